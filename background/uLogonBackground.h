@@ -1,0 +1,38 @@
+// Installing an image as the Windows 7 logon background, and restoring the stock one.
+#pragma once
+
+#include "common/uFunctions.h"
+
+#include <windows.h>
+
+#include <string>
+
+// The one message a user sees at the end of an install or a restore.
+struct UserMessage {
+    enum class Icon { Warning, Information };
+    Icon icon;
+    std::wstring text;
+};
+
+inline constexpr wchar_t LogonBackgroundKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI\\Background";
+inline constexpr wchar_t LogonBackgroundValue[] = L"OEMBackground";
+// The logon screen reads the 64-bit view on 64-bit Windows; elsewhere the flag is ignored.
+inline constexpr REGSAM LogonBackgroundView = KEY_WOW64_64KEY;
+
+// The system folder the logon screen reads, with a trailing "\". A 32-bit program on 64-bit
+// Windows reaches it through "Sysnative", past the redirection to SysWOW64.
+std::wstring LogonSystemDir();
+std::wstring LogonBackgroundFile();
+std::wstring ConvertedImageFile();
+std::wstring ConverterFolder(const std::wstring& programFolder);
+
+// The converter command run by cmd.exe, for an image given by its full path.
+std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath, int width,
+                                   int height);
+
+// Converts the image named in the file box and installs it. Registry errors are raised.
+UserMessage InstallLogonBackground(const std::wstring& fileBoxText,
+                                   const std::wstring& programFolder = GetProgramFolder());
+// Switches the custom background off and removes the installed file. Registry errors are raised.
+UserMessage RestoreLogonBackground();

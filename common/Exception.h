@@ -1,0 +1,20 @@
+// The error type that the program's layers raise and only the window layer catches.
+#pragma once
+
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::wstring message) : message_(std::move(message)) {}
+    const std::wstring& Message() const { return message_; }
+    const char* what() const noexcept override { return "Brisvane exception"; }
+
+private:
+    std::wstring message_;
+};
+
+// Raised by the registry accessor with its own texts.
+class ERegistryException : public Exception {
+    using Exception::Exception;
+};

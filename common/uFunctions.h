@@ -1,0 +1,29 @@
+// Stateless helpers: system folders, files, versions, shell "open" and text conversion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Folder results end with one "\" so that names can be appended directly.
+std::wstring GetSystemDir();
+std::wstring GetTempDir();
+std::wstring GetSpecialFolderPath(int csidl);
+// The folder of the running executable, with a trailing "\".
+std::wstring GetProgramFolder();
+std::wstring GetProgramPath();
+
+// The file's size in bytes, or -1 when no such entry exists.
+int64_t GetFileSizeByName(const std::wstring& path);
+// "major.minor.release.build" of the file version, or " " when there is none.
+std::wstring GetFileVersionStr(const std::wstring& path);
+// True for an existing file (links followed); folders do not count.
+bool FileExists(const std::wstring& path);
+bool DirectoryExists(const std::wstring& path);
+// Hands a document or web address to the shell; failures are ignored.
+void ShellOpen(const std::wstring& target);
+
+// Removes leading and trailing blanks and control characters.
+std::wstring Trim(const std::wstring& text);
+// 8-bit text in the system's ANSI code page, up to its first NUL, as wide text.
+std::wstring AnsiToWide(std::string_view text);

@@ -1,0 +1,23 @@
+#include "common/uRegistryFunctions.h"
+
+#include "common/Registry.h"
+
+bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
+    TRegistry reg(root, KEY_ALL_ACCESS | view);
+    return reg.OpenKeyReadOnly(key) && reg.ValueExists(name);
+}
+
+bool RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
+    TRegistry reg(root, KEY_ALL_ACCESS | view);
+    return reg.OpenKeyReadOnly(key) && reg.ValueExists(name) && reg.ReadInteger(name) != 0;
+}
+
+void RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view) {
+    RegWriteInteger(root, key, name, value ? 1 : 0, view);
+}
+
+void RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view) {
+    TRegistry reg(root, KEY_ALL_ACCESS | view);
+    if (reg.OpenKey(key, true))
+        reg.WriteInteger(name, value);
+}

@@ -1,0 +1,12 @@
+// One registry value a call: each routine opens its key, does one thing and closes it again.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// view: 0 for the process's own registry view, or KEY_WOW64_64KEY / KEY_WOW64_32KEY.
+bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0);
+bool RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0);
+void RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view = 0);
+void RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view = 0);

@@ -1,0 +1,118 @@
+// Small helpers shared by the Windows test programs.
+#pragma once
+
+#include "common/Handles.h"
+#include "common/uFunctions.h"
+
+#include <windows.h>
+
+#include <string>
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    explicit TempFolder(const std::wstring& name) : path_(GetTempDir() + L"brisvane-tests\\" + name + L"\\") {
+        ::CreateDirectoryW((GetTempDir() + L"brisvane-tests").c_str(), nullptr);
+        RemoveTree(path_);
+        ::CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~TempFolder() { RemoveTree(path_); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder, with a trailing "\".
+    const std::wstring& Path() const { return path_; }
+
+    static void RemoveTree(const std::wstring& folder) {
+        std::wstring dir = folder;
+        if (!dir.empty() && dir.back() == L'\\')
+            dir.pop_back();
+        WIN32_FIND_DATAW data;
+        UniqueFind find(::FindFirstFileW((dir + L"\\*").c_str(), &data));
+        if (find) {
+            do {
+                const std::wstring name = data.cFileName;
+                if (name == L"." || name == L"..")
+                    continue;
+                const std::wstring child = dir + L"\\" + name;
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveTree(child);
+                else {
+                    ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    ::DeleteFileW(child.c_str());
+                }
+            } while (::FindNextFileW(find.Get(), &data));
+        }
+        ::RemoveDirectoryW(dir.c_str());
+    }
+
+private:
+    std::wstring path_;
+};
+
+inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    if (file && !bytes.empty())
+        ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+    UniqueKernelHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    std::string bytes;
+    if (!file)
+        return bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    return bytes;
+}
+
+inline std::wstring Utf8ToWide(const std::string& s) {
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(n, L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+// The fixtures the build made beside the test programs.
+inline std::wstring Fixture(const std::wstring& name) { return GetProgramFolder() + L"fixtures\\" + name; }
+
+// A registry value as stored: its type and raw data, or type REG_NONE with no data when absent.
+struct RawValue {
+    DWORD type = REG_NONE;
+    std::string data;
+    bool exists = false;
+};
+
+inline RawValue ReadRawValue(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0) {
+    RawValue value;
+    UniqueKey k;
+    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, k.Receive()) != ERROR_SUCCESS)
+        return value;
+    char buffer[1024];
+    DWORD size = sizeof(buffer);
+    if (::RegQueryValueExW(k.Get(), name.c_str(), nullptr, &value.type, reinterpret_cast<BYTE*>(buffer), &size) ==
+        ERROR_SUCCESS) {
+        value.exists = true;
+        value.data.assign(buffer, size);
+    }
+    return value;
+}
+
+inline void SetRawValue(HKEY root, const std::wstring& key, const std::wstring& name, DWORD type,
+                        const std::string& data, REGSAM view = 0) {
+    UniqueKey k;
+    ::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, k.Receive(), nullptr);
+    ::RegSetValueExW(k.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                     static_cast<DWORD>(data.size()));
+}
+
+inline bool KeyExists(HKEY root, const std::wstring& key, REGSAM view = 0) {
+    UniqueKey k;
+    return ::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, k.Receive()) == ERROR_SUCCESS;
+}
+
+inline std::string Dword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), sizeof(v)); }

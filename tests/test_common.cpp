@@ -1,0 +1,191 @@
+// Folder, file, text and registry helpers, against the real file system and registry.
+#include "common/Registry.h"
+#include "common/uFunctions.h"
+#include "common/uRegistryFunctions.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <winioctl.h>
+
+#include <regex>
+
+namespace {
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+bool EndsWithOneDelimiter(const std::wstring& path) {
+    return path.size() >= 2 && path.back() == L'\\' && path[path.size() - 2] != L'\\';
+}
+
+TEST(Folders, EndWithExactlyOneDelimiter) {
+    for (const std::wstring& path : {GetSystemDir(), GetTempDir(), GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY)}) {
+        EXPECT_TRUE(EndsWithOneDelimiter(path)) << Narrow(path);
+        EXPECT_TRUE(DirectoryExists(path)) << Narrow(path);
+    }
+    wchar_t system[MAX_PATH];
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(GetSystemDir(), std::wstring(system) + L"\\");
+}
+
+TEST(Folders, ProgramFolderHoldsTheRunningExecutable) {
+    const std::wstring folder = GetProgramFolder();
+    ASSERT_TRUE(EndsWithOneDelimiter(folder));
+    EXPECT_EQ(GetProgramPath().substr(0, folder.size()), folder);
+    EXPECT_TRUE(FileExists(GetProgramPath()));
+}
+
+TEST(Files, SizeByName) {
+    TempFolder dir(L"sizes");
+    WriteBytes(dir.Path() + L"empty.bin", "");
+    WriteBytes(dir.Path() + L"five.bin", "12345");
+    ::CreateDirectoryW((dir.Path() + L"sub").c_str(), nullptr);
+    const struct {
+        const wchar_t* name;
+        int64_t size;
+    } cases[] = {{L"missing.bin", -1}, {L"empty.bin", 0}, {L"five.bin", 5}, {L"sub", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetFileSizeByName(dir.Path() + c.name), c.size) << Narrow(c.name);
+}
+
+TEST(Files, SizePastFourGigabytesKeepsTheHighPart) {
+    TempFolder dir(L"huge");
+    const std::wstring path = dir.Path() + L"huge.bin";
+    const int64_t size = (int64_t{5} << 30) + 7; // sparse: no real 5 GiB written
+    {
+        UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file);
+        DWORD ignored = 0;
+        ::DeviceIoControl(file.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = size;
+        ASSERT_TRUE(::SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(::SetEndOfFile(file.Get()));
+    }
+    EXPECT_EQ(GetFileSizeByName(path), size);
+}
+
+TEST(Files, ExistenceOfFilesAndFolders) {
+    TempFolder dir(L"exists");
+    WriteBytes(dir.Path() + L"a.txt", "a");
+    EXPECT_TRUE(FileExists(dir.Path() + L"a.txt"));
+    EXPECT_FALSE(FileExists(dir.Path() + L"b.txt"));
+    EXPECT_FALSE(FileExists(dir.Path())); // a folder is not a file
+    EXPECT_FALSE(FileExists(L""));
+    EXPECT_TRUE(DirectoryExists(dir.Path()));
+    EXPECT_FALSE(DirectoryExists(dir.Path() + L"a.txt"));
+}
+
+TEST(Files, VersionText) {
+    // This test program carries no version resource: one blank, never an empty text.
+    EXPECT_EQ(GetFileVersionStr(GetProgramPath()), L" ");
+    EXPECT_EQ(GetFileVersionStr(L"C:\\no\\such\\file.exe"), L" ");
+    const std::wstring kernel = GetFileVersionStr(GetSystemDir() + L"kernel32.dll");
+    EXPECT_TRUE(std::regex_match(Narrow(kernel), std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << Narrow(kernel);
+}
+
+TEST(Text, TrimRemovesBlanksAndControlCharacters) {
+    EXPECT_EQ(Trim(L" \t\r\n a b \x01 "), L"a b");
+    EXPECT_EQ(Trim(L"   "), L"");
+    EXPECT_EQ(Trim(L""), L"");
+}
+
+TEST(Text, AnsiToWideStopsAtTheFirstNul) {
+    EXPECT_EQ(AnsiToWide(std::string_view("abc\0def", 7)), L"abc");
+    EXPECT_EQ(AnsiToWide(""), L"");
+    const std::wstring latin = AnsiToWide("caf\xe9"); // the test prefix uses code page 1252
+    EXPECT_EQ(latin, L"caf\u00e9");
+}
+
+// Registry routines work on a key of the tests' own, removed before and after each test.
+class Registry : public ::testing::Test {
+protected:
+    static constexpr wchar_t kKey[] = L"Software\\Brisvane Tests\\Registry";
+    void SetUp() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests"); }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests"); }
+};
+
+TEST_F(Registry, MissingKeyOrValueReadsFalseAndCreatesNothing) {
+    EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, L"v"));
+    EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kKey));
+    SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"other", REG_DWORD, Dword(1));
+    EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, L"v"));
+    EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v"));
+}
+
+TEST_F(Registry, WritesCreateTheKeyAndStoreDwords) {
+    RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true);
+    RawValue v = ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"flag");
+    EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(v.data, Dword(1));
+    RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", false);
+    EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"flag").data, Dword(0));
+    RegWriteInteger(HKEY_LOCAL_MACHINE, kKey, L"number", -2);
+    v = ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"number");
+    EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(v.data, Dword(0xFFFFFFFE));
+}
+
+TEST_F(Registry, KeyPathsWithAndWithoutOuterDelimitersMeanTheSameKey) {
+    RegWriteBool(HKEY_LOCAL_MACHINE, L"\\Software\\Brisvane Tests\\Registry\\", L"a", true);
+    RegWriteBool(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests\\Registry", L"b", true);
+    EXPECT_TRUE(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"a").exists);
+    EXPECT_TRUE(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"b").exists);
+    for (const wchar_t* form : {L"\\Software\\Brisvane Tests\\Registry\\", L"Software\\Brisvane Tests\\Registry"}) {
+        EXPECT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE, form, L"a")) << Narrow(form);
+        EXPECT_TRUE(RegReadBool(HKEY_LOCAL_MACHINE, form, L"b")) << Narrow(form);
+    }
+}
+
+TEST_F(Registry, ReadBoolIsTrueForAnyNonzeroNumber) {
+    const struct {
+        DWORD stored;
+        bool expected;
+    } cases[] = {{0, false}, {1, true}, {7, true}, {0xFFFFFFFF, true}};
+    for (const auto& c : cases) {
+        SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", REG_DWORD, Dword(c.stored));
+        EXPECT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, L"v"));
+        EXPECT_EQ(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v"), c.expected) << c.stored;
+    }
+}
+
+TEST_F(Registry, ReadingAValueOfAnotherShapeRaisesTheAccessorsText) {
+    const struct {
+        const char* what;
+        DWORD type;
+        std::string data;
+        const wchar_t* message;
+    } cases[] = {
+        {"one-character text (4 bytes)", REG_SZ, std::string("x\0\0\0", 4), L"Invalid data type for 'v'"},
+        {"two-byte binary", REG_BINARY, "ab", L"Invalid data type for 'v'"},
+        {"longer text", REG_SZ, std::string("x\0y\0\0\0", 6), L"Failed to get data for 'v'"},
+        {"8-byte number", REG_QWORD, std::string(8, '\1'), L"Failed to get data for 'v'"},
+    };
+    for (const auto& c : cases) {
+        SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", c.type, c.data);
+        try {
+            RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v");
+            ADD_FAILURE() << c.what << ": no error raised";
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message(), c.message) << c.what;
+        }
+    }
+}
+
+TEST_F(Registry, RefusedWriteRaisesTheAccessorsText) {
+    // A key opened without the right to set values refuses the write.
+    SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", REG_DWORD, Dword(1));
+    TRegistry reg(HKEY_LOCAL_MACHINE, KEY_READ);
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    try {
+        reg.WriteInteger(L"OEMBackground", 1);
+        ADD_FAILURE() << "no error raised";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), L"Failed to set data for 'OEMBackground'");
+    }
+    EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"v").data, Dword(1));
+}
+
+} // namespace

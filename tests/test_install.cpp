@@ -1,0 +1,331 @@
+// Installing a logon background: the real converter, cmd.exe, registry and file system.
+#include "background/uLogonBackground.h"
+#include "common/Exception.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::string Narrow(const std::wstring& w) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(n, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// What a JPEG holds in its headers.
+struct JpegInfo {
+    bool valid = false;
+    int width = 0, height = 0;
+    bool progressive = false;
+    std::vector<int> appMarkers; // APPn numbers
+    bool comment = false;
+};
+
+JpegInfo ReadJpeg(const std::string& b) {
+    JpegInfo info;
+    if (b.size() < 4 || static_cast<unsigned char>(b[0]) != 0xFF || static_cast<unsigned char>(b[1]) != 0xD8)
+        return info;
+    size_t i = 2;
+    const auto at = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(b[k])); };
+    while (i + 4 <= b.size() && at(i) == 0xFF) {
+        const unsigned marker = at(i + 1);
+        const size_t length = at(i + 2) << 8 | at(i + 3);
+        if (marker >= 0xE0 && marker <= 0xEF)
+            info.appMarkers.push_back(static_cast<int>(marker - 0xE0));
+        if (marker == 0xFE)
+            info.comment = true;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            info.progressive = marker == 0xC2;
+            info.height = static_cast<int>(at(i + 5) << 8 | at(i + 6));
+            info.width = static_cast<int>(at(i + 7) << 8 | at(i + 8));
+            info.valid = true;
+            return info;
+        }
+        i += 2 + length;
+    }
+    return info;
+}
+
+const std::string kOldBackground = "the previously installed background";
+
+class Install : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::CreateDirectoryW((GetSystemDir() + L"oobe").c_str(), nullptr);
+        Reset();
+    }
+    void TearDown() override { Reset(); }
+
+    static void Reset() {
+        TempFolder::RemoveTree(GetSystemDir() + L"oobe\\info");
+        ::DeleteFileW(ConvertedImageFile().c_str());
+        UniqueKey key;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, 0, KEY_ALL_ACCESS, key.Receive()) == ERROR_SUCCESS)
+            ::RegDeleteValueW(key.Get(), LogonBackgroundValue);
+    }
+
+    // An earlier install, with the custom background switched off since.
+    static void PutOldBackground() {
+        ::CreateDirectoryW((GetSystemDir() + L"oobe\\info").c_str(), nullptr);
+        ::CreateDirectoryW((GetSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
+        WriteBytes(LogonBackgroundFile(), kOldBackground);
+        SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0));
+    }
+    static void ExpectOldBackgroundKept() {
+        EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+        EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue).data, Dword(0));
+    }
+    static RawValue Switch() { return ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue); }
+
+    // A program folder whose converter is the stand-in, answering with a file of `size` bytes.
+    struct StandIn {
+        TempFolder program{L"standin-program"};
+        explicit StandIn(const std::string& size) {
+            ::CreateDirectoryW((program.Path() + L"library").c_str(), nullptr);
+            ::CopyFileW((GetProgramFolder() + L"tests\\StandInConverter.exe").c_str(),
+                        (program.Path() + L"library\\convert.exe").c_str(), FALSE);
+            WriteBytes(program.Path() + L"library\\standin.txt", size);
+        }
+        // The arguments the converter received, one per entry.
+        std::vector<std::wstring> Arguments() const {
+            std::vector<std::wstring> args;
+            const std::wstring text = Utf8ToWide(ReadBytes(program.Path() + L"library\\args.txt"));
+            for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+                args.push_back(text.substr(start, end - start));
+            return args;
+        }
+    };
+
+    static void ExpectMessage(const UserMessage& m, UserMessage::Icon icon, const std::wstring& text) {
+        EXPECT_EQ(m.text, text) << Narrow(m.text);
+        EXPECT_EQ(m.icon, icon);
+    }
+};
+
+const std::wstring kSaved = L"The new Windows logon background has been saved successfully.";
+const std::wstring kNoImage = L"The image file does not exist.";
+const std::wstring kNotConverted = L"Failed to convert the image to JPG format in temp folder.";
+const std::wstring kTooBig = L"The converted image file is too big, the limit is 256 KB.";
+
+TEST_F(Install, LargePictureBecomesAScreenSizedProgressiveJpeg) {
+    PutOldBackground();
+    ExpectMessage(InstallLogonBackground(Fixture(L"large.png")), UserMessage::Icon::Information, kSaved);
+
+    const std::string jpeg = ReadBytes(LogonBackgroundFile());
+    const JpegInfo info = ReadJpeg(jpeg);
+    ASSERT_TRUE(info.valid);
+    EXPECT_EQ(info.width, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(info.height, ::GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_TRUE(info.progressive);
+    EXPECT_LE(jpeg.size(), 256000u);
+    EXPECT_GT(jpeg.size(), 10000u);
+    for (int app : info.appMarkers)
+        EXPECT_EQ(app, 0) << "profile or metadata segment APP" << app;
+    EXPECT_FALSE(info.comment);
+
+    EXPECT_EQ(Switch().type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(Switch().data, Dword(1));
+    EXPECT_EQ(ReadBytes(ConvertedImageFile()), jpeg); // the copy in the temporary folder stays
+    EXPECT_FALSE(FileExists(LogonBackgroundFile() + L".new"));
+}
+
+TEST_F(Install, FailuresWarnAndKeepTheInstalledBackground) {
+    TempFolder dir(L"failures");
+    TempFolder noConverter(L"no-converter");
+    const std::wstring folder = dir.Path();
+    const struct {
+        const char* what;
+        std::wstring fileBox;
+        std::wstring programFolder;
+        const std::wstring& message;
+    } cases[] = {
+        {"empty box", L"", GetProgramFolder(), kNoImage},
+        {"blanks only", L"  \t ", GetProgramFolder(), kNoImage},
+        {"missing file", folder + L"missing.png", GetProgramFolder(), kNoImage},
+        {"a folder", folder, GetProgramFolder(), kNoImage},
+        {"not an image", Fixture(L"notimage.png"), GetProgramFolder(), kNotConverted},
+        {"no converter", Fixture(L"small.png"), noConverter.Path(), kNotConverted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOldBackground();
+        ExpectMessage(InstallLogonBackground(c.fileBox, c.programFolder), UserMessage::Icon::Warning, c.message);
+        ExpectOldBackgroundKept();
+    }
+}
+
+TEST_F(Install, SizeLimitIs256000Bytes) {
+    const struct {
+        const char* size;
+        bool installed;
+    } cases[] = {{"256000", true}, {"256001", false}, {"none", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        PutOldBackground();
+        StandIn standIn(c.size);
+        const UserMessage m = InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path());
+        if (c.installed) {
+            ExpectMessage(m, UserMessage::Icon::Information, kSaved);
+            EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 256000);
+            EXPECT_EQ(Switch().data, Dword(1));
+        } else {
+            ExpectMessage(m, UserMessage::Icon::Warning, std::string(c.size) == "none" ? kNotConverted : kTooBig);
+            ExpectOldBackgroundKept();
+        }
+    }
+}
+
+TEST_F(Install, ConverterCommandForAnOrdinaryName) {
+    EXPECT_EQ(BuildConverterCommand(L"C:\\Tools\\", L"D:\\Pictures\\sea.png", 1920, 1080),
+              L"cd \"C:\\Tools\\library\" &convert \"D:\\Pictures\\sea.png\" -resize \"1920x1080!\" -strip "
+              L"-interlace Plane -define jpeg:extent=250kb \"" + ConvertedImageFile() + L"\"");
+    EXPECT_NE(BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png", 1366, 768).find(L"-resize \"1366x768!\""),
+              std::wstring::npos);
+}
+
+TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
+    StandIn standIn("1000");
+    const std::wstring image = Fixture(L"small.png");
+    ExpectMessage(InstallLogonBackground(L"  \t" + image + L"  \r\n", standIn.program.Path()),
+                  UserMessage::Icon::Information, kSaved);
+    const auto args = standIn.Arguments();
+    ASSERT_EQ(args.size(), 9u);
+    EXPECT_EQ(args[0], image);
+    const std::wstring size = std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" +
+                              std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L"!";
+    const std::vector<std::wstring> rest = {L"-resize", size, L"-strip", L"-interlace", L"Plane", L"-define",
+                                            L"jpeg:extent=250kb", ConvertedImageFile()};
+    EXPECT_EQ(std::vector<std::wstring>(args.begin() + 1, args.end()), rest);
+}
+
+TEST_F(Install, RelativePathIsResolvedAgainstTheCurrentFolder) {
+    TempFolder dir(L"relative");
+    ::CopyFileW(Fixture(L"small.png").c_str(), (dir.Path() + L"sea.png").c_str(), FALSE);
+    wchar_t previous[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ::SetCurrentDirectoryW(dir.Path().c_str());
+    const UserMessage m = InstallLogonBackground(L"sea.png");
+    ::SetCurrentDirectoryW(previous);
+    ExpectMessage(m, UserMessage::Icon::Information, kSaved);
+    EXPECT_EQ(ReadJpeg(ReadBytes(LogonBackgroundFile())).width, ::GetSystemMetrics(SM_CXSCREEN));
+}
+
+// Every valid file name reaches the converter intact, and nothing else runs.
+TEST_F(Install, AnyValidFileNameIsConvertedAndNothingElseRuns) {
+    TempFolder dir(L"names");
+    ::CreateDirectoryW((dir.Path() + L"%TEMP%").c_str(), nullptr);
+    ::CreateDirectoryW((dir.Path() + L"a&b").c_str(), nullptr);
+    const std::wstring names[] = {
+        L"sea and sky.png",
+        L"a & mkdir injected & b.png",
+        L"100% real.png",
+        L"%TEMP%.png",
+        L"%%x%%.png",
+        L"%TEMP%\\inside.png",
+        L"%TEMP%\\%PATH%.png",
+        L"!PATH! wow!.png",
+        L"a^b^^c.png",
+        L"(x) (y).png",
+        L"it's.png",
+        L"a;b=c,d.png",
+        L"100% 'real'; a=b, c!.png",
+        L"a&b\\x & y.png",
+        L"\u00dcn\u00efc\u00f8d\u00e9 \u6f22\u5b57 \u03a9.png",
+    };
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(Narrow(name));
+        const std::wstring image = dir.Path() + name;
+        ASSERT_TRUE(::CopyFileW(Fixture(L"small.png").c_str(), image.c_str(), FALSE));
+        StandIn standIn("1000");
+        ExpectMessage(InstallLogonBackground(image, standIn.program.Path()), UserMessage::Icon::Information,
+                      kSaved);
+        const auto args = standIn.Arguments();
+        ASSERT_EQ(args.size(), 9u);
+        // cmd.exe would expand "%": such a file goes in under a plain temporary name, removed after.
+        const std::wstring staged = GetTempDir() + L"000wallpapersource.png";
+        EXPECT_EQ(args[0], name.find(L'%') == std::wstring::npos ? image : staged);
+        EXPECT_FALSE(FileExists(staged));
+        EXPECT_EQ(args[8], ConvertedImageFile());
+        EXPECT_FALSE(DirectoryExists(standIn.program.Path() + L"library\\injected"));
+    }
+}
+
+TEST_F(Install, OddNamesInstallWithTheRealConverter) {
+    TempFolder dir(L"real-names");
+    for (const std::wstring name : {L"sea & sky (1).png", L"100% 'real'; a=b, c!.png", L"^\u00dcn\u00efc\u00f8d\u00e9 \u6f22.png"}) {
+        SCOPED_TRACE(Narrow(name));
+        ::CopyFileW(Fixture(L"small.png").c_str(), (dir.Path() + name).c_str(), FALSE);
+        ::DeleteFileW(LogonBackgroundFile().c_str());
+        ExpectMessage(InstallLogonBackground(dir.Path() + name), UserMessage::Icon::Information, kSaved);
+        EXPECT_TRUE(ReadJpeg(ReadBytes(LogonBackgroundFile())).valid);
+    }
+}
+
+TEST_F(Install, MissingOobeFolderWarnsAndTouchesNothing) {
+    const std::wstring oobe = GetSystemDir() + L"oobe";
+    const std::wstring aside = GetSystemDir() + L"oobe-aside";
+    ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
+    SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0));
+    WriteBytes(ConvertedImageFile(), "earlier conversion");
+    const UserMessage m = InstallLogonBackground(Fixture(L"small.png"));
+    const bool created = DirectoryExists(oobe);
+    TempFolder::RemoveTree(oobe);
+    ::MoveFileW(aside.c_str(), oobe.c_str());
+    ExpectMessage(m, UserMessage::Icon::Warning,
+                  L"Unable to create the directory " + GetSystemDir() + L"oobe\\info\\backgrounds");
+    EXPECT_FALSE(created);
+    EXPECT_EQ(Switch().data, Dword(0));
+    EXPECT_EQ(ReadBytes(ConvertedImageFile()), "earlier conversion");
+}
+
+TEST_F(Install, RefusedCopyWarnsAndKeepsWhatIsThere) {
+    // A folder where the file should go makes the copy fail.
+    ::CreateDirectoryW((GetSystemDir() + L"oobe\\info").c_str(), nullptr);
+    ::CreateDirectoryW((GetSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
+    ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
+    StandIn standIn("1000");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()), UserMessage::Icon::Warning,
+                  L"Failed to saved the new Windows logon background.");
+    EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
+    EXPECT_FALSE(FileExists(LogonBackgroundFile() + L".new"));
+    ::RemoveDirectoryW(LogonBackgroundFile().c_str());
+}
+
+TEST_F(Install, SecondApplyReplacesTheFirst) {
+    StandIn first("1000");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), first.program.Path()), UserMessage::Icon::Information,
+                  kSaved);
+    StandIn second("2000");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), second.program.Path()),
+                  UserMessage::Icon::Information, kSaved);
+    EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 2000);
+    EXPECT_EQ(GetFileSizeByName(ConvertedImageFile()), 2000);
+}
+
+// The logon screen reads the native system folder and the 64-bit registry view; a 32-bit build on
+// 64-bit Windows must reach both past the redirection.
+TEST_F(Install, LandsInTheNativeSystemFolderAndRegistryView) {
+    BOOL wow64 = FALSE;
+    ::IsWow64Process(::GetCurrentProcess(), &wow64);
+    StandIn standIn("1000");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()),
+                  UserMessage::Icon::Information, kSaved);
+    wchar_t windows[MAX_PATH];
+    ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    // Seen without redirection: Sysnative from a 32-bit process, system32 from a native one.
+    const std::wstring native = std::wstring(windows) + (wow64 ? L"\\Sysnative\\" : L"\\system32\\");
+    EXPECT_TRUE(FileExists(native + L"oobe\\info\\backgrounds\\backgroundDefault.jpg"));
+    EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_64KEY).data,
+              Dword(1));
+    if (wow64) {
+        EXPECT_FALSE(FileExists(GetSystemDir() + L"oobe\\info\\backgrounds\\backgroundDefault.jpg"));
+        EXPECT_FALSE(
+            ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_32KEY).exists);
+    }
+}
+
+} // namespace
