@@ -1,0 +1,85 @@
+// Measures the whole install against the bare converter command it runs, on the same photo:
+// the wall-time ratio, and the CPU time this process spends waiting during the conversion.
+#include "background/uLogonBackground.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double Seconds(const FILETIME& t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+}
+
+double ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return Seconds(kernel) + Seconds(user);
+}
+
+double Now() {
+    LARGE_INTEGER f, c;
+    ::QueryPerformanceFrequency(&f);
+    ::QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// The converter command alone, as cmd.exe runs it for the install, waited for plainly.
+double BareConverter(const std::wstring& photo) {
+    const std::wstring folder = GetProgramFolder();
+    std::wstring commandLine = L"cmd.exe /C " + BuildConverterCommand(folder, photo, ::GetSystemMetrics(SM_CXSCREEN),
+                                                                      ::GetSystemMetrics(SM_CYSCREEN));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    const double start = Now();
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                          &process))
+        return -1;
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    const double elapsed = Now() - start;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return elapsed;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fwprintf(stderr, L"usage: BenchInstall photo [runs]\n");
+        return 2;
+    }
+    const std::wstring photo = argv[1];
+    const int runs = argc > 2 ? _wtoi(argv[2]) : 3;
+    std::vector<double> bare, install, cpuShare;
+    for (int i = 0; i < runs; ++i) {
+        bare.push_back(BareConverter(photo));
+        const double cpu0 = ProcessCpuSeconds(), t0 = Now();
+        const UserMessage m = InstallLogonBackground(photo);
+        const double wall = Now() - t0, cpu = ProcessCpuSeconds() - cpu0;
+        if (m.icon != UserMessage::Icon::Information) {
+            std::fwprintf(stderr, L"install failed: %ls\n", m.text.c_str());
+            return 1;
+        }
+        install.push_back(wall);
+        cpuShare.push_back(100.0 * cpu / wall);
+    }
+    const double ratio = Median(install) / Median(bare);
+    std::wprintf(L"install: bare converter %.2f s, whole install %.2f s, ratio %.3f (goal <= 1.05) %ls\n",
+                 Median(bare), Median(install), ratio, ratio <= 1.05 ? L"ok" : L"MISSED");
+    const double share = Median(cpuShare);
+    std::wprintf(L"install: CPU used by the waiting program %.2f %% of the conversion (goal < 2 %%) %ls\n", share,
+                 share < 2.0 ? L"ok" : L"MISSED");
+    return 0;
+}
