@@ -33,5 +33,9 @@ test: build
 bench: build
 	@bash scripts/bench "$(RUN_BUILD)"
 
+# What a Windows user downloads: always the 32-bit program from build/.
+dist: build
+	@bash scripts/dist build
+
 clean:
 	rm -rf build dist

@@ -110,6 +110,7 @@ const std::wstring kSaved = L"The new Windows logon background has been saved su
 const std::wstring kNoImage = L"The image file does not exist.";
 const std::wstring kNotConverted = L"Failed to convert the image to JPG format in temp folder.";
 const std::wstring kTooBig = L"The converted image file is too big, the limit is 256 KB.";
+const std::wstring kRestored = L"The original logon background has been restored.";
 
 TEST_F(Install, LargePictureBecomesAScreenSizedProgressiveJpeg) {
     PutOldBackground();
@@ -326,6 +327,38 @@ TEST_F(Install, LandsInTheNativeSystemFolderAndRegistryView) {
         EXPECT_FALSE(
             ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_32KEY).exists);
     }
+
+    // The restore undoes it in the same places.
+    ExpectMessage(RestoreLogonBackground(), UserMessage::Icon::Information, kRestored);
+    EXPECT_FALSE(FileExists(native + L"oobe\\info\\backgrounds\\backgroundDefault.jpg"));
+    EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_64KEY).data,
+              Dword(0));
+}
+
+TEST_F(Install, RestoreSwitchesOffAndRemovesTheInstalledFileEveryTime) {
+    StandIn standIn("1000");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()),
+                  UserMessage::Icon::Information, kSaved);
+    ASSERT_EQ(Switch().data, Dword(1));
+    for (const char* run : {"first restore", "second restore"}) {
+        SCOPED_TRACE(run);
+        ExpectMessage(RestoreLogonBackground(), UserMessage::Icon::Information, kRestored);
+        EXPECT_EQ(Switch().type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_EQ(Switch().data, Dword(0));
+        EXPECT_FALSE(FileExists(LogonBackgroundFile()));
+        EXPECT_TRUE(DirectoryExists(GetSystemDir() + L"oobe\\info\\backgrounds"));
+        EXPECT_EQ(GetFileSizeByName(ConvertedImageFile()), 1000); // the temporary copy stays
+    }
+}
+
+TEST_F(Install, RestoreWithNothingInstalledCreatesTheKeyWithTheSwitchOff) {
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, LogonBackgroundKey);
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, LogonBackgroundKey);
+    ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey));
+    ExpectMessage(RestoreLogonBackground(), UserMessage::Icon::Information, kRestored);
+    EXPECT_EQ(Switch().type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(Switch().data, Dword(0));
+    EXPECT_FALSE(FileExists(LogonBackgroundFile()));
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+// Start-up of a program against a yardstick program, started alternately in the same desktop:
+// the time from CreateProcess to the first paint of its window, and its private memory once it is up.
+// Works on any program that shows a top-level window; the programs carry no hooks for it.
+#include "common/Handles.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() {
+    LARGE_INTEGER frequency, counter;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// A window counts as painted once it is visible and neither it nor any visible child has an update
+// region left. Showing a window invalidates it, and only the owner's WM_PAINT handling (BeginPaint or
+// ValidateRect) empties that region, so this is the moment the owner has drawn the whole window.
+// GetUpdateRect with bErase FALSE only reads the region: it sends nothing to the window.
+bool HasPendingPaint(HWND window) {
+    RECT pending;
+    return ::GetUpdateRect(window, &pending, FALSE) != 0;
+}
+
+BOOL CALLBACK FindPendingChild(HWND child, LPARAM found) {
+    if (::IsWindowVisible(child) && HasPendingPaint(child)) {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool Painted(HWND window) {
+    if (!::IsWindowVisible(window) || HasPendingPaint(window))
+        return false;
+    bool pendingChild = false;
+    ::EnumChildWindows(window, FindPendingChild, reinterpret_cast<LPARAM>(&pendingChild));
+    return !pendingChild;
+}
+
+struct Search {
+    DWORD processId;
+    HWND window;
+};
+
+BOOL CALLBACK FindVisibleWindowOf(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && ::IsWindowVisible(window)) {
+        search->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct Sample {
+    double paintMs = -1;
+    double privateKiB = -1;
+};
+
+Sample Measure(const std::wstring& program) {
+    Sample sample;
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    const double start = Now();
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &info)) {
+        std::fwprintf(stderr, L"cannot start %ls (error %lu)\n", program.c_str(), ::GetLastError());
+        return sample;
+    }
+    UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+
+    Search search = {info.dwProcessId, nullptr};
+    while (Now() - start < 60) {
+        if (!search.window)
+            ::EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
+        if (search.window && Painted(search.window)) {
+            sample.paintMs = (Now() - start) * 1000;
+            break;
+        }
+        if (::WaitForSingleObject(process.Get(), 1) == WAIT_OBJECT_0)
+            break;
+    }
+    if (sample.paintMs >= 0) {
+        // Read the memory once the program has settled after its first paint, as a user finds it.
+        ::Sleep(500);
+        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        counters.cb = sizeof(counters);
+        if (::GetProcessMemoryInfo(process.Get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                   sizeof(counters))) {
+            // Both fields are the process's commit charge; Wine fills only the older one for other processes.
+            const SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+            sample.privateKiB = static_cast<double>(bytes) / 1024;
+        }
+        ::PostMessageW(search.window, WM_CLOSE, 0, 0);
+    } else {
+        std::fwprintf(stderr, L"%ls showed no painted window\n", program.c_str());
+    }
+    if (::WaitForSingleObject(process.Get(), 5000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process.Get(), 1);
+        ::WaitForSingleObject(process.Get(), 5000);
+    }
+    return sample;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::wstring FileName(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        std::fwprintf(stderr, L"usage: BenchStartup program yardstick [runs]\n");
+        return 2;
+    }
+    const std::wstring programs[2] = {argv[1], argv[2]};
+    const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 5;
+    std::vector<double> paint[2], memory[2];
+    // One unmeasured start of each first, so that both find the same warm caches. The order swaps
+    // every run, so that neither program always starts right after the other has ended.
+    for (int run = -1; run < runs; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            const int i = (run + 2 + k) % 2;
+            ::Sleep(200); // let the last program's exit settle
+            const Sample s = Measure(programs[i]);
+            if (s.paintMs < 0 || s.privateKiB < 0)
+                return 1;
+            if (run >= 0) {
+                paint[i].push_back(s.paintMs);
+                memory[i].push_back(s.privateKiB);
+            }
+        }
+    }
+    const double paintRatio = Median(paint[0]) / Median(paint[1]);
+    const double memoryRatio = Median(memory[0]) / Median(memory[1]);
+    for (int i = 0; i < 2; ++i) {
+        const auto [fastest, slowest] = std::minmax_element(paint[i].begin(), paint[i].end());
+        std::wprintf(L"start-up: %ls first paint %.1f ms (%.1f to %.1f), private memory %.0f KiB\n",
+                     FileName(programs[i]).c_str(), Median(paint[i]), *fastest, *slowest, Median(memory[i]));
+    }
+    std::wprintf(L"start-up: first paint ratio %.3f (goal <= 1.2) %ls\n", paintRatio,
+                 paintRatio <= 1.2 ? L"ok" : L"MISSED");
+    std::wprintf(L"start-up: private memory ratio %.3f (goal <= 1.5) %ls\n", memoryRatio,
+                 memoryRatio <= 1.5 ? L"ok" : L"MISSED");
+    std::wprintf(L"start-up: medians of %d runs, ranges in brackets\n", runs);
+    return 0;
+}

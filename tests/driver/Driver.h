@@ -1,0 +1,80 @@
+// What the GUI tests do to Brisvane.exe from the outside: start it, find its windows, press, type
+// and read through window messages, as a user (or a screen reader) would reach them.
+#pragma once
+
+#include "common/Handles.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The build folder: Brisvane.exe, library\, fixtures\.
+std::wstring BuildFolder();
+
+// Polls until the condition holds or the time is up; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 20000);
+
+// Brisvane.exe (or a copy) running in this desktop; ended if still running when the object goes.
+class RunningProgram {
+public:
+    explicit RunningProgram(const std::wstring& exe = BuildFolder() + L"Brisvane.exe");
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    DWORD Id() const { return id_; }
+    // The main window, once it is there (nullptr if it never comes).
+    HWND MainWindow() const;
+    // A top-level window of this program with that class and caption, once it is there.
+    HWND WaitForWindow(const wchar_t* className, const wchar_t* caption, DWORD milliseconds = 20000) const;
+    // Whether the program ended within the time, and with which exit code.
+    bool WaitForExit(DWORD milliseconds, DWORD* exitCode = nullptr) const;
+
+private:
+    UniqueKernelHandle process_;
+    DWORD id_ = 0;
+};
+
+// A descendant window by class and text (exact, or a prefix when prefix is set).
+HWND FindControl(HWND parent, const wchar_t* className, const std::wstring& text, bool prefix = false);
+std::wstring Text(HWND window);
+void SetText(HWND window, const std::wstring& text);
+// Presses a button as a click would; returns at once.
+void Click(HWND button);
+// Chooses a menu item, as a click on it would, by its place among the window's menu commands
+// (File > Exit is 0). Wine does not let another process read a menu, so the driver cannot look
+// items up by caption; the window layer numbers the commands in menu order from 100.
+constexpr UINT kFirstMenuCommand = 100;
+bool ChooseMenuItem(HWND window, UINT position);
+// Rectangle of a window in its top-level window's client coordinates.
+RECT ClientRectIn(HWND window, HWND topLevel);
+
+// A message box of the program, captioned "Brisvane" unless said otherwise.
+struct MessageBoxSeen {
+    HWND window = nullptr;
+    std::wstring text;
+    HWND owner = nullptr;
+    LPCWSTR icon = nullptr; // IDI_ERROR, IDI_WARNING, IDI_INFORMATION, or nullptr
+    std::vector<int> buttons; // control ids of its buttons
+};
+MessageBoxSeen WaitForMessageBox(const RunningProgram& program, const wchar_t* caption = L"Brisvane");
+// Presses OK and waits for the box to go.
+void Dismiss(const MessageBoxSeen& box);
+
+// Changes the virtual desktop's resolution for as long as the object lives.
+class ScreenSize {
+public:
+    ScreenSize(int width, int height);
+    ~ScreenSize();
+    ScreenSize(const ScreenSize&) = delete;
+    ScreenSize& operator=(const ScreenSize&) = delete;
+    bool Changed() const { return changed_; }
+
+private:
+    bool changed_ = false;
+};
+
+// Saves a screenshot of the desktop as artifacts/<name>.png on the Linux side (under Wine only).
+void Screenshot(const std::wstring& name);

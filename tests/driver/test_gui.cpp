@@ -1,0 +1,369 @@
+// Brisvane.exe end to end, in a Wine virtual desktop: what the user sees in its windows and message
+// boxes, and what the registry and the system folder hold afterwards.
+#include "background/uLogonBackground.h"
+#include "tests/TestSupport.h"
+#include "tests/driver/Driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <io.h>
+
+namespace {
+
+std::string Narrow(const std::wstring& w) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(n, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+const std::wstring kSaved = L"The new Windows logon background has been saved successfully.";
+const std::wstring kRestored = L"The original logon background has been restored.";
+const std::string kOldBackground = "the previously installed background";
+
+RawValue Switch() { return ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue); }
+
+// Every test starts from a machine where nothing was ever installed.
+class Gui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::CreateDirectoryW((GetSystemDir() + L"oobe").c_str(), nullptr);
+        TempFolder::RemoveTree(GetSystemDir() + L"oobe\\info");
+        ::DeleteFileW(ConvertedImageFile().c_str());
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, LogonBackgroundKey);
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, LogonBackgroundKey);
+    }
+
+    static void PutOldBackground() {
+        ::CreateDirectoryW((GetSystemDir() + L"oobe\\info").c_str(), nullptr);
+        ::CreateDirectoryW((GetSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
+        WriteBytes(LogonBackgroundFile(), kOldBackground);
+        SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0));
+    }
+
+    // The main window of a freshly started Brisvane.
+    struct App {
+        RunningProgram program;
+        HWND main = program.MainWindow();
+        HWND Button(const wchar_t* caption) const { return FindControl(main, L"Button", caption); }
+        HWND FileBox() const { return FindControl(main, L"Edit", L"", true); }
+        HWND Hint() const { return FindControl(main, L"Static", L"The recommended image size should be ", true); }
+        // Presses a button and returns the message box it leads to.
+        MessageBoxSeen Press(const wchar_t* caption) const {
+            Click(Button(caption));
+            return WaitForMessageBox(program);
+        }
+        bool Ends() const {
+            DWORD code = 1;
+            return program.WaitForExit(20000, &code) && code == 0;
+        }
+    };
+
+    static void ExpectUserMessage(const MessageBoxSeen& box, LPCWSTR icon, const std::wstring& text) {
+        ASSERT_TRUE(box.window) << "no message box";
+        EXPECT_EQ(Narrow(box.text), Narrow(text));
+        EXPECT_EQ(box.icon, icon);
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    }
+};
+
+TEST_F(Gui, MainWindowIsLaidOutAsDesigned) {
+    App app;
+    ASSERT_TRUE(app.main);
+    RECT client;
+    ::GetClientRect(app.main, &client);
+    EXPECT_EQ(client.right, 694);
+    EXPECT_EQ(client.bottom, 352);
+    const LONG style = ::GetWindowLongW(app.main, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    // In the middle of the desktop.
+    RECT window;
+    ::GetWindowRect(app.main, &window);
+    EXPECT_NEAR(window.left + window.right, ::GetSystemMetrics(SM_CXSCREEN), 1);
+    EXPECT_NEAR(window.top + window.bottom, ::GetSystemMetrics(SM_CYSCREEN), 1);
+
+    const struct {
+        const wchar_t* className;
+        const wchar_t* text;
+        RECT place; // in the client area; labels size themselves, so only their corner counts
+    } controls[] = {
+        {L"Static", L"Brisvane", {93, 11, 0, 0}},
+        {L"Static", L"Change Windows 7 logon background image", {93, 40, 0, 0}},
+        {L"Static", L"Select custom wallpaper image file:", {24, 112, 0, 0}},
+        {L"Edit", L"", {24, 136, 24 + 440, 136 + 23}},
+        {L"Button", L"...", {470, 135, 470 + 75, 135 + 25}},
+        {L"Button", L"Apply", {550, 135, 550 + 121, 135 + 25}},
+        {L"Button", L"Restore Original Image", {151, 292 + 16, 151 + 193, 292 + 16 + 25}},
+        {L"Button", L"Exit", {24, 292 + 16, 24 + 121, 292 + 16 + 25}},
+        {L"Static", L"Visit us at www.quillmoth.com", {532, 292 + 22, 0, 0}},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(Narrow(c.text));
+        const HWND control = FindControl(app.main, c.className, c.text);
+        ASSERT_TRUE(control);
+        const RECT r = ClientRectIn(control, app.main);
+        EXPECT_EQ(r.left, c.place.left);
+        EXPECT_EQ(r.top, c.place.top);
+        if (c.place.right) {
+            EXPECT_EQ(r.right, c.place.right);
+            EXPECT_EQ(r.bottom, c.place.bottom);
+        }
+    }
+    Screenshot(L"main-window");
+    ::PostMessageW(app.main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(app.Ends());
+}
+
+TEST_F(Gui, HintNamesTheScreenSize) {
+    const struct {
+        int width, height;
+    } screens[] = {{1366, 768}, {1920, 1080}};
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.width);
+        ScreenSize size(s.width, s.height);
+        ASSERT_TRUE(size.Changed());
+        App app;
+        ASSERT_TRUE(app.main);
+        EXPECT_EQ(Narrow(Text(app.Hint())), Narrow(L"The recommended image size should be " + std::to_wstring(s.width) +
+                                                   L" x " + std::to_wstring(s.height) + L"px"));
+        Click(app.Button(L"Exit"));
+        EXPECT_TRUE(app.Ends());
+    }
+}
+
+TEST_F(Gui, ApplyInstallsARealImage) {
+    PutOldBackground();
+    App app;
+    ASSERT_TRUE(app.main);
+    SetText(app.FileBox(), Fixture(L"large.png"));
+    Click(app.Button(L"Apply"));
+
+    // While the converter runs: the commands that would start another install are off, and the
+    // window still answers.
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(app.Button(L"Apply")); }));
+    EXPECT_FALSE(::IsWindowEnabled(app.Button(L"Restore Original Image")));
+    EXPECT_FALSE(::IsWindowEnabled(app.Button(L"...")));
+    DWORD_PTR ignored = 0;
+    EXPECT_TRUE(::SendMessageTimeoutW(app.main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    ExpectUserMessage(box, IDI_INFORMATION, kSaved);
+    Screenshot(L"message-box");
+    Dismiss(box);
+    EXPECT_TRUE(::IsWindowEnabled(app.Button(L"Apply")));
+    EXPECT_TRUE(::IsWindowEnabled(app.Button(L"Restore Original Image")));
+    EXPECT_TRUE(::IsWindowEnabled(app.Button(L"...")));
+
+    EXPECT_EQ(Switch().data, Dword(1));
+    const std::string jpeg = ReadBytes(LogonBackgroundFile());
+    ASSERT_GT(jpeg.size(), 2u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+    EXPECT_LE(jpeg.size(), 256000u);
+    EXPECT_EQ(ReadBytes(ConvertedImageFile()), jpeg);
+}
+
+TEST_F(Gui, FailedApplyWarnsAndLeavesTheInstalledBackground) {
+    const struct {
+        const char* what;
+        std::wstring fileBox;
+        std::wstring message;
+    } cases[] = {
+        {"empty file box", L"", L"The image file does not exist."},
+        {"missing file", L"C:\\no such folder\\sea.png", L"The image file does not exist."},
+        {"not an image", Fixture(L"notimage.png"), L"Failed to convert the image to JPG format in temp folder."},
+    };
+    App app;
+    ASSERT_TRUE(app.main);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOldBackground();
+        SetText(app.FileBox(), c.fileBox);
+        const MessageBoxSeen box = app.Press(L"Apply");
+        ExpectUserMessage(box, IDI_WARNING, c.message);
+        Dismiss(box);
+        EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+        EXPECT_EQ(Switch().data, Dword(0));
+        EXPECT_EQ(Narrow(Text(app.FileBox())), Narrow(c.fileBox));
+    }
+}
+
+TEST_F(Gui, ApplyWithoutTheOobeFolderWarnsAndCreatesNothing) {
+    const std::wstring oobe = GetSystemDir() + L"oobe";
+    const std::wstring aside = GetSystemDir() + L"oobe-aside";
+    ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
+    MessageBoxSeen box;
+    bool created = false;
+    {
+        App app;
+        if (app.main) {
+            SetText(app.FileBox(), Fixture(L"small.png"));
+            box = app.Press(L"Apply");
+            created = DirectoryExists(oobe);
+            Dismiss(box);
+        }
+    }
+    TempFolder::RemoveTree(oobe);
+    ::MoveFileW(aside.c_str(), oobe.c_str());
+    ExpectUserMessage(box, IDI_WARNING, L"Unable to create the directory " + GetSystemDir() + L"oobe\\info\\backgrounds");
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(Switch().exists);
+}
+
+TEST_F(Gui, RestoreUndoesAnInstallAndCanBeRepeated) {
+    App app;
+    ASSERT_TRUE(app.main);
+    SetText(app.FileBox(), Fixture(L"small.png"));
+    MessageBoxSeen box = app.Press(L"Apply");
+    ExpectUserMessage(box, IDI_INFORMATION, kSaved);
+    Dismiss(box);
+    ASSERT_EQ(Switch().data, Dword(1));
+    const std::string converted = ReadBytes(ConvertedImageFile());
+    ASSERT_FALSE(converted.empty());
+
+    for (const char* run : {"first restore", "second restore"}) {
+        SCOPED_TRACE(run);
+        box = app.Press(L"Restore Original Image");
+        ExpectUserMessage(box, IDI_INFORMATION, kRestored);
+        Dismiss(box);
+        EXPECT_EQ(Switch().type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_EQ(Switch().data, Dword(0));
+        EXPECT_FALSE(FileExists(LogonBackgroundFile()));
+        EXPECT_TRUE(DirectoryExists(GetSystemDir() + L"oobe\\info\\backgrounds"));
+        EXPECT_EQ(ReadBytes(ConvertedImageFile()), converted);
+    }
+}
+
+TEST_F(Gui, RestoreWithNothingInstalledSwitchesTheBackgroundOff) {
+    ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey));
+    App app;
+    ASSERT_TRUE(app.main);
+    const MessageBoxSeen box = app.Press(L"Restore Original Image");
+    ExpectUserMessage(box, IDI_INFORMATION, kRestored);
+    Dismiss(box);
+    EXPECT_EQ(Switch().type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(Switch().data, Dword(0));
+}
+
+TEST_F(Gui, BrowseDialogFillsTheFileBoxOnlyWhenConfirmed) {
+    App app;
+    ASSERT_TRUE(app.main);
+    const std::wstring kept = L"C:\\kept\\sea.png";
+    SetText(app.FileBox(), kept);
+
+    Click(app.Button(L"..."));
+    HWND dialog = app.program.WaitForWindow(L"#32770", L"Select image file...");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), nullptr);
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+    EXPECT_EQ(Narrow(Text(app.FileBox())), Narrow(kept));
+
+    Click(app.Button(L"..."));
+    dialog = app.program.WaitForWindow(L"#32770", L"Select image file...");
+    ASSERT_TRUE(dialog);
+    // The file name box of the dialog (cmb13, or edt1 in the older layout).
+    HWND name = ::GetDlgItem(dialog, 0x47C);
+    if (!name)
+        name = ::GetDlgItem(dialog, 0x480);
+    ASSERT_TRUE(name);
+    SetText(name, Fixture(L"small.png"));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+    EXPECT_EQ(Narrow(Text(app.FileBox())), Narrow(Fixture(L"small.png")));
+    Click(app.Button(L"Exit"));
+    EXPECT_TRUE(app.Ends());
+}
+
+TEST_F(Gui, EveryWayOfClosingEndsTheProgram) {
+    const struct {
+        const char* what;
+        void (*close)(HWND main);
+    } ways[] = {
+        {"Exit button", [](HWND main) { Click(FindControl(main, L"Button", L"Exit")); }},
+        {"File > Exit", [](HWND main) { ChooseMenuItem(main, 0); }},
+        {"close box", [](HWND main) { ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        App app;
+        ASSERT_TRUE(app.main);
+        way.close(app.main);
+        EXPECT_TRUE(app.Ends());
+    }
+}
+
+TEST_F(Gui, ClosingDuringAnInstallWaitsForItToFinish) {
+    PutOldBackground();
+    App app;
+    ASSERT_TRUE(app.main);
+    SetText(app.FileBox(), Fixture(L"large.png"));
+    Click(app.Button(L"Apply"));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(app.Button(L"Apply")); }));
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(app.main, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    EXPECT_TRUE(::IsWindow(app.main));
+
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    ExpectUserMessage(box, IDI_INFORMATION, kSaved);
+    Dismiss(box);
+    EXPECT_TRUE(app.Ends());
+    EXPECT_EQ(Switch().data, Dword(1));
+    EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(ConvertedImageFile()));
+}
+
+// A copy of the program whose badge picture is damaged: the error reaches the default error handler
+// while the window is created, and start-up goes on.
+TEST_F(Gui, ErrorAtStartUpIsShownAndTheProgramGoesOn) {
+    TempFolder dir(L"damaged");
+    const std::wstring exe = dir.Path() + L"Brisvane.exe";
+    ASSERT_TRUE(::CopyFileW((BuildFolder() + L"Brisvane.exe").c_str(), exe.c_str(), FALSE));
+    {
+        HANDLE update = ::BeginUpdateResourceW(exe.c_str(), FALSE);
+        ASSERT_TRUE(update);
+        char damaged[] = "not a picture";
+        ASSERT_TRUE(::UpdateResourceW(update, MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(101),
+                                      MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), damaged, sizeof(damaged)));
+        ASSERT_TRUE(::EndUpdateResourceW(update, FALSE));
+    }
+    RunningProgram program(exe);
+    const MessageBoxSeen box = WaitForMessageBox(program);
+    ASSERT_TRUE(box.window);
+    // The last character "e" sorts after ".", so the handler adds one.
+    EXPECT_EQ(Narrow(box.text), "The picture of imgFacebookLike is not a valid PNG image.");
+    EXPECT_EQ(box.icon, IDI_ERROR);
+    EXPECT_EQ(box.owner, nullptr); // no window was active yet
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    Dismiss(box);
+    const HWND main = program.MainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(FindControl(main, L"Button", L"Apply"));
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    EXPECT_TRUE(program.WaitForExit(20000, &code));
+    EXPECT_EQ(code, 0u);
+}
+
+} // namespace
+
+// Started by Wine's explorer inside the virtual desktop, the driver has no console to write to:
+// its report and exit status go to the files the runner script named.
+int wmain(int argc, wchar_t** argv) {
+    const wchar_t* report = ::_wgetenv(L"BRISVANE_DRIVER_REPORT");
+    if (report && *report) {
+        _wfreopen(report, L"w", stdout);
+        _dup2(_fileno(stdout), _fileno(stderr));
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::fflush(stdout);
+    if (report && *report) {
+        if (FILE* status = _wfopen((std::wstring(report) + L".rc").c_str(), L"w")) {
+            std::fprintf(status, "%d\n", result);
+            std::fclose(status);
+        }
+    }
+    return result;
+}

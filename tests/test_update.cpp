@@ -1,0 +1,204 @@
+// The update check against a loopback HTTP server of the test's own.
+#include "tests/LoopbackServer.h"
+
+#include "common/Handles.h"
+#include "update/uUpdateCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <wininet.h>
+
+#include <cstring>
+#include <regex>
+
+namespace {
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const std::string kFiller(3000, 'x');
+
+// The endpoint's answers, and what a program of the running version makes of them.
+TEST(UpdateCheck, ResultFollowsTheReply) {
+    LoopbackServer server;
+    // Where the redirects point: following them would report 1.0.0.1.
+    server.Serve("/moved", Answer(200, "Version=1.0.0.1"));
+    const std::string moved = "Location: " + Narrow(server.Url(L"/moved")) + "\r\n";
+    const std::string fullReply = HttpReply(200, "Product=Brisvane\r\nVersion=1.0.0.1\r\n");
+    const struct {
+        const char* path;
+        CannedReply reply;
+        const wchar_t* running;
+        const wchar_t* expected;
+    } cases[] = {
+        {"/same", Answer(200, "Version=1.0.0.0"), L"1.0.0.0", L""},
+        {"/newer", Answer(200, "Product=Brisvane\r\nVersion=1.0.0.1\r\nPage=download\r\n"), L"1.0.0.0", L"1.0.0.1"},
+        {"/older", Answer(200, "Version=0.9.9.9"), L"1.0.0.0", L"0.9.9.9"},
+        {"/ten-characters", Answer(200, "Version=1.0.10.0"), L"1.0.0.0", L"1.0.10."},
+        {"/no-point", Answer(200, "Version=abcdefgh"), L"1.0.0.0", L"abcdefg"},
+        {"/lower-case", Answer(200, "version=1.0.0.1"), L"1.0.0.0", L""},
+        {"/upper-case", Answer(200, "VERSION=1.0.0.1"), L"1.0.0.0", L""},
+        {"/marker-at-end", Answer(200, "Current Version="), L"1.0.0.0", L""},
+        {"/short-token", Answer(200, "Version=1.1"), L"1.0.0.0", L"1.1"},
+        {"/first-counts", Answer(200, "Version=1.0.0.0 Version=1.0.0.1"), L"1.0.0.0", L""},
+        {"/nul-ends-text", Answer(200, std::string("nothing\0Version=1.0.0.1", 23)), L"1.0.0.0", L""},
+        {"/empty", Answer(200, ""), L"1.0.0.0", L""},
+        {"/no-own-version", Answer(200, "Version=1.0.0.0"), L" ", L"1.0.0.0"},
+        {"/long", Answer(200, kFiller + "\r\nVersion=1.0.0.1\r\n" + kFiller), L"1.0.0.0", L"1.0.0.1"},
+        {"/pieces", InPieces(fullReply, {fullReply.size() - 20, fullReply.size() - 14, fullReply.size() - 9}, 150),
+         L"1.0.0.0", L"1.0.0.1"},
+        {"/301", Answer(301, "Version=1.0.0.1", moved), L"1.0.0.0", L"error2"},
+        {"/302", Answer(302, "Version=1.0.0.1", moved), L"1.0.0.0", L"error2"},
+        {"/404", Answer(404, "Version=1.0.0.1"), L"1.0.0.0", L"error2"},
+        {"/500", Answer(500, "Version=1.0.0.1"), L"1.0.0.0", L"error2"},
+        {"/201", Answer(201, "Version=1.0.0.1"), L"1.0.0.0", L"error2"},
+    };
+    for (const auto& c : cases)
+        server.Serve(c.path, c.reply);
+    for (const auto& c : cases) {
+        const std::wstring path(c.path, c.path + strlen(c.path));
+        EXPECT_EQ(Narrow(CheckForUpdates(server.Url(path), c.running)), Narrow(c.expected)) << c.path;
+    }
+}
+
+TEST(UpdateCheck, AddressThatCannotBeOpenedIsError1) {
+    const std::wstring nobody = L"http://127.0.0.1:" + std::to_wstring(LoopbackServer::UnusedPort()) + L"/check";
+    for (const std::wstring& url : {nobody, std::wstring(L"not an address")})
+        EXPECT_EQ(Narrow(CheckForUpdates(url, L"1.0.0.0")), "error1") << Narrow(url);
+}
+
+// One plain GET that names the program, fetched from the server every time and never kept in the cache,
+// even when the reply says it may be.
+TEST(UpdateCheck, AsksTheServerEveryTimeAndCachesNothing) {
+    LoopbackServer server;
+    server.Serve("/check-updates/brisvane", Answer(200, "Version=1.0.0.1", "Cache-Control: public, max-age=3600\r\n"));
+    const std::wstring url = server.Url(L"/check-updates/brisvane");
+    EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), L"1.0.0.1");
+    EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), L"1.0.0.1");
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const std::string& request : requests) {
+        EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /check-updates/brisvane HTTP/1.1");
+        EXPECT_TRUE(Contains(request, "\r\nUser-Agent: Quillmoth Update Check")) << request;
+    }
+    DWORD size = 0;
+    EXPECT_FALSE(::GetUrlCacheEntryInfoW(url.c_str(), nullptr, &size));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Fetches the address the way a browser would, leaving the reply in the cache.
+void FetchIntoCache(const std::wstring& url) {
+    UniqueInternet session(::InternetOpenW(L"Test", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    UniqueInternet request(::InternetOpenUrlW(session.Get(), url.c_str(), nullptr, 0, 0, 0));
+    char buffer[256];
+    DWORD got = 0;
+    while (::InternetReadFile(request.Get(), buffer, sizeof(buffer), &got) && got > 0) {
+    }
+}
+
+TEST(UpdateCheck, IgnoresWhatTheCacheHolds) {
+    LoopbackServer server;
+    const std::wstring url = server.Url(L"/check-updates/cached");
+    server.Serve("/check-updates/cached", Answer(200, "Version=0.0.0.9", "Cache-Control: public, max-age=3600\r\n"));
+    FetchIntoCache(url);
+    DWORD size = 0;
+    ::GetUrlCacheEntryInfoW(url.c_str(), nullptr, &size);
+    ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) << "the reply was not cached";
+    server.Serve("/check-updates/cached", Answer(200, "Version=1.0.0.1"));
+    EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), L"1.0.0.1");
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+// The window of the waiting thread keeps getting its messages.
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER)
+        ++*reinterpret_cast<int*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+TEST(UpdateCheck, WindowMessagesAreDispatchedWhileWaiting) {
+    LoopbackServer server;
+    const std::string whole = HttpReply(200, "Version=1.0.0.1");
+    server.Serve("/slow", InPieces(whole, {10}, 1500));
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = CountingProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"BrisvaneUpdateTestCounter";
+    ::RegisterClassW(&wc);
+    HWND window = ::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    int ticks = 0;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ticks));
+    ::SetTimer(window, 1, 50, nullptr);
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/slow"), L"1.0.0.0"), L"1.0.0.1");
+    ::KillTimer(window, 1);
+    ::DestroyWindow(window);
+    EXPECT_GE(ticks, 10); // about 30 expected; a wait that ignores messages gives none
+}
+
+// A server that takes the request and never answers: the wait gives up at its limit with no result.
+TEST(UpdateCheck, SilentServerGivesNoResultAtTheLimit) {
+    LoopbackServer server;
+    server.Serve("/silent", Silent());
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0"), L"");
+}
+
+// A worker that answers after its check gave up neither becomes the answer of the next check nor
+// writes anywhere it should not.
+TEST(UpdateCheck, LateWorkerDoesNotAnswerTheNextCheck) {
+    LoopbackServer server;
+    const std::string late = HttpReply(200, "Version=1.0.0.1");
+    server.Serve("/late", InPieces(late, {10}, 1000));
+    server.Serve("/silent", Silent());
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/late"), L"1.0.0.0", 200), L"");
+    // The server handles one connection at a time: the late worker gets its reply while this check waits.
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 3000), L"");
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/late"), L"1.0.0.0"), L"1.0.0.1");
+}
+
+// The proxy the system's settings name for new sessions, as "host:port", or empty for none.
+std::wstring PreconfiguredProxy() {
+    UniqueInternet session(::InternetOpenW(L"Test", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    alignas(INTERNET_PROXY_INFO) char buffer[1024] = {};
+    DWORD size = sizeof(buffer);
+    if (!::InternetQueryOptionW(session.Get(), INTERNET_OPTION_PROXY, buffer, &size))
+        return {};
+    const auto* info = reinterpret_cast<const INTERNET_PROXY_INFO*>(buffer);
+    if (info->dwAccessType != INTERNET_OPEN_TYPE_PROXY || !info->lpszProxy)
+        return {};
+    return reinterpret_cast<const wchar_t*>(info->lpszProxy);
+}
+
+// The program's own address and version, with the system's proxy pointing at the loopback server.
+// The proxy named by http_proxy for as long as it lives.
+class HttpProxyVariable {
+public:
+    explicit HttpProxyVariable(const std::wstring& proxy) { ::SetEnvironmentVariableW(L"http_proxy", proxy.c_str()); }
+    ~HttpProxyVariable() { ::SetEnvironmentVariableW(L"http_proxy", nullptr); }
+    HttpProxyVariable(const HttpProxyVariable&) = delete;
+    HttpProxyVariable& operator=(const HttpProxyVariable&) = delete;
+};
+
+TEST(UpdateCheck, RealAddressThroughTheSystemProxy) {
+    LoopbackServer server;
+    // An absolute address may name the default port or leave it out.
+    for (const char* target : {"http://www.quillmoth.com/check-updates/brisvane",
+                               "http://www.quillmoth.com:80/check-updates/brisvane"})
+        server.Serve(target, Answer(200, "Version=1.0.0.1"));
+    const HttpProxyVariable proxy(L"http://127.0.0.1:" + std::to_wstring(server.Port()));
+    // Never ask for the maker's real host: go on only when the proxy is in effect.
+    ASSERT_NE(Narrow(PreconfiguredProxy()).find("127.0.0.1:" + std::to_string(server.Port())), std::string::npos)
+        << Narrow(PreconfiguredProxy());
+    // This test program carries no version information, so any token counts as new.
+    EXPECT_EQ(CheckForUpdates(), L"1.0.0.1");
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string requestLine = requests[0].substr(0, requests[0].find("\r\n"));
+    EXPECT_TRUE(std::regex_match(requestLine,
+                                 std::regex(R"(GET http://www\.quillmoth\.com(:80)?/check-updates/brisvane HTTP/1\.1)")))
+        << requestLine;
+    EXPECT_TRUE(Contains(requests[0], "\r\nUser-Agent: Quillmoth Update Check")) << requests[0];
+}
+
+} // namespace

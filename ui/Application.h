@@ -1,0 +1,56 @@
+// The application object: owns the forms, runs the message loop, shows errors nobody caught.
+#pragma once
+
+#include "ui/Forms.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TApplication {
+public:
+    // The main form gets the taskbar button; the other forms are owned by it.
+    bool MainFormOnTaskBar = false;
+    // The caption of every message box.
+    std::wstring Title;
+
+    ~TApplication();
+    void Initialize();
+
+    // Creates a form; the first one created becomes the main form. An error while creating it is
+    // shown by the default error handler and start-up goes on.
+    template <typename T>
+    void CreateForm(T*& reference) {
+        auto form = std::make_unique<T>();
+        reference = form.get(); // set before the creation event, which may use it
+        if (!Create(std::move(form)))
+            reference = nullptr;
+    }
+
+    TForm* MainForm() const { return mainForm_; }
+    // Shows the main form and dispatches messages until it is closed.
+    void Run();
+    // Dispatches the messages waiting now.
+    void ProcessMessages();
+
+    // The default error handler: call it inside a catch block.
+    void HandleException() noexcept;
+    // The error box: owned by the active window, stop icon, OK.
+    void ShowException(const std::wstring& message);
+
+private:
+    bool Create(std::unique_ptr<TForm> form);
+    void Shutdown();
+
+    std::vector<std::unique_ptr<TForm>> forms_;
+    TForm* mainForm_ = nullptr;
+    bool comInitialized_ = false;
+};
+
+extern TApplication Application;
+
+// An error text as the error box shows it: a "." is added when the last character sorts after ".".
+std::wstring ErrorBoxText(std::wstring message);
+
+// The program's icon: the first icon group of the executable, as the shell shows it.
+HICON ApplicationIcon(int size);

@@ -1,0 +1,169 @@
+#include "ui/Controls.h"
+
+#include "common/Exception.h"
+#include "ui/Application.h"
+#include "ui/Forms.h"
+#include "ui/Picture.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+COLORREF ColorToRgb(TColor color) {
+    if (color & 0x80000000)
+        return ::GetSysColor(static_cast<int>(color & 0xFF));
+    return color;
+}
+
+std::wstring TControl::Text() const {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(handle_)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void TControl::SetText(const std::wstring& text) { ::SetWindowTextW(handle_, text.c_str()); }
+
+bool TControl::Enabled() const { return ::IsWindowEnabled(handle_); }
+
+void TControl::SetEnabled(bool enabled) { ::EnableWindow(handle_, enabled); }
+
+TControl* TControl::FromHandle(HWND window) {
+    // Only child windows: a form keeps its own object in the same place.
+    if (!window || !(::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
+        return nullptr;
+    auto* control = reinterpret_cast<TControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    return control && control->handle_ == window ? control : nullptr;
+}
+
+void TControl::Fire() {
+    if (onClick_ && form_)
+        (form_->*onClick_)();
+}
+
+void TLabel::SetText(const std::wstring& text) {
+    TControl::SetText(text);
+    Created();
+}
+
+// Labels take the size of their text.
+void TLabel::Created() {
+    const std::wstring text = Text();
+    WindowDc dc(handle_);
+    const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(handle_, WM_GETFONT, 0, 0)));
+    RECT r = {};
+    ::DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
+    ::SetWindowPos(handle_, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool TCheckBox::Checked() const { return ::SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void TCheckBox::SetChecked(bool checked) {
+    if (Checked() == checked)
+        return;
+    ::SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    Fire();
+}
+
+// A panel paints its own colour and hands what its controls report to the form.
+LRESULT CALLBACK TPanel::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        switch (message) {
+        case WM_ERASEBKGND:
+            if (auto* panel = static_cast<TPanel*>(FromHandle(window))) {
+                RECT r;
+                ::GetClientRect(window, &r);
+                ::FillRect(reinterpret_cast<HDC>(wParam), &r, panel->backgroundBrush_.Get());
+                return 1;
+            }
+            break;
+        case WM_COMMAND:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+        case WM_DRAWITEM:
+        case WM_NOTIFY:
+            return ::SendMessageW(::GetAncestor(window, GA_ROOT), message, wParam, lParam);
+        }
+    } catch (...) {
+        Application.HandleException();
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+const wchar_t* TPanel::RegisterClass() {
+    static const wchar_t* const name = [] {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = L"TPanel";
+        ::RegisterClassExW(&wc);
+        return L"TPanel";
+    }();
+    return name;
+}
+
+void TImage::Load(const TPictureDescription& picture) {
+    RECT r;
+    ::GetClientRect(handle_, &r);
+    switch (picture.kind) {
+    case TPictureKind::None:
+        return;
+    case TPictureKind::Icon: {
+        const int side = r.right < r.bottom ? r.right : r.bottom;
+        icon_.Reset(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(picture.resourceId),
+                                                    IMAGE_ICON, side, side, LR_DEFAULTCOLOR)));
+        size_ = {side, side};
+        if (!icon_)
+            throw Exception(L"The picture of " + name_ + L" is not a valid icon");
+        return;
+    }
+    case TPictureKind::Png:
+        bitmap_ = LoadPngResource(picture.resourceId, size_);
+        if (!bitmap_)
+            throw Exception(L"The picture of " + name_ + L" is not a valid PNG image");
+        return;
+    }
+}
+
+// Drawn at the top left, unscaled.
+void TImage::Paint(const DRAWITEMSTRUCT& item) const {
+    ::FillRect(item.hDC, &item.rcItem, backgroundBrush_.Get());
+    if (icon_)
+        ::DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon_.Get(), size_.cx, size_.cy, 0, nullptr, DI_NORMAL);
+    if (bitmap_) {
+        UniqueDc memory(::CreateCompatibleDC(item.hDC));
+        const SelectedObject selected(memory.Get(), bitmap_.Get());
+        const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::GdiAlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, size_.cx, size_.cy, memory.Get(), 0, 0, size_.cx,
+                        size_.cy, blend);
+    }
+}
+
+bool TOpenDialog::Execute() {
+    // "Name|pattern|..." becomes the NUL-separated list the dialog takes, ended by two NULs.
+    std::wstring filter = Filter;
+    for (wchar_t& c : filter)
+        if (c == L'|')
+            c = L'\0';
+    filter += L'\0';
+    std::vector<wchar_t> file(32768, L'\0');
+    FileName.copy(file.data(), file.size() - 1);
+
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = nullptr;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
+    ofn.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
+    ofn.Flags = Options;
+    if (!::GetOpenFileNameW(&ofn))
+        return false;
+    FileName = file.data();
+    return true;
+}

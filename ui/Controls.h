@@ -1,0 +1,178 @@
+// The few controls our forms use: thin wrappers over the system's windows, described by a table.
+#pragma once
+
+#include "common/Handles.h"
+
+#include <windows.h>
+
+#include <string>
+
+class TForm;
+class TControl;
+
+// A colour: an RGB value, a system colour (clBtnFace) or clDefault for "as the parent".
+using TColor = COLORREF;
+inline constexpr TColor clDefault = CLR_DEFAULT;
+inline constexpr TColor clWhite = RGB(255, 255, 255);
+inline constexpr TColor clBlue = RGB(0, 0, 255);
+inline constexpr TColor clBtnFace = 0x80000000 | COLOR_BTNFACE;
+COLORREF ColorToRgb(TColor color);
+
+// An event handler: a member function of the form, taking nothing.
+using TNotifyEvent = void (TForm::*)();
+template <typename F>
+constexpr TNotifyEvent Event(void (F::*handler)()) {
+    return static_cast<TNotifyEvent>(handler);
+}
+
+enum class TControlKind { Label, Edit, Button, CheckBox, Panel, Bevel, Image };
+enum class TAlign { None, Top, Bottom };
+enum class TPictureKind { None, Icon, Png };
+
+struct TBounds {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// Tahoma at pixel height -11 unless said otherwise.
+struct TFontDescription {
+    int height = -11;
+    bool bold = false;
+    bool underline = false;
+    TColor color = clDefault;
+};
+
+// A picture from the program's resources: an icon or a PNG (RCDATA).
+struct TPictureDescription {
+    TPictureKind kind = TPictureKind::None;
+    int resourceId = 0;
+};
+
+// One row of a form's window description. Labels size themselves to their text; aligned
+// controls take the parent's full width and only their height from bounds.
+struct TControlDescription {
+    const wchar_t* name;
+    TControlKind kind;
+    TControl* control; // the form's member this row creates
+    TControl* parent = nullptr; // a panel, or the form itself
+    TBounds bounds{};
+    TAlign align = TAlign::None;
+    const wchar_t* text = L"";
+    TFontDescription font{};
+    TColor color = clDefault; // background
+    int tabOrder = -1; // -1: not reached with Tab
+    bool checked = false;
+    const wchar_t* hint = nullptr;
+    bool handCursor = false;
+    TPictureDescription picture{};
+    TNotifyEvent onClick = nullptr;
+};
+
+// A child window. The wrapper does not own the window (its parent destroys it) but owns the
+// font and brush it was given.
+class TControl {
+public:
+    explicit TControl(TControlKind kind) : kind_(kind) {}
+    virtual ~TControl() = default;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    HWND Handle() const { return handle_; }
+    const std::wstring& Name() const { return name_; }
+    TControlKind Kind() const { return kind_; }
+    std::wstring Text() const;
+    virtual void SetText(const std::wstring& text);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    // The wrapper of one of our child windows, or nullptr.
+    static TControl* FromHandle(HWND window);
+
+protected:
+    friend class TForm;
+    // Called after the window exists.
+    virtual void Created() {}
+    // A click (BN_CLICKED, STN_CLICKED).
+    virtual void Clicked() { Fire(); }
+    void Fire();
+
+    TControlKind kind_;
+    HWND handle_ = nullptr;
+    std::wstring name_;
+    TForm* form_ = nullptr;
+    TNotifyEvent onClick_ = nullptr;
+    COLORREF textColor_ = CLR_DEFAULT;
+    COLORREF background_ = 0;
+    UniqueBrush backgroundBrush_;
+    UniqueFont font_; // empty when the form's font is used
+    bool handCursor_ = false;
+};
+
+class TLabel : public TControl {
+public:
+    TLabel() : TControl(TControlKind::Label) {}
+    // Sizes itself to the new text.
+    void SetText(const std::wstring& text) override;
+
+protected:
+    void Created() override;
+};
+
+class TEdit : public TControl {
+public:
+    TEdit() : TControl(TControlKind::Edit) {}
+};
+
+class TButton : public TControl {
+public:
+    TButton() : TControl(TControlKind::Button) {}
+};
+
+class TCheckBox : public TControl {
+public:
+    TCheckBox() : TControl(TControlKind::CheckBox) {}
+    bool Checked() const;
+    // A change of state from code counts as a click, as one by the user does.
+    void SetChecked(bool checked);
+};
+
+class TPanel : public TControl {
+public:
+    TPanel() : TControl(TControlKind::Panel) {}
+    static const wchar_t* RegisterClass();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+// A 2-pixel etched line.
+class TBevel : public TControl {
+public:
+    TBevel() : TControl(TControlKind::Bevel) {}
+};
+
+class TImage : public TControl {
+public:
+    TImage() : TControl(TControlKind::Image) {}
+    // Loads the picture; an unreadable one is raised as an error and the image stays empty.
+    void Load(const TPictureDescription& picture);
+    void Paint(const DRAWITEMSTRUCT& item) const;
+
+private:
+    UniqueIcon icon_;
+    UniqueBitmap bitmap_; // premultiplied 32-bit
+    SIZE size_{};
+};
+
+// The system's open-file dialog.
+class TOpenDialog {
+public:
+    std::wstring InitialDir;
+    std::wstring Title;
+    // As "Name|*.a;*.b|Other|*.c".
+    std::wstring Filter;
+    DWORD Options = 0; // OFN_ flags
+    std::wstring FileName;
+
+    // True when the user confirmed a file; FileName then holds its full path.
+    bool Execute();
+};

@@ -1,0 +1,101 @@
+// A form: a top-level window built from its window description, with its controls as members.
+#pragma once
+
+#include "ui/Controls.h"
+
+#include <exception>
+#include <vector>
+
+class TTimer;
+
+enum class TPosition { Designed, DesktopCenter, ScreenCenter, OwnerFormCenter };
+
+// A row without an event opens a top-level menu; the rows with events that follow are its items.
+struct TMenuItemDescription {
+    const wchar_t* name;
+    const wchar_t* caption;
+    TNotifyEvent onClick = nullptr;
+};
+
+struct TFormDescription {
+    const wchar_t* className; // the window class, as tools and tests look for it
+    const wchar_t* caption;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    TColor color = clBtnFace;
+    TPosition position = TPosition::Designed;
+    std::vector<TControlDescription> controls{};
+    std::vector<TMenuItemDescription> menu{};
+};
+
+// Top-level window with a single fixed border and only the system-menu icon, font Tahoma -11.
+class TForm {
+public:
+    virtual ~TForm() = default;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    HWND Handle() const { return handle_; }
+    bool Visible() const;
+    void Show();
+    void Hide();
+    // Shows the form with its owner disabled until it is closed; it is hidden, not destroyed, then.
+    int ShowModal();
+    // Asks FormCloseQuery; then ends the program (main form), ends ShowModal, or hides the form.
+    void Close();
+    void SetPosition(TPosition position) { position_ = position; }
+    HFONT Font() const { return font_.Get(); }
+
+    // Creates the window and its controls from the description. Called once, by the application.
+    void CreateHandle();
+    // Runs the form's creation event.
+    virtual void FormCreate() {}
+
+protected:
+    TForm() = default;
+    virtual TFormDescription Description() = 0;
+    // Whether the form may close now.
+    virtual void FormCloseQuery(bool& canClose) { canClose = true; }
+    // The form's messages; what it does not handle goes to DefaultHandler.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    friend class TTimer;
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls(const TFormDescription& description, std::exception_ptr& pictureError);
+    void BuildMenu(const TFormDescription& description, HMENU bar);
+    void AddHint(HWND control, const wchar_t* hint);
+    void PlaceAtPosition();
+
+    HWND handle_ = nullptr;
+    TPosition position_ = TPosition::Designed;
+    COLORREF color_ = 0;
+    UniqueBrush brush_;
+    UniqueFont font_;
+    std::vector<TNotifyEvent> menuEvents_; // by command id - kFirstMenuId
+    std::vector<TTimer*> timers_;
+    HWND tooltip_ = nullptr;
+    int modalResult_ = 0;
+    bool modal_ = false;
+    bool placed_ = false;
+};
+
+// A timer of a form; its event runs on the UI thread. The id is its place in the form's list.
+class TTimer {
+public:
+    TTimer(TForm& owner, UINT interval, TNotifyEvent onTimer, bool enabled = true);
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+
+private:
+    friend class TForm;
+    void Start();
+    TForm& owner_;
+    UINT interval_;
+    TNotifyEvent onTimer_;
+    bool enabled_;
+    UINT_PTR id_;
+};
