@@ -3,7 +3,9 @@
 #include "background/uLogonBackground.h"
 #include "common/uFunctions.h"
 #include "resources/Form1.h"
+#include "settings/uFrmSettings.h"
 #include "ui/Application.h"
+#include "update/uFrmUpdate.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
@@ -62,7 +64,8 @@ TFormDescription TForm1::Description() { return Form1Description(*this); }
 void TForm1::FormCreate() {
     Label4.SetText(L"The recommended image size should be " + std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) +
                    L" x " + std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L"px");
-    ::DragAcceptFiles(Handle(), TRUE);
+    // What DragAcceptFiles does, without loading the shell at start-up.
+    ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, ::GetWindowLongPtrW(Handle(), GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
     // The program runs elevated; without these, Explorer (not elevated) could not drop files on it.
     ::ChangeWindowMessageFilterEx(Handle(), WM_DROPFILES, MSGFLT_ALLOW, nullptr);
     ::ChangeWindowMessageFilterEx(Handle(), WM_COPYDATA, MSGFLT_ALLOW, nullptr);
@@ -100,9 +103,32 @@ void TForm1::Label3Click() { ShellOpen(HomepageUrl); }
 
 void TForm1::imgFacebookLikeClick() { ShellOpen(SocialPageUrl); }
 
-void TForm1::Configure1Click() {}
+void TForm1::Configure1Click() {
+    if (!FrmSettings)
+        return;
+    FrmSettings->SetPosition(TPosition::OwnerFormCenter);
+    FrmSettings->ShowModal();
+}
 
-void TForm1::CheckforUpdates1Click() {}
+void TForm1::CheckforUpdates1Click() {
+    // The menu stays usable while a check waits; a second check would only ask the same again.
+    if (!FrmUpdate || FrmUpdate->Checking())
+        return;
+    const std::wstring result = FrmUpdate->CheckForUpdates();
+    if (!Handle())
+        return; // the window was closed while the check waited: nobody is left to tell
+    if (result.find(L'.') != std::wstring::npos) {
+        if (FrmUpdate->Visible())
+            return;
+        FrmUpdate->Label2.SetText(NoticeText(result));
+        FrmUpdate->SetPosition(TPosition::OwnerFormCenter);
+        FrmUpdate->ShowModal();
+    } else if (result.find(L"error") != std::wstring::npos) {
+        ShowUserMessage({UserMessage::Icon::Warning, L"Unable to connect to the remote website..."});
+    } else {
+        ShowUserMessage({UserMessage::Icon::Information, L"You already have the latest version."});
+    }
+}
 
 void TForm1::FormCloseQuery(bool& canClose) {
     if (installing_) {

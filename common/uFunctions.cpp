@@ -116,6 +116,24 @@ std::wstring Trim(const std::wstring& text) {
     return text.substr(first, last - first);
 }
 
+std::wstring ReplaceAllIgnoringCase(const std::wstring& text, const std::wstring& from, const std::wstring& to) {
+    if (from.empty())
+        return text;
+    const int n = static_cast<int>(from.size());
+    std::wstring result;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.size() - i >= from.size() &&
+            ::CompareStringOrdinal(text.c_str() + i, n, from.c_str(), n, TRUE) == CSTR_EQUAL) {
+            result += to;
+            i += from.size();
+        } else {
+            result += text[i++];
+        }
+    }
+    return result;
+}
+
 std::wstring AnsiToWide(std::string_view text) {
     text = text.substr(0, text.find('\0'));
     if (text.empty())

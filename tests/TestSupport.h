@@ -116,3 +116,32 @@ inline bool KeyExists(HKEY root, const std::wstring& key, REGSAM view = 0) {
 }
 
 inline std::string Dword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), sizeof(v)); }
+
+// Counts the ticks of a 50 ms timer of a hidden window of this thread: they arrive only while the
+// thread dispatches its window messages.
+class TimerTicks {
+public:
+    TimerTicks() {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"BrisvaneTestTicks";
+        ::RegisterClassW(&wc);
+        window_ = ::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ticks_));
+        ::SetTimer(window_, 1, 50, nullptr);
+    }
+    ~TimerTicks() { ::DestroyWindow(window_); }
+    TimerTicks(const TimerTicks&) = delete;
+    TimerTicks& operator=(const TimerTicks&) = delete;
+    int Count() const { return ticks_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_TIMER)
+            ++*reinterpret_cast<int*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    HWND window_ = nullptr;
+    int ticks_ = 0;
+};

@@ -91,6 +91,26 @@ TEST(Text, TrimRemovesBlanksAndControlCharacters) {
     EXPECT_EQ(Trim(L""), L"");
 }
 
+TEST(Text, ReplaceAllIgnoresLetterCase) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"The new version %S is available for download.", L"The new version v1.0.0.1 is available for download."},
+        {L"%s and %S", L"v1.0.0.1 and v1.0.0.1"},
+        {L"%S%s", L"v1.0.0.1v1.0.0.1"},
+        {L"100%sure", L"100v1.0.0.1ure"},
+        {L"%%SS", L"%v1.0.0.1S"},
+        {L"no mark, %d, %", L"no mark, %d, %"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceAllIgnoringCase(c.text, L"%S", L"v1.0.0.1"), c.expected) << Narrow(c.text);
+    // What was put in is not searched again.
+    EXPECT_EQ(ReplaceAllIgnoringCase(L"%S", L"%s", L"%s%S"), L"%s%S");
+    EXPECT_EQ(ReplaceAllIgnoringCase(L"Ab AB ab", L"ab", L"x"), L"x x x");
+}
+
 TEST(Text, AnsiToWideStopsAtTheFirstNul) {
     EXPECT_EQ(AnsiToWide(std::string_view("abc\0def", 7)), L"abc");
     EXPECT_EQ(AnsiToWide(""), L"");

@@ -42,27 +42,10 @@ TEST(RunConsoleCommand, MissingWorkingFolderStartsNothing) {
 }
 
 // While a silent command runs, the calling thread's windows keep getting their messages.
-LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_TIMER)
-        ++*reinterpret_cast<int*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return ::DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 TEST(RunConsoleCommand, WindowMessagesAreDispatchedWhileTheCommandIsSilent) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = CountingProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"BrisvaneTestCounter";
-    ::RegisterClassW(&wc);
-    HWND window = ::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    ASSERT_NE(window, nullptr);
-    int ticks = 0;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ticks));
-    ::SetTimer(window, 1, 50, nullptr);
+    TimerTicks ticks;
     RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 1500", Here());
-    ::KillTimer(window, 1);
-    ::DestroyWindow(window);
-    EXPECT_GE(ticks, 10); // about 30 expected; a blocking read would give none
+    EXPECT_GE(ticks.Count(), 10); // about 30 expected; a blocking read would give none
 }
 
 } // namespace

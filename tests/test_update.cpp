@@ -1,5 +1,6 @@
 // The update check against a loopback HTTP server of the test's own.
 #include "tests/LoopbackServer.h"
+#include "tests/TestSupport.h"
 
 #include "common/Handles.h"
 #include "update/uUpdateCheck.h"
@@ -111,30 +112,13 @@ TEST(UpdateCheck, IgnoresWhatTheCacheHolds) {
 }
 
 // The window of the waiting thread keeps getting its messages.
-LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_TIMER)
-        ++*reinterpret_cast<int*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return ::DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 TEST(UpdateCheck, WindowMessagesAreDispatchedWhileWaiting) {
     LoopbackServer server;
     const std::string whole = HttpReply(200, "Version=1.0.0.1");
     server.Serve("/slow", InPieces(whole, {10}, 1500));
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = CountingProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"BrisvaneUpdateTestCounter";
-    ::RegisterClassW(&wc);
-    HWND window = ::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    ASSERT_NE(window, nullptr);
-    int ticks = 0;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ticks));
-    ::SetTimer(window, 1, 50, nullptr);
+    TimerTicks ticks;
     EXPECT_EQ(CheckForUpdates(server.Url(L"/slow"), L"1.0.0.0"), L"1.0.0.1");
-    ::KillTimer(window, 1);
-    ::DestroyWindow(window);
-    EXPECT_GE(ticks, 10); // about 30 expected; a wait that ignores messages gives none
+    EXPECT_GE(ticks.Count(), 10); // about 30 expected; a wait that ignores messages gives none
 }
 
 // A server that takes the request and never answers: the wait gives up at its limit with no result.

@@ -55,8 +55,6 @@ HICON ApplicationIcon(int size) {
 TApplication::~TApplication() { Shutdown(); }
 
 void TApplication::Initialize() {
-    // The shell's dialogs and the picture decoder are COM objects.
-    comInitialized_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 }
@@ -84,6 +82,8 @@ bool TApplication::Create(std::unique_ptr<TForm> form) {
 void TApplication::Run() {
     if (mainForm_ && mainForm_->Handle()) {
         mainForm_->Show();
+        // The shell's dialogs and ShellExecute use COM; showing the window does not, so it starts after.
+        comInitialized_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
         // Dispatched as every wait of the program does, so that Tab and Enter work the same way.
         while (::ProcessMessages() && mainForm_->Handle())
             ::WaitMessage();

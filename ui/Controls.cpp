@@ -121,8 +121,8 @@ void TImage::Load(const TPictureDescription& picture) {
         return;
     }
     case TPictureKind::Png:
-        bitmap_ = LoadPngResource(picture.resourceId, size_);
-        if (!bitmap_)
+        icon_ = LoadPngResource(picture.resourceId, size_);
+        if (!icon_)
             throw Exception(L"The picture of " + name_ + L" is not a valid PNG image");
         return;
     }
@@ -133,13 +133,6 @@ void TImage::Paint(const DRAWITEMSTRUCT& item) const {
     ::FillRect(item.hDC, &item.rcItem, backgroundBrush_.Get());
     if (icon_)
         ::DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon_.Get(), size_.cx, size_.cy, 0, nullptr, DI_NORMAL);
-    if (bitmap_) {
-        UniqueDc memory(::CreateCompatibleDC(item.hDC));
-        const SelectedObject selected(memory.Get(), bitmap_.Get());
-        const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ::GdiAlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, size_.cx, size_.cy, memory.Get(), 0, 0, size_.cx,
-                        size_.cy, blend);
-    }
 }
 
 bool TOpenDialog::Execute() {

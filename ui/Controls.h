@@ -158,8 +158,7 @@ public:
     void Paint(const DRAWITEMSTRUCT& item) const;
 
 private:
-    UniqueIcon icon_;
-    UniqueBitmap bitmap_; // premultiplied 32-bit
+    UniqueIcon icon_; // an icon, or a PNG made into one
     SIZE size_{};
 };
 

@@ -1,6 +1,6 @@
 #include "ui/Picture.h"
 
-#include <wincodec.h>
+#include <cstring>
 
 namespace {
 
@@ -14,46 +14,25 @@ bool ResourceBytes(int resourceId, const BYTE*& data, DWORD& size) {
     return data && size;
 }
 
+LONG BigEndian(const BYTE* p) { return static_cast<LONG>(p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]); }
+
 } // namespace
 
-UniqueBitmap LoadPngResource(int resourceId, SIZE& size) {
+UniqueIcon LoadPngResource(int resourceId, SIZE& size) {
     size = {};
     const BYTE* data = nullptr;
     DWORD bytes = 0;
-    if (!ResourceBytes(resourceId, data, bytes))
+    // The signature, then the IHDR chunk: length, type, width, height.
+    if (!ResourceBytes(resourceId, data, bytes) || bytes < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0)
         return {};
-
-    UniqueCom<IWICImagingFactory> factory;
-    UniqueCom<IWICStream> stream;
-    UniqueCom<IWICBitmapDecoder> decoder;
-    UniqueCom<IWICBitmapFrameDecode> frame;
-    UniqueCom<IWICFormatConverter> converter;
-    if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(factory.Receive()))) ||
-        FAILED(factory.Get()->CreateStream(stream.Receive())) ||
-        FAILED(stream.Get()->InitializeFromMemory(const_cast<BYTE*>(data), bytes)) ||
-        FAILED(factory.Get()->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.Receive())) ||
-        FAILED(decoder.Get()->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
-        FAILED(decoder.Get()->GetFrame(0, frame.Receive())) ||
-        FAILED(factory.Get()->CreateFormatConverter(converter.Receive())) ||
-        FAILED(converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                           nullptr, 0, WICBitmapPaletteTypeCustom)))
+    const SIZE picture = {BigEndian(data + 16), BigEndian(data + 20)};
+    if (picture.cx <= 0 || picture.cy <= 0)
         return {};
-
-    UINT width = 0, height = 0;
-    if (FAILED(converter.Get()->GetSize(&width, &height)) || width == 0 || height == 0)
-        return {};
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height); // top-down, as WIC delivers rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || FAILED(converter.Get()->CopyPixels(nullptr, width * 4, width * 4 * height, static_cast<BYTE*>(bits))))
-        return {};
-    size = {static_cast<LONG>(width), static_cast<LONG>(height)};
-    return bitmap;
+    // 0x00030000: the only format version the function takes.
+    UniqueIcon icon(::CreateIconFromResourceEx(const_cast<BYTE*>(data), bytes, TRUE, 0x00030000, picture.cx,
+                                               picture.cy, LR_DEFAULTCOLOR));
+    if (icon)
+        size = picture;
+    return icon;
 }

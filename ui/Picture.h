@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
-// Decodes a PNG held as RCDATA into a premultiplied 32-bit top-down bitmap, ready for
-// GdiAlphaBlend. Empty when the resource is missing or is not a PNG image.
-UniqueBitmap LoadPngResource(int resourceId, SIZE& size);
+// A PNG held as RCDATA, as a 32-bit icon of the picture's own size. The system decodes it as it does
+// the PNG images of icons, so no image codec needs to be loaded. Empty when the resource is missing
+// or is not a PNG image.
+UniqueIcon LoadPngResource(int resourceId, SIZE& size);

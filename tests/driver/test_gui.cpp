@@ -3,6 +3,7 @@
 #include "background/uLogonBackground.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
+#include "tests/driver/GuiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@
 #include <io.h>
 
 namespace {
-
-std::string Narrow(const std::wstring& w) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(n, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 const std::wstring kSaved = L"The new Windows logon background has been saved successfully.";
 const std::wstring kRestored = L"The original logon background has been restored.";
@@ -59,14 +53,6 @@ protected:
             return program.WaitForExit(20000, &code) && code == 0;
         }
     };
-
-    static void ExpectUserMessage(const MessageBoxSeen& box, LPCWSTR icon, const std::wstring& text) {
-        ASSERT_TRUE(box.window) << "no message box";
-        EXPECT_EQ(Narrow(box.text), Narrow(text));
-        EXPECT_EQ(box.icon, icon);
-        EXPECT_EQ(box.owner, nullptr);
-        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
-    }
 };
 
 TEST_F(Gui, MainWindowIsLaidOutAsDesigned) {

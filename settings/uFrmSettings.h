@@ -1,0 +1,26 @@
+// The settings dialog: whether the program may look for a new version on its own.
+#pragma once
+
+#include "ui/Forms.h"
+
+#include <string>
+
+// Where the preference is kept, under HKEY_LOCAL_MACHINE.
+extern const std::wstring SettingsKey;
+
+class TFrmSettings : public TForm {
+public:
+    TCheckBox cbxNotifyOnNewVersion;
+    TBevel Bevel2;
+    TPanel Panel1;
+    TButton btnOK;
+
+    void FormCreate() override;
+    void cbxNotifyOnNewVersionClick();
+    void btnOKClick();
+
+protected:
+    TFormDescription Description() override;
+};
+
+extern TFrmSettings* FrmSettings;

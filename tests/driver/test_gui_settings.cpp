@@ -1,0 +1,153 @@
+// The settings dialog and its stored preference, end to end.
+#include "tests/TestSupport.h"
+#include "tests/driver/Driver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr wchar_t kKey[] = L"Software\\Quillmoth\\Brisvane";
+constexpr wchar_t kValue[] = L"cbxNotifyOnNewVersion";
+constexpr wchar_t kBoxText[] = L"Notify me when a new version is available";
+constexpr UINT kConfigure = 1; // Settings > Configure, counted from File > Exit
+
+RawValue Stored() { return ReadRawValue(HKEY_LOCAL_MACHINE, kKey, kValue); }
+
+bool IsChecked(HWND box) { return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"); }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"); }
+
+    static void Seed(DWORD type, const std::string& data) { SetRawValue(HKEY_LOCAL_MACHINE, kKey, kValue, type, data); }
+
+    // Opens Settings > Configure and returns the dialog once it shows.
+    static HWND OpenSettings(const RunningProgram& program, HWND main) {
+        ChooseMenuItem(main, kConfigure);
+        return program.WaitForWindow(L"TFrmSettings", L"Settings");
+    }
+    static HWND Box(HWND dialog) { return FindControl(dialog, L"Button", kBoxText); }
+    static bool Hidden(HWND window) {
+        return WaitUntil([&] { return !::IsWindowVisible(window); }, 10000);
+    }
+};
+
+TEST_F(Settings, StoredPreferenceIsLoadedAtStartUp) {
+    // Numbers are seeded shorter than 4 bytes where that shows whether the program wrote them back.
+    const struct {
+        const char* what;
+        bool seeded;
+        std::string stored;
+        bool checked;
+        std::string after;
+    } cases[] = {
+        {"absent", false, "", true, ""},
+        {"0", true, std::string(2, '\0'), false, Dword(0)},
+        {"1", true, std::string("\1\0\0", 3), true, std::string("\1\0\0", 3)},
+        {"7", true, Dword(7), true, Dword(7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth");
+        if (c.seeded)
+            Seed(REG_DWORD, c.stored);
+        RunningProgram program;
+        const HWND main = program.MainWindow();
+        ASSERT_TRUE(main);
+        const HWND dialog = OpenSettings(program, main);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(IsChecked(Box(dialog)), c.checked);
+        EXPECT_EQ(Stored().exists, c.seeded);
+        EXPECT_EQ(Stored().data, c.after);
+        EXPECT_EQ(Stored().type, c.seeded ? static_cast<DWORD>(REG_DWORD) : static_cast<DWORD>(REG_NONE));
+        Click(FindControl(dialog, L"Button", L"OK"));
+        EXPECT_TRUE(Hidden(dialog));
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(program.WaitForExit(20000));
+    }
+}
+
+TEST_F(Settings, UnreadableValueShowsTheErrorAndStartUpGoesOn) {
+    const struct {
+        const char* what;
+        DWORD type;
+        std::string data;
+        const wchar_t* message;
+    } cases[] = {
+        {"one-character text", REG_SZ, std::string("0\0\0\0", 4), L"Invalid data type for 'cbxNotifyOnNewVersion'"},
+        {"longer text", REG_SZ, std::string("0\0f\0f\0\0\0", 8), L"Failed to get data for 'cbxNotifyOnNewVersion'"},
+        {"8-byte number", REG_QWORD, std::string(8, '\0'), L"Failed to get data for 'cbxNotifyOnNewVersion'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth");
+        Seed(c.type, c.data);
+        RunningProgram program;
+        const MessageBoxSeen box = WaitForMessageBox(program);
+        ASSERT_TRUE(box.window);
+        EXPECT_EQ(box.text, c.message);
+        EXPECT_EQ(box.icon, IDI_ERROR);
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        Dismiss(box);
+        const HWND main = program.MainWindow();
+        ASSERT_TRUE(main);
+        const HWND dialog = OpenSettings(program, main);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(IsChecked(Box(dialog)));
+        EXPECT_EQ(Stored().type, c.type); // left as it was
+        ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(Hidden(dialog));
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(program.WaitForExit(20000));
+    }
+}
+
+TEST_F(Settings, EveryClickIsStoredAtOnceAndClosingKeepsIt) {
+    RunningProgram program;
+    const HWND main = program.MainWindow();
+    ASSERT_TRUE(main);
+    HWND dialog = OpenSettings(program, main);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(Stored().exists); // nothing stored until the box changes
+    EXPECT_FALSE(::IsWindowEnabled(main)); // shown modally
+
+    // Centred on the main window.
+    RECT m, d;
+    ::GetWindowRect(main, &m);
+    ::GetWindowRect(dialog, &d);
+    EXPECT_NEAR(d.left + d.right, m.left + m.right, 2);
+    EXPECT_NEAR(d.top + d.bottom, m.top + m.bottom, 2);
+    RECT client;
+    ::GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, 476);
+    EXPECT_EQ(client.bottom, 301);
+
+    Click(Box(dialog)); // creates the key on first use
+    EXPECT_TRUE(WaitUntil([] { return Stored().data == Dword(0); }));
+    EXPECT_EQ(Stored().type, static_cast<DWORD>(REG_DWORD));
+    Click(Box(dialog));
+    EXPECT_TRUE(WaitUntil([] { return Stored().data == Dword(1); }));
+    Click(Box(dialog));
+    EXPECT_TRUE(WaitUntil([] { return Stored().data == Dword(0); }));
+
+    // The border icon closes without undoing anything: there is no Cancel.
+    ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(Hidden(dialog));
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(main) != FALSE; }));
+    EXPECT_EQ(Stored().data, Dword(0));
+
+    dialog = OpenSettings(program, main);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(IsChecked(Box(dialog)));
+    // The keyboard changes it too.
+    ::PostMessageW(Box(dialog), WM_KEYDOWN, VK_SPACE, 0);
+    ::PostMessageW(Box(dialog), WM_KEYUP, VK_SPACE, 0xC0000001);
+    EXPECT_TRUE(WaitUntil([] { return Stored().data == Dword(1); }));
+    Click(FindControl(dialog, L"Button", L"OK"));
+    EXPECT_TRUE(Hidden(dialog));
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.WaitForExit(20000));
+}
+
+} // namespace

@@ -1,0 +1,378 @@
+// Help > Check for Updates and the update notice, end to end. The program asks the maker's real
+// address; http_proxy sends that request to a loopback server of the test's own.
+#include "tests/LoopbackServer.h"
+
+#include "common/uFunctions.h"
+#include "tests/TestSupport.h"
+#include "tests/driver/Driver.h"
+#include "tests/driver/GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <future>
+#include <string>
+
+namespace {
+
+// The request a proxy gets for the update endpoint names it in full, with or without the default port.
+const char* const kEndpoint[] = {"http://www.quillmoth.com/check-updates/brisvane",
+                                 "http://www.quillmoth.com:80/check-updates/brisvane"};
+const std::wstring kDownloadPage = L"http://www.quillmoth.com/brisvane/";
+
+const std::wstring kLatest = L"You already have the latest version.";
+const std::wstring kUnreachable = L"Unable to connect to the remote website...";
+const std::wstring kNotice = L"The new version v1.0.0.1 is available for download.";
+
+constexpr UINT kConfigure = 1;
+constexpr UINT kCheckForUpdates = 2;
+// The window layer numbers a form's timers from 1, in the order the form declares them.
+constexpr WPARAM kTimer1 = 1;
+
+constexpr wchar_t kSettingsKey[] = L"Software\\Quillmoth\\Brisvane";
+constexpr wchar_t kNotifyValue[] = L"cbxNotifyOnNewVersion";
+
+// The proxy named by http_proxy for as long as it lives; programs started meanwhile inherit it.
+class HttpProxy {
+public:
+    explicit HttpProxy(uint16_t port) {
+        ::SetEnvironmentVariableW(L"http_proxy", (L"http://127.0.0.1:" + std::to_wstring(port)).c_str());
+    }
+    ~HttpProxy() { ::SetEnvironmentVariableW(L"http_proxy", nullptr); }
+    HttpProxy(const HttpProxy&) = delete;
+    HttpProxy& operator=(const HttpProxy&) = delete;
+};
+
+// A top-level window of the program by class, shown or hidden.
+HWND TopLevel(const RunningProgram& program, const wchar_t* className) {
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, className, nullptr); w;
+         w = ::FindWindowExW(nullptr, w, className, nullptr)) {
+        DWORD id = 0;
+        ::GetWindowThreadProcessId(w, &id);
+        if (id == program.Id())
+            return w;
+    }
+    return nullptr;
+}
+
+bool MessageBoxShowing(const RunningProgram& program) {
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, L"#32770", L"Brisvane"); w;
+         w = ::FindWindowExW(nullptr, w, L"#32770", L"Brisvane")) {
+        DWORD id = 0;
+        ::GetWindowThreadProcessId(w, &id);
+        if (id == program.Id() && ::IsWindowVisible(w))
+            return true;
+    }
+    return false;
+}
+
+// Sends a message from another thread of the driver: true once the program's handler has returned.
+std::future<bool> Handled(HWND window, UINT message, WPARAM wParam) {
+    return std::async(std::launch::async, [=] {
+        DWORD_PTR ignored = 0;
+        return ::SendMessageTimeoutW(window, message, wParam, 0, SMTO_NORMAL, 30000, &ignored) != 0;
+    });
+}
+
+// Brisvane, its web requests going through a proxy on 127.0.0.1 at the given port.
+struct App {
+    explicit App(uint16_t proxyPort) : proxy(proxyPort) {}
+    HttpProxy proxy;
+    RunningProgram program;
+    HWND main = program.MainWindow();
+    HWND notice = main ? TopLevel(program, L"TFrmUpdate") : nullptr;
+
+    void CheckForUpdates() const { ChooseMenuItem(main, kCheckForUpdates); }
+    bool NoticeShowing() const { return ::IsWindowVisible(notice); }
+    std::wstring NoticeSentence() const { return Text(FindControl(notice, L"Static", L"The new version ", true)); }
+    // The five-minute timer's event, run now.
+    std::future<bool> TimerFires() const { return Handled(notice, WM_TIMER, kTimer1); }
+    // Clicks the notify box in Settings > Configure until it has the given state, then OK.
+    void SetNotifyInSettings(bool checked) const {
+        ChooseMenuItem(main, kConfigure);
+        const HWND settings = program.WaitForWindow(L"TFrmSettings", L"Settings");
+        ASSERT_TRUE(settings);
+        const HWND box = FindControl(settings, L"Button", L"Notify me when a new version is available");
+        ASSERT_TRUE(box);
+        const auto state = [&] { return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+        if (state() != checked)
+            Click(box);
+        ASSERT_TRUE(WaitUntil([&] { return state() == checked; }));
+        Click(FindControl(settings, L"Button", L"OK"));
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(settings); }));
+    }
+    bool Ends() const {
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        DWORD code = 1;
+        return program.WaitForExit(20000, &code) && code == 0;
+    }
+};
+
+// The shell's command for http addresses, replaced by one that writes the address it gets to a file:
+// no browser starts and nothing leaves the machine.
+class BrowserStandIn {
+public:
+    explicit BrowserStandIn(const std::wstring& record) {
+        wchar_t saved[1024] = {};
+        DWORD size = sizeof(saved);
+        if (::RegGetValueW(HKEY_LOCAL_MACHINE, kKey, nullptr, RRF_RT_REG_SZ, nullptr, saved, &size) == ERROR_SUCCESS)
+            saved_ = saved;
+        Set(GetSystemDir() + L"cmd.exe /c echo %1>\"" + record + L"\"");
+    }
+    ~BrowserStandIn() { Set(saved_); }
+    BrowserStandIn(const BrowserStandIn&) = delete;
+    BrowserStandIn& operator=(const BrowserStandIn&) = delete;
+
+    // The command the shell now runs for an http address.
+    static std::wstring Command() {
+        wchar_t command[1024] = {};
+        DWORD size = sizeof(command);
+        ::RegGetValueW(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", nullptr, RRF_RT_REG_SZ, nullptr, command,
+                       &size);
+        return command;
+    }
+
+private:
+    static constexpr wchar_t kKey[] = L"Software\\Classes\\http\\shell\\open\\command";
+    static void Set(const std::wstring& command) {
+        ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKey, nullptr, REG_SZ, command.c_str(),
+                          static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    }
+    std::wstring saved_;
+};
+
+// Every test starts with no stored notify setting, which means notify.
+class UpdateGui : public ::testing::Test {
+protected:
+    void SetUp() override { ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSettingsKey, kNotifyValue); }
+    void TearDown() override { ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSettingsKey, kNotifyValue); }
+
+    void ServeEndpoint(const CannedReply& reply) {
+        for (const char* target : kEndpoint)
+            server.Serve(target, reply);
+    }
+
+    LoopbackServer server; // outlives the programs of the test
+};
+
+TEST_F(UpdateGui, ManualCheckTellsEveryOutcome) {
+    const struct {
+        const char* what;
+        CannedReply reply;
+        LPCWSTR icon;
+        const std::wstring& message;
+    } cases[] = {
+        {"the running version", Answer(200, "Version=1.0.0.0"), IDI_INFORMATION, kLatest},
+        {"a token without a point", Answer(200, "Version=abcdefg"), IDI_INFORMATION, kLatest},
+        {"no version named", Answer(200, "Brisvane"), IDI_INFORMATION, kLatest},
+        {"404", Answer(404, "Version=1.0.0.1"), IDI_WARNING, kUnreachable},
+        {"500", Answer(500, "Version=1.0.0.1"), IDI_WARNING, kUnreachable},
+    };
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServeEndpoint(c.reply);
+        const size_t asked = server.Requests().size();
+        app.CheckForUpdates();
+        const MessageBoxSeen box = WaitForMessageBox(app.program);
+        ExpectUserMessage(box, c.icon, c.message);
+        EXPECT_EQ(server.Requests().size(), asked + 1); // the real address went to the loopback server
+        Dismiss(box);
+        EXPECT_FALSE(app.NoticeShowing());
+    }
+    EXPECT_TRUE(app.Ends());
+}
+
+TEST_F(UpdateGui, ManualCheckWithNoServerWarns) {
+    App app(LoopbackServer::UnusedPort());
+    ASSERT_TRUE(app.main);
+    app.CheckForUpdates();
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    ExpectUserMessage(box, IDI_WARNING, kUnreachable);
+    Dismiss(box);
+    EXPECT_TRUE(app.Ends());
+}
+
+// The check gives up after its wait; meanwhile the window answers and a second check is refused.
+TEST_F(UpdateGui, ManualCheckOfASilentServerEndsAsLatestVersion) {
+    ServeEndpoint(Silent());
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    app.CheckForUpdates();
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }));
+    DWORD_PTR ignored = 0;
+    EXPECT_TRUE(::SendMessageTimeoutW(app.main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+    app.CheckForUpdates();
+
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    ExpectUserMessage(box, IDI_INFORMATION, kLatest);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    Dismiss(box);
+    EXPECT_FALSE(MessageBoxShowing(app.program));
+    // The worker still waits for its answer; it does not hold the program up.
+    EXPECT_TRUE(app.Ends());
+}
+
+TEST_F(UpdateGui, NewVersionShowsTheNoticeAndNoHidesIt) {
+    ServeEndpoint(Answer(200, "Version=1.0.0.1"));
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    ASSERT_TRUE(app.notice);
+    EXPECT_FALSE(app.NoticeShowing());
+    app.CheckForUpdates();
+    ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
+    EXPECT_EQ(Narrow(app.NoticeSentence()), Narrow(kNotice));
+    EXPECT_EQ(Narrow(Text(app.notice)), "Brisvane");
+
+    RECT client;
+    ::GetClientRect(app.notice, &client);
+    EXPECT_EQ(client.right, 558);
+    EXPECT_EQ(client.bottom, 225);
+    const LONG style = ::GetWindowLongW(app.notice, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    // Modal over the main window, in its middle.
+    EXPECT_EQ(::GetWindow(app.notice, GW_OWNER), app.main);
+    EXPECT_FALSE(::IsWindowEnabled(app.main));
+    RECT notice, main;
+    ::GetWindowRect(app.notice, &notice);
+    ::GetWindowRect(app.main, &main);
+    EXPECT_NEAR(notice.left + notice.right, main.left + main.right, 1);
+    EXPECT_NEAR(notice.top + notice.bottom, main.top + main.bottom, 1);
+    const struct {
+        const wchar_t* className;
+        const wchar_t* text;
+        RECT place; // labels size themselves: only their corner counts
+    } controls[] = {
+        {L"Static", L"The new version v1.0.0.1 is available for download.", {24, 32, 0, 0}},
+        {L"Static", L"Would you like to visit the website to download it (recommended) ?", {24, 58, 0, 0}},
+        {L"Static", L"Make sure to close the application before install the new version.", {24, 84, 0, 0}},
+        {L"Button", L"Yes", {24, 160 + 20, 24 + 105, 160 + 20 + 25}},
+        {L"Button", L"No", {135, 160 + 20, 135 + 105, 160 + 20 + 25}},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(Narrow(c.text));
+        const HWND control = FindControl(app.notice, c.className, c.text);
+        ASSERT_TRUE(control);
+        const RECT r = ClientRectIn(control, app.notice);
+        EXPECT_EQ(r.left, c.place.left);
+        EXPECT_EQ(r.top, c.place.top);
+        if (c.place.right) {
+            EXPECT_EQ(r.right, c.place.right);
+            EXPECT_EQ(r.bottom, c.place.bottom);
+        }
+    }
+    Screenshot(L"update-notice");
+
+    Click(FindControl(app.notice, L"Button", L"No"));
+    ASSERT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
+    EXPECT_TRUE(::IsWindowEnabled(app.main));
+    EXPECT_FALSE(MessageBoxShowing(app.program));
+    EXPECT_TRUE(app.Ends());
+}
+
+TEST_F(UpdateGui, YesOpensTheDownloadPageAndHidesTheNotice) {
+    TempFolder folder(L"browser");
+    const std::wstring record = folder.Path() + L"opened.txt";
+    const BrowserStandIn browser(record);
+    // Never let the shell reach a real browser.
+    ASSERT_NE(BrowserStandIn::Command().find(record), std::wstring::npos) << Narrow(BrowserStandIn::Command());
+
+    ServeEndpoint(Answer(200, "Version=1.0.0.1"));
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    app.CheckForUpdates();
+    ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
+    Click(FindControl(app.notice, L"Button", L"Yes"));
+    ASSERT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Trim(Utf8ToWide(ReadBytes(record))) == kDownloadPage; }))
+        << ReadBytes(record);
+    EXPECT_TRUE(app.Ends());
+}
+
+// The timer's check tells only of a new version, and only when the notify box is checked.
+TEST_F(UpdateGui, TimerCheckShowsOnlyTheNotice) {
+    enum class Notify { Default, StoredOff, TurnedOffInSettings };
+    const struct {
+        const char* what;
+        CannedReply reply;
+        bool serverListens;
+        Notify notify;
+        size_t requests;
+        bool notice;
+    } cases[] = {
+        {"a new version", Answer(200, "Version=1.0.0.1"), true, Notify::Default, 1, true},
+        {"the running version", Answer(200, "Version=1.0.0.0"), true, Notify::Default, 1, false},
+        {"a token without a point", Answer(200, "Version=abcdefg"), true, Notify::Default, 1, false},
+        {"a status other than 200", Answer(500, "Version=1.0.0.1"), true, Notify::Default, 1, false},
+        {"no server", {}, false, Notify::Default, 0, false},
+        {"notify stored off", Answer(200, "Version=1.0.0.1"), true, Notify::StoredOff, 0, false},
+        {"notify turned off", Answer(200, "Version=1.0.0.1"), true, Notify::TurnedOffInSettings, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSettingsKey, kNotifyValue);
+        if (c.notify == Notify::StoredOff) {
+            const DWORD off = 0;
+            ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kSettingsKey, kNotifyValue, REG_DWORD, &off, sizeof(off)),
+                      ERROR_SUCCESS);
+        }
+        ServeEndpoint(c.reply);
+        const size_t asked = server.Requests().size();
+        App app(c.serverListens ? server.Port() : LoopbackServer::UnusedPort());
+        ASSERT_TRUE(app.main);
+        ASSERT_TRUE(app.notice);
+        if (c.notify == Notify::TurnedOffInSettings)
+            app.SetNotifyInSettings(false);
+
+        std::future<bool> handled = app.TimerFires();
+        if (c.notice) {
+            ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
+            EXPECT_EQ(Narrow(app.NoticeSentence()), Narrow(kNotice));
+            Click(FindControl(app.notice, L"Button", L"No"));
+        }
+        EXPECT_TRUE(handled.get());
+        EXPECT_FALSE(app.NoticeShowing());
+        EXPECT_FALSE(MessageBoxShowing(app.program));
+        EXPECT_EQ(server.Requests().size() - asked, c.requests);
+        EXPECT_TRUE(app.Ends());
+    }
+}
+
+// The timer's event comes once a run: a box checked after it brings no later check.
+TEST_F(UpdateGui, TimerCheckIsNotMadeLaterInTheRun) {
+    ServeEndpoint(Answer(200, "Version=1.0.0.1"));
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    ASSERT_TRUE(app.notice);
+    app.SetNotifyInSettings(false);
+    EXPECT_TRUE(app.TimerFires().get());
+    app.SetNotifyInSettings(true);
+    EXPECT_TRUE(app.TimerFires().get());
+    EXPECT_FALSE(app.NoticeShowing());
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(app.Ends());
+}
+
+// A manual check while the timer's notice is up leaves that notice as it is.
+TEST_F(UpdateGui, ManualCheckWhileTheNoticeShowsAddsNothing) {
+    ServeEndpoint(Answer(200, "Version=1.0.0.1"));
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    ASSERT_TRUE(app.notice);
+    std::future<bool> timer = app.TimerFires();
+    ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
+    ServeEndpoint(Answer(200, "Version=1.0.0.2"));
+    // The main window is disabled under the notice; the command is sent to it all the same.
+    EXPECT_TRUE(Handled(app.main, WM_COMMAND, MAKEWPARAM(kFirstMenuCommand + kCheckForUpdates, 0)).get());
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_TRUE(app.NoticeShowing());
+    EXPECT_EQ(Narrow(app.NoticeSentence()), Narrow(kNotice));
+    EXPECT_FALSE(MessageBoxShowing(app.program));
+    Click(FindControl(app.notice, L"Button", L"No"));
+    EXPECT_TRUE(timer.get());
+    EXPECT_TRUE(app.Ends());
+}
+
+} // namespace

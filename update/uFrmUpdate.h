@@ -1,0 +1,41 @@
+// The update notice: offers the download page when a check finds a new version, and makes the one
+// automatic check some minutes after start.
+#pragma once
+
+#include "ui/Forms.h"
+
+#include <string>
+
+// The notice's sentence for a version token, as "The new version v1.0.0.1 is available for download.".
+std::wstring NoticeText(const std::wstring& version);
+
+class TFrmUpdate : public TForm {
+public:
+    TLabel Label2;
+    TLabel Label3;
+    TLabel Label4;
+    TBevel Bevel1;
+    TPanel Panel1;
+    TButton btnYes;
+    TButton btnNo;
+    TTimer Timer1{*this, 300000, Event(&TFrmUpdate::Timer1Timer)};
+
+    // Runs one check, keeping the windows alive while it waits: empty, "error1", "error2" or a version.
+    std::wstring CheckForUpdates();
+    // Runs one check and shows the notice only when it found a new version.
+    void RunCheckForUpdates();
+    // Whether a check is waiting for its answer now.
+    bool Checking() const { return checking_; }
+
+    void Timer1Timer();
+    void btnYesClick();
+    void btnNoClick();
+
+protected:
+    TFormDescription Description() override;
+
+private:
+    bool checking_ = false;
+};
+
+extern TFrmUpdate* FrmUpdate;
