@@ -32,14 +32,22 @@ double BareConverter(const std::wstring& photo) {
     const std::wstring folder = GetProgramFolder();
     std::wstring commandLine = L"cmd.exe /C " + BuildConverterCommand(folder, photo, ::GetSystemMetrics(SM_CXSCREEN),
                                                                       ::GetSystemMetrics(SM_CYSCREEN));
+    // Hidden and with its output handed to a handle, as the install runs it; nobody reads it here.
+    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                     OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
+    startup.hStdOutput = nul;
+    startup.hStdError = nul;
     PROCESS_INFORMATION process = {};
     const double start = Now();
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                          &process))
+    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          folder.c_str(), &startup, &process);
+    ::CloseHandle(nul);
+    if (!started)
         return -1;
     ::WaitForSingleObject(process.hProcess, INFINITE);
     const double elapsed = Now() - start;
@@ -64,7 +72,9 @@ int wmain(int argc, wchar_t** argv) {
     const int runs = argc > 2 ? _wtoi(argv[2]) : 3;
     std::vector<double> bare, install, cpuShare;
     for (int i = 0; i < runs; ++i) {
-        bare.push_back(BareConverter(photo));
+        // Alternating which goes first keeps a warm or cold cache from favouring either.
+        if (i % 2 == 0)
+            bare.push_back(BareConverter(photo));
         const double cpu0 = ProcessCpuSeconds(), t0 = Now();
         const UserMessage m = InstallLogonBackground(photo);
         const double wall = Now() - t0, cpu = ProcessCpuSeconds() - cpu0;
@@ -74,6 +84,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         install.push_back(wall);
         cpuShare.push_back(100.0 * cpu / wall);
+        if (i % 2 == 1)
+            bare.push_back(BareConverter(photo));
     }
     const double ratio = Median(install) / Median(bare);
     std::wprintf(L"install: bare converter %.2f s, whole install %.2f s, ratio %.3f (goal <= 1.05) %ls\n",
