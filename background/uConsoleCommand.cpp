@@ -79,6 +79,8 @@ std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& 
 
     std::string output;
     ReadToEnd(readEnd.Get(), output);
+    // Should reading have stopped early, a child still writing must not block on a pipe nobody reads.
+    readEnd.Reset();
     WaitProcessingMessages(processHandle.Get());
     return AnsiToWide(output);
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-
 bool EndsWithOneDelimiter(const std::wstring& path) {
     return path.size() >= 2 && path.back() == L'\\' && path[path.size() - 2] != L'\\';
 }

@@ -2,6 +2,7 @@
 #include "common/Handles.h"
 #include "common/uFunctions.h"
 #include "resources/resource.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ struct ModuleTraits {
 using UniqueModule = UniqueHandle<ModuleTraits>;
 
 std::wstring ProgramUnderTest() { return GetProgramFolder() + L"Brisvane.exe"; }
-
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 // The executable's resources, without running any of its code.
 UniqueModule LoadAsData() {

@@ -2,6 +2,7 @@
 // the window procedure and shown by the default error handler.
 #include "common/Exception.h"
 #include "ui/Application.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <thread>
 
 namespace {
-
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 TEST(ErrorBoxText, AddsAPointOnlyAfterCharactersThatSortAfterIt) {
     const struct {

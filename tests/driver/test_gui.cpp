@@ -71,11 +71,7 @@ TEST_F(Gui, MainWindowIsLaidOutAsDesigned) {
     EXPECT_NEAR(window.left + window.right, ::GetSystemMetrics(SM_CXSCREEN), 1);
     EXPECT_NEAR(window.top + window.bottom, ::GetSystemMetrics(SM_CYSCREEN), 1);
 
-    const struct {
-        const wchar_t* className;
-        const wchar_t* text;
-        RECT place; // in the client area; labels size themselves, so only their corner counts
-    } controls[] = {
+    ExpectPlaces(app.main, {
         {L"Static", L"Brisvane", {93, 11, 0, 0}},
         {L"Static", L"Change Windows 7 logon background image", {93, 40, 0, 0}},
         {L"Static", L"Select custom wallpaper image file:", {24, 112, 0, 0}},
@@ -85,19 +81,7 @@ TEST_F(Gui, MainWindowIsLaidOutAsDesigned) {
         {L"Button", L"Restore Original Image", {151, 292 + 16, 151 + 193, 292 + 16 + 25}},
         {L"Button", L"Exit", {24, 292 + 16, 24 + 121, 292 + 16 + 25}},
         {L"Static", L"Visit us at www.quillmoth.com", {532, 292 + 22, 0, 0}},
-    };
-    for (const auto& c : controls) {
-        SCOPED_TRACE(Narrow(c.text));
-        const HWND control = FindControl(app.main, c.className, c.text);
-        ASSERT_TRUE(control);
-        const RECT r = ClientRectIn(control, app.main);
-        EXPECT_EQ(r.left, c.place.left);
-        EXPECT_EQ(r.top, c.place.top);
-        if (c.place.right) {
-            EXPECT_EQ(r.right, c.place.right);
-            EXPECT_EQ(r.bottom, c.place.bottom);
-        }
-    }
+    });
     Screenshot(L"main-window");
     ::PostMessageW(app.main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(app.Ends());

@@ -240,29 +240,13 @@ TEST_F(UpdateGui, NewVersionShowsTheNoticeAndNoHidesIt) {
     ::GetWindowRect(app.main, &main);
     EXPECT_NEAR(notice.left + notice.right, main.left + main.right, 1);
     EXPECT_NEAR(notice.top + notice.bottom, main.top + main.bottom, 1);
-    const struct {
-        const wchar_t* className;
-        const wchar_t* text;
-        RECT place; // labels size themselves: only their corner counts
-    } controls[] = {
+    ExpectPlaces(app.notice, {
         {L"Static", L"The new version v1.0.0.1 is available for download.", {24, 32, 0, 0}},
         {L"Static", L"Would you like to visit the website to download it (recommended) ?", {24, 58, 0, 0}},
         {L"Static", L"Make sure to close the application before install the new version.", {24, 84, 0, 0}},
         {L"Button", L"Yes", {24, 160 + 20, 24 + 105, 160 + 20 + 25}},
         {L"Button", L"No", {135, 160 + 20, 135 + 105, 160 + 20 + 25}},
-    };
-    for (const auto& c : controls) {
-        SCOPED_TRACE(Narrow(c.text));
-        const HWND control = FindControl(app.notice, c.className, c.text);
-        ASSERT_TRUE(control);
-        const RECT r = ClientRectIn(control, app.notice);
-        EXPECT_EQ(r.left, c.place.left);
-        EXPECT_EQ(r.top, c.place.top);
-        if (c.place.right) {
-            EXPECT_EQ(r.right, c.place.right);
-            EXPECT_EQ(r.bottom, c.place.bottom);
-        }
-    }
+    });
     Screenshot(L"update-notice");
 
     Click(FindControl(app.notice, L"Button", L"No"));
