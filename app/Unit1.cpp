@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "background/uLogonBackground.h"
+#include "common/LateBound.h"
 #include "common/uFunctions.h"
 #include "resources/Form1.h"
 #include "settings/uFrmSettings.h"
@@ -148,10 +149,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES: {
         // A file dropped from Explorer: the first one goes into the file box.
         const UniqueDrop drop(reinterpret_cast<HDROP>(wParam));
-        const UINT length = ::DragQueryFileW(drop.Get(), 0, nullptr, 0);
+        const UINT length = late::DragQueryFileW ? late::DragQueryFileW(drop.Get(), 0, nullptr, 0) : 0;
         if (length > 0) {
             std::wstring path(length + 1, L'\0');
-            path.resize(::DragQueryFileW(drop.Get(), 0, path.data(), length + 1));
+            path.resize(late::DragQueryFileW(drop.Get(), 0, path.data(), length + 1));
             Edit2.SetText(path);
         }
         return 0;

@@ -1,10 +1,9 @@
 // Owning wrappers for the Win32 handles the program uses: non-copyable, movable, released once.
 #pragma once
 
+#include "common/LateBound.h"
+
 #include <windows.h>
-#include <shellapi.h>
-#include <shlobj.h>
-#include <wininet.h>
 
 #include <utility>
 
@@ -71,7 +70,7 @@ struct InternetHandleTraits {
     using Type = HINTERNET;
     static Type Empty() { return nullptr; }
     static bool IsValid(Type h) { return h != nullptr; }
-    static void Close(Type h) { ::InternetCloseHandle(h); }
+    static void Close(Type h) { late::InternetCloseHandle(h); } // a handle means wininet is loaded
 };
 
 struct HeapBlockTraits {
@@ -85,7 +84,10 @@ struct ItemListTraits {
     using Type = PIDLIST_ABSOLUTE;
     static Type Empty() { return nullptr; }
     static bool IsValid(Type h) { return h != nullptr; }
-    static void Close(Type h) { ::CoTaskMemFree(h); }
+    static void Close(Type h) {
+        if (late::CoTaskMemFree)
+            late::CoTaskMemFree(h);
+    }
 };
 
 // Fonts, brushes and bitmaps.
@@ -116,7 +118,10 @@ struct DropTraits {
     using Type = HDROP;
     static Type Empty() { return nullptr; }
     static bool IsValid(Type h) { return h != nullptr; }
-    static void Close(Type h) { ::DragFinish(h); }
+    static void Close(Type h) {
+        if (late::DragFinish)
+            late::DragFinish(h);
+    }
 };
 
 // A memory device context.

@@ -1,8 +1,7 @@
 #include "common/uFunctions.h"
 
 #include "common/Handles.h"
-
-#include <shellapi.h>
+#include "common/LateBound.h"
 
 #include <cstdio>
 #include <vector>
@@ -34,10 +33,11 @@ std::wstring GetTempDir() {
 
 std::wstring GetSpecialFolderPath(int csidl) {
     UniqueItemList items;
-    if (FAILED(::SHGetSpecialFolderLocation(nullptr, csidl, items.Receive())) || !items)
+    if (!late::SHGetSpecialFolderLocation || !late::SHGetPathFromIDListW ||
+        FAILED(late::SHGetSpecialFolderLocation(nullptr, csidl, items.Receive())) || !items)
         return {};
     wchar_t buffer[MAX_PATH + 1] = {};
-    if (!::SHGetPathFromIDListW(items.Get(), buffer))
+    if (!late::SHGetPathFromIDListW(items.Get(), buffer))
         return {};
     std::wstring path = UpToNul(buffer);
     return Trim(path).empty() ? path : WithTrailingDelimiter(path);
@@ -103,7 +103,8 @@ bool DirectoryExists(const std::wstring& path) {
 }
 
 void ShellOpen(const std::wstring& target) {
-    ::ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
+    if (late::ShellExecuteW)
+        late::ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 std::wstring Trim(const std::wstring& text) {

@@ -49,13 +49,15 @@ inline TFormDescription Form1Description(TForm1& f) {
         },
         .menu = {
             {.name = L"File1", .caption = L"File"},
-            {.name = L"Exit1", .caption = L"Exit", .onClick = Event(&TForm1::Exit1Click)},
+            {.name = L"Exit1", .caption = L"Exit", .id = IDM_EXIT1, .onClick = Event(&TForm1::Exit1Click)},
             {.name = L"Settings1", .caption = L"Settings"},
-            {.name = L"Configure1", .caption = L"Configure", .onClick = Event(&TForm1::Configure1Click)},
+            {.name = L"Configure1", .caption = L"Configure", .id = IDM_CONFIGURE1,
+             .onClick = Event(&TForm1::Configure1Click)},
             {.name = L"Help1", .caption = L"Help"},
-            {.name = L"CheckforUpdates1", .caption = L"Check for Updates",
+            {.name = L"CheckforUpdates1", .caption = L"Check for Updates", .id = IDM_CHECKFORUPDATES1,
              .onClick = Event(&TForm1::CheckforUpdates1Click)},
-            {.name = L"Homepage1", .caption = L"Homepage", .onClick = Event(&TForm1::Homepage1Click)},
+            {.name = L"Homepage1", .caption = L"Homepage", .id = IDM_HOMEPAGE1,
+             .onClick = Event(&TForm1::Homepage1Click)},
         },
     };
 }

@@ -1,10 +1,10 @@
 #include "ui/Application.h"
 
 #include "common/Exception.h"
+#include "common/LateBound.h"
 #include "common/uMessages.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 TApplication Application;
 
@@ -83,7 +83,8 @@ void TApplication::Run() {
     if (mainForm_ && mainForm_->Handle()) {
         mainForm_->Show();
         // The shell's dialogs and ShellExecute use COM; showing the window does not, so it starts after.
-        comInitialized_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        comInitialized_ = late::CoInitializeEx && late::CoUninitialize &&
+                          SUCCEEDED(late::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
         // Dispatched as every wait of the program does, so that Tab and Enter work the same way.
         while (::ProcessMessages() && mainForm_->Handle())
             ::WaitMessage();
@@ -100,7 +101,7 @@ void TApplication::Shutdown() {
     forms_.clear();
     mainForm_ = nullptr;
     if (comInitialized_) {
-        ::CoUninitialize();
+        late::CoUninitialize();
         comInitialized_ = false;
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/Controls.h"
 
 #include "common/Exception.h"
+#include "common/LateBound.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/Picture.h"
@@ -155,7 +156,7 @@ bool TOpenDialog::Execute() {
     ofn.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
     ofn.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
     ofn.Flags = Options;
-    if (!::GetOpenFileNameW(&ofn))
+    if (!late::GetOpenFileNameW || !late::GetOpenFileNameW(&ofn))
         return false;
     FileName = file.data();
     return true;

@@ -12,8 +12,6 @@
 
 namespace {
 
-// Command ids of menu items; below them lie IDOK and IDCANCEL, which the dialog manager sends.
-constexpr UINT kFirstMenuId = 100;
 constexpr int kFirstControlId = 1000;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr int mrCancel = 2;
@@ -132,9 +130,8 @@ void TForm::BuildMenu(const TFormDescription& description, HMENU bar) {
             current = popup.Release(); // the bar owns it now
             continue;
         }
-        const UINT id = kFirstMenuId + static_cast<UINT>(menuEvents_.size());
-        menuEvents_.push_back(item.onClick);
-        ::AppendMenuW(current, MF_STRING, id, item.caption);
+        menuEvents_.emplace_back(item.id, item.onClick);
+        ::AppendMenuW(current, MF_STRING, item.id, item.caption);
     }
 }
 
@@ -341,10 +338,12 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 control->Clicked();
                 return 0;
             }
-        } else if (HIWORD(wParam) == 0 && LOWORD(wParam) >= kFirstMenuId &&
-                   LOWORD(wParam) - kFirstMenuId < menuEvents_.size()) {
-            (this->*menuEvents_[LOWORD(wParam) - kFirstMenuId])();
-            return 0;
+        } else if (HIWORD(wParam) == 0) {
+            for (const auto& [id, event] : menuEvents_)
+                if (id == LOWORD(wParam)) {
+                    (this->*event)();
+                    return 0;
+                }
         }
         break;
     case WM_CTLCOLORSTATIC:
@@ -409,8 +408,8 @@ LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(handle_, message, wParam, lParam);
 }
 
-TTimer::TTimer(TForm& owner, UINT interval, TNotifyEvent onTimer, bool enabled)
-    : owner_(owner), interval_(interval), onTimer_(onTimer), enabled_(enabled), id_(owner.timers_.size() + 1) {
+TTimer::TTimer(TForm& owner, UINT_PTR id, UINT interval, TNotifyEvent onTimer, bool enabled)
+    : owner_(owner), interval_(interval), onTimer_(onTimer), enabled_(enabled), id_(id) {
     owner.timers_.push_back(this);
 }
 

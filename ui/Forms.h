@@ -4,16 +4,19 @@
 #include "ui/Controls.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 class TTimer;
 
 enum class TPosition { Designed, DesktopCenter, ScreenCenter, OwnerFormCenter };
 
-// A row without an event opens a top-level menu; the rows with events that follow are its items.
+// A row without an event opens a top-level menu; the rows with events that follow are its items,
+// each with its command id.
 struct TMenuItemDescription {
     const wchar_t* name;
     const wchar_t* caption;
+    UINT id = 0;
     TNotifyEvent onClick = nullptr;
 };
 
@@ -73,7 +76,7 @@ private:
     COLORREF color_ = 0;
     UniqueBrush brush_;
     UniqueFont font_;
-    std::vector<TNotifyEvent> menuEvents_; // by command id - kFirstMenuId
+    std::vector<std::pair<UINT, TNotifyEvent>> menuEvents_; // by command id
     std::vector<TTimer*> timers_;
     HWND tooltip_ = nullptr;
     int modalResult_ = 0;
@@ -81,10 +84,10 @@ private:
     bool placed_ = false;
 };
 
-// A timer of a form; its event runs on the UI thread. The id is its place in the form's list.
+// A timer of a form; its event runs on the UI thread.
 class TTimer {
 public:
-    TTimer(TForm& owner, UINT interval, TNotifyEvent onTimer, bool enabled = true);
+    TTimer(TForm& owner, UINT_PTR id, UINT interval, TNotifyEvent onTimer, bool enabled = true);
     TTimer(const TTimer&) = delete;
     TTimer& operator=(const TTimer&) = delete;
     bool Enabled() const { return enabled_; }

@@ -2,6 +2,7 @@
 // automatic check some minutes after start.
 #pragma once
 
+#include "resources/resource.h"
 #include "ui/Forms.h"
 
 #include <string>
@@ -18,7 +19,7 @@ public:
     TPanel Panel1;
     TButton btnYes;
     TButton btnNo;
-    TTimer Timer1{*this, 300000, Event(&TFrmUpdate::Timer1Timer)};
+    TTimer Timer1{*this, IDT_TIMER1, 300000, Event(&TFrmUpdate::Timer1Timer)};
 
     // Runs one check, keeping the windows alive while it waits: empty, "error1", "error2" or a version.
     std::wstring CheckForUpdates();

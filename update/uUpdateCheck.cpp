@@ -1,6 +1,7 @@
 #include "update/uUpdateCheck.h"
 
 #include "common/Handles.h"
+#include "common/LateBound.h"
 #include "common/uMessages.h"
 
 #include <memory>
@@ -15,12 +16,15 @@ namespace {
 constexpr size_t kMaxReply = 64 * 1024;
 
 std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVersion) {
+    if (!late::InternetOpenW || !late::InternetOpenUrlW || !late::HttpQueryInfoW || !late::InternetReadFile ||
+        !late::InternetCloseHandle)
+        return L"error1";
     UniqueInternet session(
-        ::InternetOpenW(L"Quillmoth Update Check", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+        late::InternetOpenW(L"Quillmoth Update Check", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session)
         return L"error1";
     // Always from the server, never into the cache, and a redirect counts as an answer of its own.
-    UniqueInternet request(::InternetOpenUrlW(session.Get(), url.c_str(), nullptr, 0,
+    UniqueInternet request(late::InternetOpenUrlW(session.Get(), url.c_str(), nullptr, 0,
                                               INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                                                   INTERNET_FLAG_NO_AUTO_REDIRECT,
                                               0));
@@ -29,7 +33,7 @@ std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVer
 
     wchar_t status[5] = {}; // 10 bytes: three digits and the terminator fit
     DWORD size = sizeof(status);
-    if (!::HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE, status, &size, nullptr) ||
+    if (!late::HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE, status, &size, nullptr) ||
         std::wstring_view(status, size / sizeof(wchar_t)) != L"200")
         return L"error2";
 
@@ -37,7 +41,7 @@ std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVer
     std::string reply;
     char buffer[1024];
     DWORD got = 0;
-    while (reply.size() < kMaxReply && ::InternetReadFile(request.Get(), buffer, sizeof(buffer), &got) && got > 0)
+    while (reply.size() < kMaxReply && late::InternetReadFile(request.Get(), buffer, sizeof(buffer), &got) && got > 0)
         reply.append(buffer, got);
 
     const std::wstring text = AnsiToWide(reply);

@@ -184,8 +184,8 @@ void SetText(HWND window, const std::wstring& text) {
 
 void Click(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
 
-bool ChooseMenuItem(HWND window, UINT position) {
-    return ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(kFirstMenuCommand + position, 0), 0);
+bool ChooseMenuItem(HWND window, UINT command) {
+    return ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
 RECT ClientRectIn(HWND window, HWND topLevel) {
@@ -208,7 +208,7 @@ MessageBoxSeen WaitForMessageBox(const RunningProgram& program, const wchar_t* c
         if (::lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0 && ::IsWindowVisible(child))
             box.buttons.push_back(::GetDlgCtrlID(child));
     ::RedrawWindow(box.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    WaitUntil([&] { return (box.icon = IdentifyIcon(box.window)) != nullptr; }, 2000);
+    WaitUntil([&] { return (box.icon = IdentifyIcon(box.window)) != nullptr; });
     return box;
 }
 

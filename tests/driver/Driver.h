@@ -43,11 +43,9 @@ std::wstring Text(HWND window);
 void SetText(HWND window, const std::wstring& text);
 // Presses a button as a click would; returns at once.
 void Click(HWND button);
-// Chooses a menu item, as a click on it would, by its place among the window's menu commands
-// (File > Exit is 0). Wine does not let another process read a menu, so the driver cannot look
-// items up by caption; the window layer numbers the commands in menu order from 100.
-constexpr UINT kFirstMenuCommand = 100;
-bool ChooseMenuItem(HWND window, UINT position);
+// Chooses a menu item, as a click on it would, by its command id (resources/resource.h). Wine does
+// not let another process read a menu, so the driver cannot look items up by caption.
+bool ChooseMenuItem(HWND window, UINT command);
 // Rectangle of a window in its top-level window's client coordinates.
 RECT ClientRectIn(HWND window, HWND topLevel);
 

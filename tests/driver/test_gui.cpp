@@ -1,6 +1,7 @@
 // Brisvane.exe end to end, in a Wine virtual desktop: what the user sees in its windows and message
 // boxes, and what the registry and the system folder hold afterwards.
 #include "background/uLogonBackground.h"
+#include "resources/resource.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/GuiTest.h"
@@ -253,7 +254,7 @@ TEST_F(Gui, EveryWayOfClosingEndsTheProgram) {
         void (*close)(HWND main);
     } ways[] = {
         {"Exit button", [](HWND main) { Click(FindControl(main, L"Button", L"Exit")); }},
-        {"File > Exit", [](HWND main) { ChooseMenuItem(main, 0); }},
+        {"File > Exit", [](HWND main) { ChooseMenuItem(main, IDM_EXIT1); }},
         {"close box", [](HWND main) { ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
     };
     for (const auto& way : ways) {

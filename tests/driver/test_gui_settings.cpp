@@ -1,4 +1,5 @@
 // The settings dialog and its stored preference, end to end.
+#include "resources/resource.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
 
@@ -9,7 +10,6 @@ namespace {
 constexpr wchar_t kKey[] = L"Software\\Quillmoth\\Brisvane";
 constexpr wchar_t kValue[] = L"cbxNotifyOnNewVersion";
 constexpr wchar_t kBoxText[] = L"Notify me when a new version is available";
-constexpr UINT kConfigure = 1; // Settings > Configure, counted from File > Exit
 
 RawValue Stored() { return ReadRawValue(HKEY_LOCAL_MACHINE, kKey, kValue); }
 
@@ -24,7 +24,7 @@ protected:
 
     // Opens Settings > Configure and returns the dialog once it shows.
     static HWND OpenSettings(const RunningProgram& program, HWND main) {
-        ChooseMenuItem(main, kConfigure);
+        ChooseMenuItem(main, IDM_CONFIGURE1);
         return program.WaitForWindow(L"TFrmSettings", L"Settings");
     }
     static HWND Box(HWND dialog) { return FindControl(dialog, L"Button", kBoxText); }

@@ -3,6 +3,7 @@
 #include "tests/LoopbackServer.h"
 
 #include "common/uFunctions.h"
+#include "resources/resource.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/GuiTest.h"
@@ -24,10 +25,6 @@ const std::wstring kLatest = L"You already have the latest version.";
 const std::wstring kUnreachable = L"Unable to connect to the remote website...";
 const std::wstring kNotice = L"The new version v1.0.0.1 is available for download.";
 
-constexpr UINT kConfigure = 1;
-constexpr UINT kCheckForUpdates = 2;
-// The window layer numbers a form's timers from 1, in the order the form declares them.
-constexpr WPARAM kTimer1 = 1;
 
 constexpr wchar_t kSettingsKey[] = L"Software\\Quillmoth\\Brisvane";
 constexpr wchar_t kNotifyValue[] = L"cbxNotifyOnNewVersion";
@@ -82,14 +79,14 @@ struct App {
     HWND main = program.MainWindow();
     HWND notice = main ? TopLevel(program, L"TFrmUpdate") : nullptr;
 
-    void CheckForUpdates() const { ChooseMenuItem(main, kCheckForUpdates); }
+    void CheckForUpdates() const { ChooseMenuItem(main, IDM_CHECKFORUPDATES1); }
     bool NoticeShowing() const { return ::IsWindowVisible(notice); }
     std::wstring NoticeSentence() const { return Text(FindControl(notice, L"Static", L"The new version ", true)); }
     // The five-minute timer's event, run now.
-    std::future<bool> TimerFires() const { return Handled(notice, WM_TIMER, kTimer1); }
+    std::future<bool> TimerFires() const { return Handled(notice, WM_TIMER, IDT_TIMER1); }
     // Clicks the notify box in Settings > Configure until it has the given state, then OK.
     void SetNotifyInSettings(bool checked) const {
-        ChooseMenuItem(main, kConfigure);
+        ChooseMenuItem(main, IDM_CONFIGURE1);
         const HWND settings = program.WaitForWindow(L"TFrmSettings", L"Settings");
         ASSERT_TRUE(settings);
         const HWND box = FindControl(settings, L"Button", L"Notify me when a new version is available");
@@ -349,7 +346,7 @@ TEST_F(UpdateGui, ManualCheckWhileTheNoticeShowsAddsNothing) {
     ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
     ServeEndpoint(Answer(200, "Version=1.0.0.2"));
     // The main window is disabled under the notice; the command is sent to it all the same.
-    EXPECT_TRUE(Handled(app.main, WM_COMMAND, MAKEWPARAM(kFirstMenuCommand + kCheckForUpdates, 0)).get());
+    EXPECT_TRUE(Handled(app.main, WM_COMMAND, MAKEWPARAM(IDM_CHECKFORUPDATES1, 0)).get());
     EXPECT_EQ(server.Requests().size(), 2u);
     EXPECT_TRUE(app.NoticeShowing());
     EXPECT_EQ(Narrow(app.NoticeSentence()), Narrow(kNotice));

@@ -1,0 +1,73 @@
+// Functions of the system DLLs that start-up does not need: the shell, COM, the common dialogs and the
+// Internet client. Each is looked up at its first call, so that loading those DLLs, with all they
+// load in turn, costs nothing until a command needs them. Every build takes this same path.
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <wininet.h>
+
+#include <atomic>
+#include <utility>
+
+// The address of `name` in the DLL `dll` of the system folder, or nullptr when either is missing.
+FARPROC LateProcAddress(const wchar_t* dll, const char* name);
+
+// One function of a system DLL, F being the type of its declaration (decltype(&::ShellExecuteW)).
+// Test it before calling: it is false when the DLL or the function cannot be found.
+template <typename F>
+class LateBound {
+public:
+    constexpr LateBound(const wchar_t* dll, const char* name) : dll_(dll), name_(name) {}
+    LateBound(const LateBound&) = delete;
+    LateBound& operator=(const LateBound&) = delete;
+
+    explicit operator bool() const { return Get() != nullptr; }
+    template <typename... Args>
+    decltype(auto) operator()(Args&&... args) const {
+        return Get()(std::forward<Args>(args)...);
+    }
+
+private:
+    // Any thread may look it up; all of them find the same address.
+    F Get() const {
+        FARPROC address = address_.load(std::memory_order_acquire);
+        if (!address) {
+            address = LateProcAddress(dll_, name_);
+            address_.store(address, std::memory_order_release);
+        }
+        // Through the generic function pointer type, which converts to any other.
+        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(address));
+    }
+
+    const wchar_t* dll_;
+    const char* name_;
+    mutable std::atomic<FARPROC> address_{nullptr};
+};
+
+namespace late {
+
+inline constinit LateBound<decltype(&::SHGetSpecialFolderLocation)> SHGetSpecialFolderLocation{
+    L"shell32.dll", "SHGetSpecialFolderLocation"};
+inline constinit LateBound<decltype(&::SHGetPathFromIDListW)> SHGetPathFromIDListW{L"shell32.dll",
+                                                                                    "SHGetPathFromIDListW"};
+inline constinit LateBound<decltype(&::ShellExecuteW)> ShellExecuteW{L"shell32.dll", "ShellExecuteW"};
+inline constinit LateBound<decltype(&::DragQueryFileW)> DragQueryFileW{L"shell32.dll", "DragQueryFileW"};
+inline constinit LateBound<decltype(&::DragFinish)> DragFinish{L"shell32.dll", "DragFinish"};
+
+inline constinit LateBound<decltype(&::CoInitializeEx)> CoInitializeEx{L"ole32.dll", "CoInitializeEx"};
+inline constinit LateBound<decltype(&::CoUninitialize)> CoUninitialize{L"ole32.dll", "CoUninitialize"};
+inline constinit LateBound<decltype(&::CoTaskMemFree)> CoTaskMemFree{L"ole32.dll", "CoTaskMemFree"};
+
+inline constinit LateBound<decltype(&::GetOpenFileNameW)> GetOpenFileNameW{L"comdlg32.dll", "GetOpenFileNameW"};
+
+inline constinit LateBound<decltype(&::InternetOpenW)> InternetOpenW{L"wininet.dll", "InternetOpenW"};
+inline constinit LateBound<decltype(&::InternetOpenUrlW)> InternetOpenUrlW{L"wininet.dll", "InternetOpenUrlW"};
+inline constinit LateBound<decltype(&::HttpQueryInfoW)> HttpQueryInfoW{L"wininet.dll", "HttpQueryInfoW"};
+inline constinit LateBound<decltype(&::InternetReadFile)> InternetReadFile{L"wininet.dll", "InternetReadFile"};
+inline constinit LateBound<decltype(&::InternetCloseHandle)> InternetCloseHandle{L"wininet.dll",
+                                                                                  "InternetCloseHandle"};
+
+} // namespace late
