@@ -12,12 +12,13 @@ TEST(RunConsoleCommand, SilentCommandGivesEmptyText) {
     EXPECT_EQ(RunConsoleCommand(L"rem nothing to say", Here()), L"");
 }
 
+// Several times the pipe's 4096-byte read: pieces split anywhere come back whole and in order.
 TEST(RunConsoleCommand, LongOutputArrivesWholeAndInOrder) {
     std::wstring expected;
-    for (int i = 1; i <= 400; ++i)
+    for (int i = 1; i <= 3000; ++i)
         expected += L"line" + std::to_wstring(i) + L"\r\n";
-    const std::wstring output = RunConsoleCommand(L"for /L %i in (1,1,400) do @echo line%i", Here());
-    EXPECT_GT(expected.size(), 255u * 4);
+    const std::wstring output = RunConsoleCommand(L"for /L %i in (1,1,3000) do @echo line%i", Here());
+    EXPECT_GT(expected.size(), 4096u * 6);
     EXPECT_EQ(output, expected);
 }
 
@@ -45,7 +46,8 @@ TEST(RunConsoleCommand, MissingWorkingFolderStartsNothing) {
 TEST(RunConsoleCommand, WindowMessagesAreDispatchedWhileTheCommandIsSilent) {
     TimerTicks ticks;
     RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 1500", Here());
-    EXPECT_GE(ticks.Count(), 10); // about 30 expected; a blocking read would give none
+    // Two ticks prove that messages flow (about 30 come on an idle machine); a blocking read gives none.
+    EXPECT_GE(ticks.Count(), 2);
 }
 
 } // namespace

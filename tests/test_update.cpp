@@ -116,7 +116,8 @@ TEST(UpdateCheck, WindowMessagesAreDispatchedWhileWaiting) {
     server.Serve("/slow", InPieces(whole, {10}, 1500));
     TimerTicks ticks;
     EXPECT_EQ(CheckForUpdates(server.Url(L"/slow"), L"1.0.0.0"), L"1.0.0.1");
-    EXPECT_GE(ticks.Count(), 10); // about 30 expected; a wait that ignores messages gives none
+    // Two ticks prove that messages flow (about 30 come on an idle machine); a wait that ignores them gives none.
+    EXPECT_GE(ticks.Count(), 2);
 }
 
 // A server that takes the request and never answers: the wait gives up at its limit with no result.

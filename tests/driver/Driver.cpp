@@ -1,7 +1,9 @@
 #include "tests/driver/Driver.h"
 
 #include "common/uFunctions.h"
+#include "tests/TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -102,6 +104,11 @@ LPCWSTR IdentifyIcon(HWND box) {
 
 std::wstring BuildFolder() { return GetProgramFolder(); }
 
+std::wstring ProgramUnderTest() {
+    const wchar_t* program = ::_wgetenv(L"BRISVANE_PROGRAM");
+    return program && *program ? program : BuildFolder() + L"Brisvane.exe";
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds) {
     const DWORD start = ::GetTickCount();
     for (;;) {
@@ -113,15 +120,17 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds) {
     }
 }
 
-RunningProgram::RunningProgram(const std::wstring& exe) {
+RunningProgram::RunningProgram(const std::wstring& exe) : exe_(exe) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
     std::wstring commandLine = L"\"" + exe + L"\"";
     const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
     if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                          &startup, &info))
+                          &startup, &info)) {
+        std::fprintf(stderr, "cannot start %s (error %lu)\n", Narrow(exe).c_str(), ::GetLastError());
         return;
+    }
     ::CloseHandle(info.hThread);
     process_.Reset(info.hProcess);
     id_ = info.dwProcessId;
@@ -144,11 +153,16 @@ HWND RunningProgram::WaitForWindow(const wchar_t* className, const wchar_t* capt
                     found = w;
                     return true;
                 }
-            return false;
+            return Ended();
         },
         milliseconds);
+    DWORD code = 0;
+    if (!found && process_ && ::GetExitCodeProcess(process_.Get(), &code) && code != STILL_ACTIVE)
+        std::fprintf(stderr, "%s ended with exit code 0x%08lX\n", Narrow(exe_).c_str(), code);
     return found;
 }
+
+bool RunningProgram::Ended() const { return !process_ || ::WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0; }
 
 HWND RunningProgram::MainWindow() const { return WaitForWindow(L"TForm1", L"Brisvane v1.0"); }
 

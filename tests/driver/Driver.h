@@ -12,6 +12,9 @@
 
 // The build folder: Brisvane.exe, library\, fixtures\.
 std::wstring BuildFolder();
+// The Brisvane.exe under test: the one unpacked from the download zip when the test script named it
+// (BRISVANE_PROGRAM), else the one of the build.
+std::wstring ProgramUnderTest();
 
 // Polls until the condition holds or the time is up; true when it held.
 bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 20000);
@@ -19,7 +22,7 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 2000
 // Brisvane.exe (or a copy) running in this desktop; ended if still running when the object goes.
 class RunningProgram {
 public:
-    explicit RunningProgram(const std::wstring& exe = BuildFolder() + L"Brisvane.exe");
+    explicit RunningProgram(const std::wstring& exe = ProgramUnderTest());
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -27,12 +30,16 @@ public:
     DWORD Id() const { return id_; }
     // The main window, once it is there (nullptr if it never comes).
     HWND MainWindow() const;
-    // A top-level window of this program with that class and caption, once it is there.
+    // A top-level window of this program with that class and caption, once it is there. nullptr at
+    // once when the program has ended, which is then reported with its exit code.
     HWND WaitForWindow(const wchar_t* className, const wchar_t* caption, DWORD milliseconds = 20000) const;
     // Whether the program ended within the time, and with which exit code.
     bool WaitForExit(DWORD milliseconds, DWORD* exitCode = nullptr) const;
 
 private:
+    bool Ended() const;
+
+    std::wstring exe_;
     UniqueKernelHandle process_;
     DWORD id_ = 0;
 };

@@ -290,7 +290,7 @@ TEST_F(Gui, ClosingDuringAnInstallWaitsForItToFinish) {
 TEST_F(Gui, ErrorAtStartUpIsShownAndTheProgramGoesOn) {
     TempFolder dir(L"damaged");
     const std::wstring exe = dir.Path() + L"Brisvane.exe";
-    ASSERT_TRUE(::CopyFileW((BuildFolder() + L"Brisvane.exe").c_str(), exe.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(ProgramUnderTest().c_str(), exe.c_str(), FALSE));
     {
         HANDLE update = ::BeginUpdateResourceW(exe.c_str(), FALSE);
         ASSERT_TRUE(update);
@@ -315,6 +315,15 @@ TEST_F(Gui, ErrorAtStartUpIsShownAndTheProgramGoesOn) {
     DWORD code = 1;
     EXPECT_TRUE(program.WaitForExit(20000, &code));
     EXPECT_EQ(code, 0u);
+}
+
+// A program that crashes ends at once, no debugger holding it, and the driver stops waiting for it.
+TEST(Harness, CrashedProgramEndsAtOnce) {
+    RunningProgram program(BuildFolder() + L"tests\\Crash.exe");
+    EXPECT_FALSE(program.MainWindow());
+    DWORD code = 0;
+    EXPECT_TRUE(program.WaitForExit(20000, &code));
+    EXPECT_NE(code, 0u);
 }
 
 } // namespace
