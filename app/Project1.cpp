@@ -9,8 +9,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application.MainFormOnTaskBar = true;
     Application.Title = L"Brisvane";
     Application.CreateForm(Form1);
-    Application.CreateForm(FrmSettings);
-    Application.CreateForm(FrmUpdate);
+    // Neither is shown at start-up: the main window paints first.
+    Application.CreateFormAfterShow(FrmSettings);
+    Application.CreateFormAfterShow(FrmUpdate);
     Application.Run();
     return 0;
 }

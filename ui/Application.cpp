@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 TApplication Application;
 
 std::wstring ErrorBoxText(std::wstring message) {
@@ -81,7 +83,9 @@ bool TApplication::Create(std::unique_ptr<TForm> form) {
 
 void TApplication::Run() {
     if (mainForm_ && mainForm_->Handle()) {
-        mainForm_->Show();
+        mainForm_->Show(); // painted on return
+        for (const auto& create : std::exchange(afterShow_, {}))
+            create();
         // The shell's dialogs and ShellExecute use COM; showing the window does not, so it starts after.
         comInitialized_ = late::CoInitializeEx && late::CoUninitialize &&
                           SUCCEEDED(late::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
@@ -99,6 +103,7 @@ void TApplication::Shutdown() {
         if (form->Handle())
             ::DestroyWindow(form->Handle());
     forms_.clear();
+    afterShow_.clear();
     mainForm_ = nullptr;
     if (comInitialized_) {
         late::CoUninitialize();

@@ -3,6 +3,7 @@
 
 #include "ui/Forms.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ public:
             reference = nullptr;
     }
 
+    // Creates a form once Run has shown and painted the main form, for a form that start-up does not
+    // show: the window appears without waiting for it. Until then the reference stays nullptr.
+    template <typename T>
+    void CreateFormAfterShow(T*& reference) {
+        afterShow_.push_back([this, &reference] { CreateForm(reference); });
+    }
+
     TForm* MainForm() const { return mainForm_; }
     // Shows the main form and dispatches messages until it is closed.
     void Run();
@@ -44,6 +52,7 @@ private:
 
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
+    std::vector<std::function<void()>> afterShow_;
     bool comInitialized_ = false;
 };
 

@@ -126,10 +126,17 @@ RunningProgram::RunningProgram(const std::wstring& exe) : exe_(exe) {
     PROCESS_INFORMATION info = {};
     std::wstring commandLine = L"\"" + exe + L"\"";
     const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
-    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                          &startup, &info)) {
-        std::fprintf(stderr, "cannot start %s (error %lu)\n", Narrow(exe).c_str(), ::GetLastError());
-        return;
+    // Wine now and then fails a start with an internal error while an earlier program is still
+    // going away; a second try then works.
+    for (int attempt = 1;; ++attempt) {
+        if (::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                             &startup, &info))
+            break;
+        const DWORD error = ::GetLastError();
+        std::fprintf(stderr, "cannot start %s (error %lu, attempt %d)\n", Narrow(exe).c_str(), error, attempt);
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
+            return;
+        ::Sleep(500);
     }
     ::CloseHandle(info.hThread);
     process_.Reset(info.hProcess);
