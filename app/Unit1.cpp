@@ -68,9 +68,13 @@ void TForm1::FormCreate() {
     // What DragAcceptFiles does, without loading the shell at start-up.
     ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, ::GetWindowLongPtrW(Handle(), GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
     // The program runs elevated; without these, Explorer (not elevated) could not drop files on it.
-    ::ChangeWindowMessageFilterEx(Handle(), WM_DROPFILES, MSGFLT_ALLOW, nullptr);
-    ::ChangeWindowMessageFilterEx(Handle(), WM_COPYDATA, MSGFLT_ALLOW, nullptr);
-    ::ChangeWindowMessageFilterEx(Handle(), 0x0049 /* WM_COPYGLOBALDATA */, MSGFLT_ALLOW, nullptr);
+    // Windows 7 lets one window take them; Vista only the whole process.
+    for (const UINT message : {UINT{WM_DROPFILES}, UINT{0x0049} /* WM_COPYGLOBALDATA */}) {
+        if (late::ChangeWindowMessageFilterEx)
+            late::ChangeWindowMessageFilterEx(Handle(), message, MSGFLT_ALLOW, nullptr);
+        else if (late::ChangeWindowMessageFilter)
+            late::ChangeWindowMessageFilter(message, MSGFLT_ADD);
+    }
 }
 
 void TForm1::Button4Click() {

@@ -63,7 +63,7 @@ UserMessage Warn(std::wstring text) { return {UserMessage::Icon::Warning, std::m
 UserMessage Inform(std::wstring text) { return {UserMessage::Icon::Information, std::move(text)}; }
 
 // Puts the new file in place of the old one in a single step, so a failed copy leaves the old one.
-bool ReplaceFile(const std::wstring& source, const std::wstring& target) {
+bool PutInPlace(const std::wstring& source, const std::wstring& target) {
     const std::wstring staging = target + L".new";
     if (!::CopyFileW(source.c_str(), staging.c_str(), FALSE))
         return false;
@@ -128,7 +128,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         return Warn(L"The converted image file is too big, the limit is 256 KB.");
 
     RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView);
-    if (!ReplaceFile(converted, LogonBackgroundFile()))
+    if (!PutInPlace(converted, LogonBackgroundFile()))
         return Warn(L"Failed to saved the new Windows logon background.");
     return Inform(L"The new Windows logon background has been saved successfully.");
 }

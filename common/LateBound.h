@@ -1,6 +1,7 @@
 // Functions of the system DLLs that start-up does not need: the shell, COM, the common dialogs and the
 // Internet client. Each is looked up at its first call, so that loading those DLLs, with all they
-// load in turn, costs nothing until a command needs them. Every build takes this same path.
+// load in turn, costs nothing until a command needs them. Every build takes this same path. Also the
+// functions that not every supported Windows has.
 #pragma once
 
 #include <windows.h>
@@ -63,11 +64,22 @@ inline constinit LateBound<decltype(&::CoTaskMemFree)> CoTaskMemFree{L"ole32.dll
 
 inline constinit LateBound<decltype(&::GetOpenFileNameW)> GetOpenFileNameW{L"comdlg32.dll", "GetOpenFileNameW"};
 
+// Windows 7 and Vista have one each.
+inline constinit LateBound<decltype(&::ChangeWindowMessageFilterEx)> ChangeWindowMessageFilterEx{
+    L"user32.dll", "ChangeWindowMessageFilterEx"};
+inline constinit LateBound<decltype(&::ChangeWindowMessageFilter)> ChangeWindowMessageFilter{
+    L"user32.dll", "ChangeWindowMessageFilter"};
+
 inline constinit LateBound<decltype(&::InternetOpenW)> InternetOpenW{L"wininet.dll", "InternetOpenW"};
-inline constinit LateBound<decltype(&::InternetOpenUrlW)> InternetOpenUrlW{L"wininet.dll", "InternetOpenUrlW"};
+inline constinit LateBound<decltype(&::InternetCrackUrlW)> InternetCrackUrlW{L"wininet.dll", "InternetCrackUrlW"};
+inline constinit LateBound<decltype(&::InternetConnectW)> InternetConnectW{L"wininet.dll", "InternetConnectW"};
+inline constinit LateBound<decltype(&::HttpOpenRequestW)> HttpOpenRequestW{L"wininet.dll", "HttpOpenRequestW"};
+inline constinit LateBound<decltype(&::HttpSendRequestW)> HttpSendRequestW{L"wininet.dll", "HttpSendRequestW"};
 inline constinit LateBound<decltype(&::HttpQueryInfoW)> HttpQueryInfoW{L"wininet.dll", "HttpQueryInfoW"};
 inline constinit LateBound<decltype(&::InternetReadFile)> InternetReadFile{L"wininet.dll", "InternetReadFile"};
 inline constinit LateBound<decltype(&::InternetCloseHandle)> InternetCloseHandle{L"wininet.dll",
                                                                                   "InternetCloseHandle"};
+inline constinit LateBound<decltype(&::InternetSetOptionW)> InternetSetOptionW{L"wininet.dll",
+                                                                                "InternetSetOptionW"};
 
 } // namespace late

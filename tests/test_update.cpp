@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
 #include <wininet.h>
 
 #include <cstring>
@@ -120,11 +121,39 @@ TEST(UpdateCheck, WindowMessagesAreDispatchedWhileWaiting) {
     EXPECT_GE(ticks.Count(), 2);
 }
 
-// A server that takes the request and never answers: the wait gives up at its limit with no result.
-TEST(UpdateCheck, SilentServerGivesNoResultAtTheLimit) {
+// A server that takes the request and never answers: the wait gives up at its limit, and no answer
+// is never taken for "no newer version".
+TEST(UpdateCheck, SilentServerIsNoAnswerAtTheLimit) {
     LoopbackServer server;
     server.Serve("/silent", Silent());
-    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0"), L"");
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0"), L"error1");
+}
+
+int ThreadsOfThisProcess() {
+    UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (bool more = snapshot && ::Thread32First(snapshot.Get(), &entry); more;
+         more = ::Thread32Next(snapshot.Get(), &entry))
+        count += entry.th32OwnerProcessID == ::GetCurrentProcessId();
+    return count;
+}
+
+// Workers left behind by their checks end once their network waits time out: repeated checks of a
+// silent server do not pile threads up.
+TEST(UpdateCheck, WorkersLeftBehindEndAfterTheNetworkTimeout) {
+    LoopbackServer server;
+    server.Serve("/silent", Silent());
+    const int before = ThreadsOfThisProcess();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 100), L"error1");
+    EXPECT_GE(ThreadsOfThisProcess(), before + 10) << "the workers should still be waiting";
+    // The time-outs are 8 s; the client's own defaults are 30 s and more. Some slack for a busy machine.
+    const DWORD start = ::GetTickCount();
+    while (ThreadsOfThisProcess() > before + 2 && ::GetTickCount() - start < 20000)
+        ::Sleep(100);
+    EXPECT_LE(ThreadsOfThisProcess(), before + 2);
 }
 
 // A worker that answers after its check gave up neither becomes the answer of the next check nor
@@ -134,9 +163,9 @@ TEST(UpdateCheck, LateWorkerDoesNotAnswerTheNextCheck) {
     const std::string late = HttpReply(200, "Version=1.0.0.1");
     server.Serve("/late", InPieces(late, {10}, 1000));
     server.Serve("/silent", Silent());
-    EXPECT_EQ(CheckForUpdates(server.Url(L"/late"), L"1.0.0.0", 200), L"");
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/late"), L"1.0.0.0", 200), L"error1");
     // The server handles one connection at a time: the late worker gets its reply while this check waits.
-    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 3000), L"");
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 3000), L"error1");
     EXPECT_EQ(CheckForUpdates(server.Url(L"/late"), L"1.0.0.0"), L"1.0.0.1");
 }
 

@@ -92,7 +92,7 @@ LRESULT CALLBACK TPanel::WindowProc(HWND window, UINT message, WPARAM wParam, LP
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-const wchar_t* TPanel::RegisterClass() {
+const wchar_t* TPanel::WindowClass() {
     static const wchar_t* const name = [] {
         WNDCLASSEXW wc = {};
         wc.cbSize = sizeof(wc);

@@ -138,7 +138,8 @@ public:
 class TPanel : public TControl {
 public:
     TPanel() : TControl(TControlKind::Panel) {}
-    static const wchar_t* RegisterClass();
+    // The panel's window class, registered at its first use.
+    static const wchar_t* WindowClass();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

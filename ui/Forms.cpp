@@ -46,7 +46,7 @@ void WindowKind(const TControlDescription& row, const wchar_t*& className, DWORD
         style |= BS_AUTOCHECKBOX;
         break;
     case TControlKind::Panel:
-        className = TPanel::RegisterClass();
+        className = TPanel::WindowClass();
         style = (style & ~WS_TABSTOP) | WS_CLIPCHILDREN; // its controls are the tab stops
         exStyle |= WS_EX_CONTROLPARENT; // Tab moves into the panel's controls
         break;

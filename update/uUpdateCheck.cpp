@@ -14,21 +14,52 @@ namespace {
 
 // The endpoint answers with a short text; this only keeps a runaway reply from filling the memory.
 constexpr size_t kMaxReply = 64 * 1024;
+// Each network wait of a worker ends after this, so a worker left behind by its check's wait ends
+// soon after it instead of piling up with the next ones.
+constexpr DWORD kNetworkTimeout = 8000;
+
+void SetNetworkTimeouts(HINTERNET handle) {
+    for (const DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
+        DWORD timeout = kNetworkTimeout;
+        late::InternetSetOptionW(handle, option, &timeout, sizeof(timeout));
+    }
+}
 
 std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVersion) {
-    if (!late::InternetOpenW || !late::InternetOpenUrlW || !late::HttpQueryInfoW || !late::InternetReadFile ||
-        !late::InternetCloseHandle)
+    if (!late::InternetOpenW || !late::InternetCrackUrlW || !late::InternetConnectW || !late::HttpOpenRequestW ||
+        !late::HttpSendRequestW || !late::HttpQueryInfoW || !late::InternetReadFile || !late::InternetCloseHandle ||
+        !late::InternetSetOptionW)
         return L"error1";
+    // Lengths without buffers: the parts are pointed to in the address itself.
+    URL_COMPONENTSW parts = {};
+    parts.dwStructSize = sizeof(parts);
+    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
+    if (!late::InternetCrackUrlW(url.c_str(), 0, 0, &parts) ||
+        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS))
+        return L"error1";
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    const std::wstring object = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                                std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+
     UniqueInternet session(
         late::InternetOpenW(L"Quillmoth Update Check", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session)
         return L"error1";
+    // The time-outs are set on the connection too: not every client passes the session's on to it.
+    SetNetworkTimeouts(session.Get());
+    UniqueInternet connection(late::InternetConnectW(session.Get(), host.c_str(), parts.nPort, nullptr, nullptr,
+                                                     INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection)
+        return L"error1";
+    SetNetworkTimeouts(connection.Get());
     // Always from the server, never into the cache, and a redirect counts as an answer of its own.
-    UniqueInternet request(late::InternetOpenUrlW(session.Get(), url.c_str(), nullptr, 0,
-                                              INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                                                  INTERNET_FLAG_NO_AUTO_REDIRECT,
-                                              0));
-    if (!request)
+    UniqueInternet request(late::HttpOpenRequestW(
+        connection.Get(), L"GET", object.c_str(), nullptr, nullptr, nullptr,
+        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT |
+            (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0),
+        0));
+    if (!request || !late::HttpSendRequestW(request.Get(), nullptr, 0, nullptr, 0))
         return L"error1";
 
     wchar_t status[5] = {}; // 10 bytes: three digits and the terminator fit
@@ -72,11 +103,12 @@ std::wstring CheckForUpdates(const std::wstring& url, const std::wstring& runnin
         auto parameter = std::make_unique<std::shared_ptr<UpdateCheck>>(check);
         UniqueKernelHandle worker(::CreateThread(nullptr, 0, UpdateCheckThreadProc, parameter.get(), 0, nullptr));
         if (!worker)
-            return {};
+            return L"error1";
         parameter.release(); // the worker owns it now
         // A worker still running at the limit is left to finish on its own, into its own slot.
         WaitProcessingMessages(worker.Get(), waitLimit);
     } catch (...) {
     }
-    return check ? check->UpdateCheckResult() : std::wstring();
+    // No answer in time is no answer: never "no newer version".
+    return check && check->Published() ? check->UpdateCheckResult() : L"error1";
 }

@@ -30,10 +30,9 @@ public:
         result_ = std::move(result);
         published_.store(true, std::memory_order_release);
     }
+    bool Published() const { return published_.load(std::memory_order_acquire); }
     // Empty until the worker has published; then "error1", "error2", a version token or empty.
-    std::wstring UpdateCheckResult() const {
-        return published_.load(std::memory_order_acquire) ? result_ : std::wstring();
-    }
+    std::wstring UpdateCheckResult() const { return Published() ? result_ : std::wstring(); }
 
 private:
     const std::wstring url_;
@@ -48,7 +47,7 @@ DWORD WINAPI UpdateCheckThreadProc(LPVOID parameter);
 
 // Runs one check on a new worker and waits for it while dispatching this thread's window messages,
 // at most waitLimit milliseconds from the worker's start. Returns what the worker had published by then:
-// empty (no newer version, or no answer in time), "error1" (the address cannot be opened), "error2"
+// empty (no newer version), "error1" (the address cannot be opened, or no answer came in time), "error2"
 // (a status other than 200) or the 7-character version token the endpoint named.
 std::wstring CheckForUpdates(const std::wstring& url = UpdateCheckUrl,
                              const std::wstring& runningVersion = GetFileVersionStr(GetProgramPath()),

@@ -52,6 +52,12 @@ HWND TopLevel(const RunningProgram& program, const wchar_t* className) {
     return nullptr;
 }
 
+HWND WaitForTopLevel(const RunningProgram& program, const wchar_t* className) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = TopLevel(program, className)) != nullptr; });
+    return found;
+}
+
 bool MessageBoxShowing(const RunningProgram& program) {
     for (HWND w = ::FindWindowExW(nullptr, nullptr, L"#32770", L"Brisvane"); w;
          w = ::FindWindowExW(nullptr, w, L"#32770", L"Brisvane")) {
@@ -77,7 +83,8 @@ struct App {
     HttpProxy proxy;
     RunningProgram program;
     HWND main = program.MainWindow();
-    HWND notice = main ? TopLevel(program, L"TFrmUpdate") : nullptr;
+    // Made right after the main window has painted.
+    HWND notice = main ? WaitForTopLevel(program, L"TFrmUpdate") : nullptr;
 
     void CheckForUpdates() const { ChooseMenuItem(main, IDM_CHECKFORUPDATES1); }
     bool NoticeShowing() const { return ::IsWindowVisible(notice); }
@@ -191,8 +198,9 @@ TEST_F(UpdateGui, ManualCheckWithNoServerWarns) {
     EXPECT_TRUE(app.Ends());
 }
 
-// The check gives up after its wait; meanwhile the window answers and a second check is refused.
-TEST_F(UpdateGui, ManualCheckOfASilentServerEndsAsLatestVersion) {
+// The check gives up after its wait and says it could not connect; meanwhile the window answers and
+// a second check is refused.
+TEST_F(UpdateGui, ManualCheckOfASilentServerWarnsAtTheLimit) {
     ServeEndpoint(Silent());
     App app(server.Port());
     ASSERT_TRUE(app.main);
@@ -203,7 +211,7 @@ TEST_F(UpdateGui, ManualCheckOfASilentServerEndsAsLatestVersion) {
     app.CheckForUpdates();
 
     const MessageBoxSeen box = WaitForMessageBox(app.program);
-    ExpectUserMessage(box, IDI_INFORMATION, kLatest);
+    ExpectUserMessage(box, IDI_WARNING, kUnreachable);
     EXPECT_EQ(server.Requests().size(), 1u);
     Dismiss(box);
     EXPECT_FALSE(MessageBoxShowing(app.program));
