@@ -17,11 +17,6 @@ const std::wstring SocialPageUrl = L"https://www.facebook.com/quillmoth";
 
 TForm1* Form1 = nullptr;
 
-void ShowUserMessage(const UserMessage& message) {
-    const UINT icon = message.icon == UserMessage::Icon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION;
-    ::MessageBoxW(nullptr, message.text.c_str(), Application.Title.c_str(), MB_OK | MB_TOPMOST | MB_SETFOREGROUND | icon);
-}
-
 // While an install runs, Apply, Restore and browse are disabled, the cursor waits and a request to
 // close the window is kept until the outcome has been shown: a half-done install is never left behind.
 class TForm1::TInstallRunning {
@@ -129,9 +124,9 @@ void TForm1::CheckforUpdates1Click() {
         FrmUpdate->SetPosition(TPosition::OwnerFormCenter);
         FrmUpdate->ShowModal();
     } else if (result.find(L"error") != std::wstring::npos) {
-        ShowUserMessage({UserMessage::Icon::Warning, L"Unable to connect to the remote website..."});
+        ShowUserMessage(Warn(L"Unable to connect to the remote website..."));
     } else {
-        ShowUserMessage({UserMessage::Icon::Information, L"You already have the latest version."});
+        ShowUserMessage(Inform(L"You already have the latest version."));
     }
 }
 
@@ -144,6 +139,11 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_INITMENUPOPUP:
+        // Greyed while a check waits for its answer: a second one would only ask the same again.
+        ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_CHECKFORUPDATES1,
+                         MF_BYCOMMAND | (FrmUpdate && FrmUpdate->Checking() ? MF_GRAYED : MF_ENABLED));
+        break;
     case WM_SETCURSOR:
         if (waitCursor_) {
             ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));

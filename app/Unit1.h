@@ -53,5 +53,3 @@ private:
 
 extern TForm1* Form1;
 
-// A message to the user: no owner, the application's title as caption, OK, kept in front.
-void ShowUserMessage(const UserMessage& message);

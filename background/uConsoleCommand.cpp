@@ -51,9 +51,8 @@ void ReadToEnd(HANDLE pipe, std::string& output) {
     }
 }
 
-} // namespace
-
-std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir) {
+// Runs the command line hidden, the program named by `application` or, when that is null, by the line.
+std::wstring Run(const wchar_t* application, std::wstring commandLine, const std::wstring& workingDir) {
     ProcessMessages();
     UniqueKernelHandle readEnd, writeEnd;
     if (!CreateOutputPipe(readEnd, writeEnd))
@@ -67,9 +66,8 @@ std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& 
     startup.hStdOutput = writeEnd.Get();
     startup.hStdError = writeEnd.Get();
 
-    std::wstring commandLine = L"cmd.exe /C " + command;
     PROCESS_INFORMATION process = {};
-    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    const bool started = ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                           workingDir.c_str(), &startup, &process);
     // Our copy of the write end must go, or the pipe never reports its end.
     writeEnd.Reset();
@@ -83,4 +81,15 @@ std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& 
     readEnd.Reset();
     WaitProcessingMessages(processHandle.Get());
     return AnsiToWide(output);
+}
+
+} // namespace
+
+std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir) {
+    return Run(nullptr, L"cmd.exe /C " + command, workingDir);
+}
+
+std::wstring RunConsoleProgram(const std::wstring& program, const std::wstring& arguments,
+                               const std::wstring& workingDir) {
+    return Run(program.c_str(), L"\"" + program + L"\" " + arguments, workingDir);
 }

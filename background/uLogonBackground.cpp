@@ -59,9 +59,6 @@ std::wstring FullPath(const std::wstring& path) {
     }
 }
 
-UserMessage Warn(std::wstring text) { return {UserMessage::Icon::Warning, std::move(text)}; }
-UserMessage Inform(std::wstring text) { return {UserMessage::Icon::Information, std::move(text)}; }
-
 // Puts the new file in place of the old one in a single step, so a failed copy leaves the old one.
 bool PutInPlace(const std::wstring& source, const std::wstring& target) {
     const std::wstring staging = target + L".new";
@@ -72,6 +69,30 @@ bool PutInPlace(const std::wstring& source, const std::wstring& target) {
     ::DeleteFileW(staging.c_str());
     return false;
 }
+
+// cmd.exe cannot enter a UNC folder (it would stay elsewhere and find another "convert" on the search
+// path), and it expands %name% anywhere in its line. Where either would change the command, the
+// converter is started directly, by its full path, from the temporary folder.
+bool CmdRunsTheCommandAsWritten(const std::wstring& programFolder) {
+    return programFolder.rfind(L"\\\\", 0) != 0 && programFolder.find(L'%') == std::wstring::npos &&
+           GetTempDir().find(L'%') == std::wstring::npos;
+}
+
+// A path in the temporary folder as a name relative to it; any other path as it is.
+std::wstring InTempFolder(const std::wstring& path) {
+    const std::wstring temp = GetTempDir();
+    return path.rfind(temp, 0) == 0 ? path.substr(temp.size()) : path;
+}
+
+// A path under the logon screen's system folder as the user knows it: under "system32", not under
+// the "Sysnative" alias a 32-bit program on 64-bit Windows reaches it by.
+std::wstring AsTheUserKnowsIt(const std::wstring& path) {
+    const std::wstring logon = LogonSystemDir();
+    return path.rfind(logon, 0) == 0 ? GetSystemDir() + path.substr(logon.size()) : path;
+}
+
+const wchar_t kLogonBackgroundKeyName[] =
+    L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI\\Background";
 
 } // namespace
 
@@ -92,14 +113,19 @@ std::wstring ConvertedImageFile() { return GetTempDir() + L"000wallpapernew.jpg"
 
 std::wstring ConverterFolder(const std::wstring& programFolder) { return programFolder + L"library"; }
 
+std::wstring ConverterArguments(const std::wstring& imagePath, int width, int height, const std::wstring& output) {
+    return L"\"" + imagePath + L"\" -resize \"" + std::to_wstring(width) + L"x" + std::to_wstring(height) +
+           L"!\" -strip -interlace Plane -define jpeg:extent=250kb \"" + output + L"\"";
+}
+
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath, int width,
                                    int height) {
-    return L"cd \"" + ConverterFolder(programFolder) + L"\" &convert \"" + imagePath + L"\" -resize \"" +
-           std::to_wstring(width) + L"x" + std::to_wstring(height) +
-           L"!\" -strip -interlace Plane -define jpeg:extent=250kb \"" + ConvertedImageFile() + L"\"";
+    return L"cd \"" + ConverterFolder(programFolder) + L"\" &convert " +
+           ConverterArguments(imagePath, width, height, ConvertedImageFile());
 }
 
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::wstring& programFolder) {
+    const std::wstring kNotConverted = L"Failed to convert the image to JPG format in temp folder.";
     // Resolved once, so the file tested is the file converted.
     const std::wstring image = FullPath(Trim(fileBoxText));
     if (image.empty() || !FileExists(image))
@@ -110,31 +136,50 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     ::CreateDirectoryW(info.c_str(), nullptr);
     ::CreateDirectoryW(backgrounds.c_str(), nullptr);
     if (!DirectoryExists(backgrounds))
-        return Warn(L"Unable to create the directory " + backgrounds);
+        return Warn(L"Unable to create the directory " + AsTheUserKnowsIt(backgrounds));
+
+    // Without it, cmd would run whatever else is called "convert" on the search path (on Windows, the
+    // tool that converts a drive's file system).
+    const std::wstring converter = ConverterFolder(programFolder) + L"\\convert.exe";
+    if (!FileExists(converter))
+        return Warn(kNotConverted);
 
     const std::wstring converted = ConvertedImageFile();
     ::DeleteFileW(converted.c_str());
     {
         const ConverterInput input(image);
-        RunConsoleCommand(BuildConverterCommand(programFolder, input.Path(), ::GetSystemMetrics(SM_CXSCREEN),
-                                                ::GetSystemMetrics(SM_CYSCREEN)),
-                          programFolder);
+        const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+        if (CmdRunsTheCommandAsWritten(programFolder))
+            RunConsoleCommand(BuildConverterCommand(programFolder, input.Path(), width, height), programFolder);
+        else
+            RunConsoleProgram(converter,
+                              ConverterArguments(InTempFolder(input.Path()), width, height, InTempFolder(converted)),
+                              GetTempDir());
     }
 
-    // The installed background stays untouched until a new one has passed both checks.
+    // The installed background stays untouched until a new one has passed every check.
     if (!FileExists(converted))
-        return Warn(L"Failed to convert the image to JPG format in temp folder.");
+        return Warn(kNotConverted);
     if (GetFileSizeByName(converted) > 256000)
         return Warn(L"The converted image file is too big, the limit is 256 KB.");
-
-    RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView);
-    if (!PutInPlace(converted, LogonBackgroundFile()))
+    if (!RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView) ||
+        !PutInPlace(converted, LogonBackgroundFile()))
         return Warn(L"Failed to saved the new Windows logon background.");
     return Inform(L"The new Windows logon background has been saved successfully.");
 }
 
 UserMessage RestoreLogonBackground() {
-    RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 0, LogonBackgroundView);
-    ::DeleteFileW(LogonBackgroundFile().c_str());
-    return Inform(L"The original logon background has been restored.");
+    const bool switchedOff =
+        RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 0, LogonBackgroundView);
+    const std::wstring file = LogonBackgroundFile();
+    const bool removed = !FileExists(file) || ::DeleteFileW(file.c_str());
+    if (switchedOff && removed)
+        return Inform(L"The original logon background has been restored.");
+    std::wstring text = L"The original logon background could not be fully restored.";
+    if (!switchedOff)
+        text += L"\nThe custom background could not be switched off: the registry key " +
+                std::wstring(kLogonBackgroundKeyName) + L" can be neither opened nor created.";
+    if (!removed)
+        text += L"\nThe file " + AsTheUserKnowsIt(file) + L" could not be deleted.";
+    return Warn(text);
 }

@@ -1,18 +1,12 @@
 // Installing an image as the Windows 7 logon background, and restoring the stock one.
 #pragma once
 
+#include "common/UserMessage.h"
 #include "common/uFunctions.h"
 
 #include <windows.h>
 
 #include <string>
-
-// The one message a user sees at the end of an install or a restore.
-struct UserMessage {
-    enum class Icon { Warning, Information };
-    Icon icon;
-    std::wstring text;
-};
 
 inline constexpr wchar_t LogonBackgroundKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI\\Background";
@@ -27,6 +21,8 @@ std::wstring LogonBackgroundFile();
 std::wstring ConvertedImageFile();
 std::wstring ConverterFolder(const std::wstring& programFolder);
 
+// What the converter is given: the image, the screen's size and the JPEG to write.
+std::wstring ConverterArguments(const std::wstring& imagePath, int width, int height, const std::wstring& output);
 // The converter command run by cmd.exe, for an image given by its full path.
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath, int width,
                                    int height);

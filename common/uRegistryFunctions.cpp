@@ -12,12 +12,14 @@ bool RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, R
     return reg.OpenKeyReadOnly(key) && reg.ValueExists(name) && reg.ReadInteger(name) != 0;
 }
 
-void RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view) {
-    RegWriteInteger(root, key, name, value ? 1 : 0, view);
+bool RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view) {
+    return RegWriteInteger(root, key, name, value ? 1 : 0, view);
 }
 
-void RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view) {
+bool RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view) {
     TRegistry reg(root, KEY_ALL_ACCESS | view);
-    if (reg.OpenKey(key, true))
-        reg.WriteInteger(name, value);
+    if (!reg.OpenKey(key, true))
+        return false;
+    reg.WriteInteger(name, value);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "common/uRegistryFunctions.h"
 #include "resources/FrmSettings.h"
+#include "ui/Application.h"
 
 const std::wstring SettingsKey = L"\\Software\\Quillmoth\\Brisvane\\";
 
@@ -17,7 +18,14 @@ void TFrmSettings::FormCreate() {
 }
 
 void TFrmSettings::cbxNotifyOnNewVersionClick() {
-    RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, L"cbxNotifyOnNewVersion", cbxNotifyOnNewVersion.Checked());
+    if (RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, L"cbxNotifyOnNewVersion", cbxNotifyOnNewVersion.Checked()) ||
+        toldNotStored_)
+        return;
+    // Once a run is enough: the box still works for this run, and the cause does not go away.
+    toldNotStored_ = true;
+    const std::wstring key = L"HKEY_LOCAL_MACHINE" + SettingsKey.substr(0, SettingsKey.size() - 1);
+    ShowUserMessage(Warn(L"The setting could not be saved: the registry key " + key +
+                         L" can be neither opened nor created. It applies until Brisvane is closed."));
 }
 
 void TFrmSettings::btnOKClick() { Close(); }

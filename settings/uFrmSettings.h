@@ -21,6 +21,9 @@ public:
 
 protected:
     TFormDescription Description() override;
+
+private:
+    bool toldNotStored_ = false;
 };
 
 extern TFrmSettings* FrmSettings;

@@ -153,3 +153,52 @@ private:
     HWND window_ = nullptr;
     int ticks_ = 0;
 };
+
+// While it lives, a registry key below `parent` can be neither opened nor created: the parent is
+// made anew as a volatile key, and a volatile key takes no lasting keys below it.
+class UnopenableKeysBelow {
+public:
+    UnopenableKeysBelow(HKEY root, const std::wstring& parent, REGSAM view = 0)
+        : root_(root), parent_(parent), view_(view) {
+        Remove();
+        UniqueKey key;
+        ::RegCreateKeyExW(root_, parent_.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS | view_, nullptr,
+                          key.Receive(), nullptr);
+    }
+    ~UnopenableKeysBelow() { Remove(); }
+    UnopenableKeysBelow(const UnopenableKeysBelow&) = delete;
+    UnopenableKeysBelow& operator=(const UnopenableKeysBelow&) = delete;
+
+private:
+    void Remove() {
+        const size_t last = parent_.find_last_of(L'\\');
+        UniqueKey above;
+        if (::RegOpenKeyExW(root_, parent_.substr(0, last).c_str(), 0, KEY_ALL_ACCESS | view_, above.Receive()) ==
+            ERROR_SUCCESS)
+            ::RegDeleteTreeW(above.Get(), parent_.substr(last + 1).c_str());
+    }
+    HKEY root_;
+    std::wstring parent_;
+    REGSAM view_;
+};
+
+// An environment variable set for as long as the object lives; programs started meanwhile inherit it.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+        wchar_t buffer[32768];
+        const DWORD n = ::GetEnvironmentVariableW(name, buffer, 32768);
+        had_ = n > 0 && n < 32768;
+        if (had_)
+            saved_.assign(buffer, n);
+        ::SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~EnvironmentVariable() { ::SetEnvironmentVariableW(name_, had_ ? saved_.c_str() : nullptr); }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const wchar_t* name_;
+    std::wstring saved_;
+    bool had_ = false;
+};

@@ -134,7 +134,7 @@ TEST_F(Registry, MissingKeyOrValueReadsFalseAndCreatesNothing) {
 }
 
 TEST_F(Registry, WritesCreateTheKeyAndStoreDwords) {
-    RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true);
+    EXPECT_TRUE(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true));
     RawValue v = ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"flag");
     EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(v.data, Dword(1));
@@ -144,6 +144,13 @@ TEST_F(Registry, WritesCreateTheKeyAndStoreDwords) {
     v = ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"number");
     EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(v.data, Dword(0xFFFFFFFE));
+}
+
+TEST_F(Registry, WriteToAKeyThatCanBeNeitherOpenedNorCreatedSaysSo) {
+    const UnopenableKeysBelow unopenable(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests");
+    EXPECT_FALSE(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true));
+    EXPECT_FALSE(RegWriteInteger(HKEY_LOCAL_MACHINE, kKey, L"number", 7));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kKey));
 }
 
 TEST_F(Registry, KeyPathsWithAndWithoutOuterDelimitersMeanTheSameKey) {

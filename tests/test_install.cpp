@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -76,8 +77,9 @@ protected:
 
     // A program folder whose converter is the stand-in, answering with a file of `size` bytes.
     struct StandIn {
-        TempFolder program{L"standin-program"};
-        explicit StandIn(const std::string& size) {
+        TempFolder program;
+        explicit StandIn(const std::string& size, const std::wstring& folderName = L"standin-program")
+            : program(folderName) {
             ::CreateDirectoryW((program.Path() + L"library").c_str(), nullptr);
             ::CopyFileW((GetProgramFolder() + L"tests\\StandInConverter.exe").c_str(),
                         (program.Path() + L"library\\convert.exe").c_str(), FALSE);
@@ -259,11 +261,13 @@ TEST_F(Install, OddNamesInstallWithTheRealConverter) {
     }
 }
 
+// The warning names the folder as the user knows it, under system32, also where a 32-bit program on
+// 64-bit Windows reaches it by another name.
 TEST_F(Install, MissingOobeFolderWarnsAndTouchesNothing) {
-    const std::wstring oobe = GetSystemDir() + L"oobe";
-    const std::wstring aside = GetSystemDir() + L"oobe-aside";
+    const std::wstring oobe = LogonSystemDir() + L"oobe";
+    const std::wstring aside = LogonSystemDir() + L"oobe-aside";
     ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
-    SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0));
+    SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0), KEY_WOW64_64KEY);
     WriteBytes(ConvertedImageFile(), "earlier conversion");
     const UserMessage m = InstallLogonBackground(Fixture(L"small.png"));
     const bool created = DirectoryExists(oobe);
@@ -272,8 +276,156 @@ TEST_F(Install, MissingOobeFolderWarnsAndTouchesNothing) {
     ExpectMessage(m, UserMessage::Icon::Warning,
                   L"Unable to create the directory " + GetSystemDir() + L"oobe\\info\\backgrounds");
     EXPECT_FALSE(created);
-    EXPECT_EQ(Switch().data, Dword(0));
+    EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_64KEY).data,
+              Dword(0));
     EXPECT_EQ(ReadBytes(ConvertedImageFile()), "earlier conversion");
+}
+
+// A decoy called convert.exe where cmd would look for one (the program folder it starts in, and the
+// search path), which leaves a note when it runs.
+class DecoyConverter {
+public:
+    explicit DecoyConverter(const std::wstring& programFolder) : path_(L"PATH", decoy_.Path() + L";" + SearchPath()) {
+        for (const std::wstring& folder : {decoy_.Path(), programFolder}) {
+            ::CopyFileW((GetProgramFolder() + L"tests\\StandInConverter.exe").c_str(), (folder + L"convert.exe").c_str(),
+                        FALSE);
+            WriteBytes(folder + L"standin.txt", "1000");
+            folders_.push_back(folder);
+        }
+    }
+    bool Ran() const {
+        for (const std::wstring& folder : folders_)
+            if (FileExists(folder + L"args.txt"))
+                return true;
+        return false;
+    }
+
+private:
+    static std::wstring SearchPath() {
+        wchar_t buffer[32768] = {};
+        ::GetEnvironmentVariableW(L"PATH", buffer, 32768);
+        return buffer;
+    }
+    TempFolder decoy_{L"decoy"};
+    EnvironmentVariable path_;
+    std::vector<std::wstring> folders_;
+};
+
+// Only the converter in the program's library folder ever runs: without it, nothing does.
+TEST_F(Install, NothingElseRunsInPlaceOfTheConverter) {
+    const struct {
+        const char* what;
+        bool libraryFolder;
+    } cases[] = {{"no library folder", false}, {"no converter in the library folder", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOldBackground();
+        TempFolder program(L"no-converter");
+        if (c.libraryFolder)
+            ::CreateDirectoryW((program.Path() + L"library").c_str(), nullptr);
+        const DecoyConverter decoy(program.Path());
+        ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), program.Path()), UserMessage::Icon::Warning,
+                      kNotConverted);
+        EXPECT_FALSE(decoy.Ran());
+        ExpectOldBackgroundKept();
+    }
+}
+
+// Where cmd would not run the command as written (a program folder it cannot enter, a "%" it would
+// expand), the converter is started directly and still gets exactly its arguments.
+TEST_F(Install, ConverterStartsDirectlyWhereCmdWouldChangeTheCommand) {
+    TempFolder percentTemp(L"temp %PATH% x");
+    const struct {
+        const char* what;
+        std::wstring folderName; // of the program
+        bool uncPath;
+        bool percentInTemp;
+    } cases[] = {
+        {"a folder cmd cannot enter", L"program", true, false},
+        {"a per cent in the program folder", L"program %PATH% x", false, false},
+        {"a per cent in the temporary folder", L"program", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<EnvironmentVariable> tmp, temp;
+        if (c.percentInTemp) {
+            tmp.emplace(L"TMP", percentTemp.Path());
+            temp.emplace(L"TEMP", percentTemp.Path());
+            ASSERT_EQ(GetTempDir(), percentTemp.Path());
+        }
+        PutOldBackground();
+        StandIn standIn("1000", c.folderName);
+        const std::wstring folder = (c.uncPath ? L"\\\\?\\" : L"") + standIn.program.Path();
+        const DecoyConverter decoy(standIn.program.Path());
+        ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), folder), UserMessage::Icon::Information, kSaved);
+        const auto args = standIn.Arguments();
+        ASSERT_EQ(args.size(), 9u);
+        EXPECT_EQ(args[0], Fixture(L"small.png"));
+        EXPECT_EQ(args[8], L"000wallpapernew.jpg"); // written in the temporary folder, its working folder
+        EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
+        EXPECT_FALSE(decoy.Ran());
+        ::DeleteFileW(ConvertedImageFile().c_str());
+    }
+}
+
+TEST_F(Install, RealConverterWithAPerCentInTheTemporaryFolder) {
+    TempFolder percentTemp(L"temp %d %PATH%");
+    const EnvironmentVariable tmp(L"TMP", percentTemp.Path()), temp(L"TEMP", percentTemp.Path());
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png")), UserMessage::Icon::Information, kSaved);
+    const JpegInfo info = ReadJpeg(ReadBytes(LogonBackgroundFile()));
+    EXPECT_TRUE(info.valid);
+    EXPECT_EQ(info.width, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_TRUE(FileExists(percentTemp.Path() + L"000wallpapernew.jpg"));
+}
+
+// The logon screen's key, made impossible to open or create in the view the logon screen reads.
+struct UnopenableLogonKey {
+    UnopenableKeysBelow keys{HKEY_LOCAL_MACHINE,
+                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI", KEY_WOW64_64KEY};
+};
+
+TEST_F(Install, SwitchThatCannotBeTurnedOnLeavesTheInstalledBackground) {
+    PutOldBackground();
+    const UnopenableLogonKey unopenable;
+    StandIn standIn("1000");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()), UserMessage::Icon::Warning,
+                  L"Failed to saved the new Windows logon background.");
+    EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey, KEY_WOW64_64KEY));
+}
+
+// A restore that cannot undo everything says what it could not undo.
+TEST_F(Install, RestoreTellsWhatCouldNotBeUndone) {
+    const std::wstring kKeyText = L"The custom background could not be switched off: the registry key "
+                                  L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\"
+                                  L"LogonUI\\Background can be neither opened nor created.";
+    const std::wstring kFileText = L"The file " + GetSystemDir() +
+                                   L"oobe\\info\\backgrounds\\backgroundDefault.jpg could not be deleted.";
+    const std::wstring kHead = L"The original logon background could not be fully restored.";
+    const struct {
+        const char* what;
+        bool keyUnopenable;
+        bool fileHeld;
+        std::wstring message;
+    } cases[] = {
+        {"the key", true, false, kHead + L"\n" + kKeyText},
+        {"the file", false, true, kHead + L"\n" + kFileText},
+        {"both", true, true, kHead + L"\n" + kKeyText + L"\n" + kFileText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOldBackground();
+        std::optional<UnopenableLogonKey> unopenable;
+        if (c.keyUnopenable)
+            unopenable.emplace();
+        // Open without leave to delete, as a viewer holding the picture would.
+        UniqueKernelHandle held;
+        if (c.fileHeld)
+            held.Reset(::CreateFileW(LogonBackgroundFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+        ExpectMessage(RestoreLogonBackground(), UserMessage::Icon::Warning, c.message);
+        EXPECT_EQ(FileExists(LogonBackgroundFile()), c.fileHeld);
+    }
 }
 
 TEST_F(Install, RefusedCopyWarnsAndKeepsWhatIsThere) {

@@ -16,6 +16,12 @@ std::wstring ErrorBoxText(std::wstring message) {
     return message;
 }
 
+void ShowUserMessage(const UserMessage& message) {
+    const UINT icon = message.icon == UserMessage::Icon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION;
+    ::MessageBoxW(nullptr, message.text.c_str(), Application.Title.c_str(),
+                  MB_OK | MB_TOPMOST | MB_SETFOREGROUND | icon);
+}
+
 namespace {
 
 // The first icon group's name: a number, or a text copied while it is valid.

@@ -1,6 +1,7 @@
 // The application object: owns the forms, runs the message loop, shows errors nobody caught.
 #pragma once
 
+#include "common/UserMessage.h"
 #include "ui/Forms.h"
 
 #include <functional>
@@ -60,6 +61,9 @@ extern TApplication Application;
 
 // An error text as the error box shows it: a "." is added when the last character sorts after ".".
 std::wstring ErrorBoxText(std::wstring message);
+
+// A message to the user: no owner, the application's title as caption, OK, kept in front.
+void ShowUserMessage(const UserMessage& message);
 
 // The program's icon: the first icon group of the executable, as the shell shows it.
 HICON ApplicationIcon(int size);

@@ -266,15 +266,37 @@ void TForm::Show() {
 
 void TForm::Hide() { ::ShowWindow(handle_, SW_HIDE); }
 
+namespace {
+
+struct ThreadWindows {
+    HWND except;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectEnabled(HWND window, LPARAM param) {
+    auto& windows = *reinterpret_cast<ThreadWindows*>(param);
+    if (window != windows.except && ::IsWindowVisible(window) && ::IsWindowEnabled(window))
+        windows.found.push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
 int TForm::ShowModal() {
+    // Every other window of the program waits for this one, not only its owner.
+    ThreadWindows others = {handle_, {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&others));
+    const HWND wasActive = ::GetActiveWindow();
     const HWND owner = ::GetWindow(handle_, GW_OWNER);
-    const bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, FALSE);
+    if (owner && ::IsWindowEnabled(owner))
+        others.found.push_back(owner); // hidden or not, it is where this form stands
+    for (HWND window : others.found)
+        ::EnableWindow(window, FALSE);
     if (position_ == TPosition::OwnerFormCenter)
         PlaceAtPosition();
     modalResult_ = 0;
     modal_ = true;
+    focus_ = nullptr; // each showing starts at the first tab stop
     Show();
     while (modalResult_ == 0 && Visible()) {
         if (!ProcessMessages())
@@ -283,11 +305,14 @@ int TForm::ShowModal() {
             ::WaitMessage();
     }
     modal_ = false;
-    // The owner first, so that it is the one activated when this form disappears.
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, TRUE);
+    // The others first, so that one of them is activated when this form disappears.
+    for (HWND window : others.found)
+        if (::IsWindow(window))
+            ::EnableWindow(window, TRUE);
     if (handle_)
         Hide();
+    if (wasActive && wasActive != handle_ && ::IsWindowVisible(wasActive) && ::IsWindowEnabled(wasActive))
+        ::SetActiveWindow(wasActive);
     return modalResult_ ? modalResult_ : mrCancel;
 }
 
@@ -331,6 +356,10 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL && !lParam && modal_) {
+            Close(); // Esc, as in any dialog
+            return 0;
+        }
         if (lParam) {
             // BN_CLICKED and STN_CLICKED are both 0.
             TControl* control = TControl::FromHandle(reinterpret_cast<HWND>(lParam));
@@ -378,14 +407,19 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ::FillRect(reinterpret_cast<HDC>(wParam), &r, brush_.Get());
         return 1;
     }
-    case DM_GETDEFID: {
-        // Enter presses the focused button, as in a dialog.
-        const HWND focus = ::GetFocus();
-        const TControl* control = TControl::FromHandle(focus);
-        if (control && control->form_ == this && control->kind_ == TControlKind::Button)
-            return MAKELRESULT(::GetDlgCtrlID(focus), DC_HASDEFID);
+    case WM_ACTIVATE:
+        // As a dialog does: the focus leaves with the form and comes back to the control that had it,
+        // or to the first tab stop.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = ::GetFocus();
+            if (focus && ::IsChild(handle_, focus))
+                focus_ = focus;
+        } else if (!HIWORD(wParam)) { // not minimised
+            if (!focus_ || !::IsChild(handle_, focus_) || !::IsWindowVisible(focus_) || !::IsWindowEnabled(focus_))
+                focus_ = ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+            ::SetFocus(focus_ ? focus_ : handle_);
+        }
         return 0;
-    }
     case WM_TIMER:
         for (TTimer* timer : timers_)
             if (timer->id_ == wParam) {

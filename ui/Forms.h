@@ -82,6 +82,7 @@ private:
     int modalResult_ = 0;
     bool modal_ = false;
     bool placed_ = false;
+    HWND focus_ = nullptr; // the control that had the focus when the form was last deactivated
 };
 
 // A timer of a form; its event runs on the UI thread.

@@ -209,6 +209,72 @@ bool ChooseMenuItem(HWND window, UINT command) {
     return ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
+namespace {
+
+void SendKeys(std::vector<INPUT> keys) {
+    ::SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+INPUT Key(WORD key, bool up, DWORD flags = 0, WORD character = 0) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = character;
+    input.ki.dwFlags = flags | (up ? KEYEVENTF_KEYUP : 0);
+    return input;
+}
+
+void BringToFront(HWND window) {
+    const HWND root = ::GetAncestor(window, GA_ROOT);
+    if (::GetForegroundWindow() != root)
+        ::SetForegroundWindow(root);
+    WaitUntil([&] { return ::GetForegroundWindow() == root; }, 5000);
+}
+
+} // namespace
+
+void PressKey(HWND window, WORD key, std::initializer_list<WORD> modifiers) {
+    BringToFront(window);
+    std::vector<INPUT> keys;
+    for (WORD modifier : modifiers)
+        keys.push_back(Key(modifier, false));
+    keys.push_back(Key(key, false));
+    keys.push_back(Key(key, true));
+    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m)
+        keys.push_back(Key(*m, true));
+    SendKeys(keys);
+}
+
+void TypeText(HWND window, const std::wstring& text) {
+    BringToFront(window);
+    std::vector<INPUT> keys;
+    for (wchar_t c : text) {
+        keys.push_back(Key(0, false, KEYEVENTF_UNICODE, c));
+        keys.push_back(Key(0, true, KEYEVENTF_UNICODE, c));
+    }
+    SendKeys(keys);
+}
+
+namespace {
+
+bool ThreadInfo(HWND window, GUITHREADINFO& info) {
+    info = {};
+    info.cbSize = sizeof(info);
+    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+}
+
+} // namespace
+
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info;
+    return ThreadInfo(window, info) ? info.hwndFocus : nullptr;
+}
+
+bool InMenuMode(HWND window) {
+    GUITHREADINFO info;
+    return ThreadInfo(window, info) && (info.flags & GUI_INMENUMODE);
+}
+
 RECT ClientRectIn(HWND window, HWND topLevel) {
     RECT r;
     ::GetWindowRect(window, &r);
@@ -216,9 +282,9 @@ RECT ClientRectIn(HWND window, HWND topLevel) {
     return r;
 }
 
-MessageBoxSeen WaitForMessageBox(const RunningProgram& program, const wchar_t* caption) {
+MessageBoxSeen WaitForMessageBox(const RunningProgram& program, const wchar_t* caption, DWORD milliseconds) {
     MessageBoxSeen box;
-    box.window = program.WaitForWindow(L"#32770", caption);
+    box.window = program.WaitForWindow(L"#32770", caption, milliseconds);
     if (!box.window)
         return box;
     // The box is up once its text is.

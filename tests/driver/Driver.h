@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,15 @@ void Click(HWND button);
 // Chooses a menu item, as a click on it would, by its command id (resources/resource.h). Wine does
 // not let another process read a menu, so the driver cannot look items up by caption.
 bool ChooseMenuItem(HWND window, UINT command);
+// The keyboard, as the user's: keystrokes go to the foreground window, which is made `window` first.
+// Modifiers (VK_SHIFT, VK_MENU) are held while the key is pressed.
+void PressKey(HWND window, WORD key, std::initializer_list<WORD> modifiers = {});
+void TypeText(HWND window, const std::wstring& text);
+// The control with the keyboard focus in the thread of `window`, as the system tells it.
+HWND FocusOf(HWND window);
+// Whether that thread is in a menu (the menu bar reached with Alt or F10, or a menu open).
+bool InMenuMode(HWND window);
+
 // Rectangle of a window in its top-level window's client coordinates.
 RECT ClientRectIn(HWND window, HWND topLevel);
 
@@ -64,7 +74,8 @@ struct MessageBoxSeen {
     LPCWSTR icon = nullptr; // IDI_ERROR, IDI_WARNING, IDI_INFORMATION, or nullptr
     std::vector<int> buttons; // control ids of its buttons
 };
-MessageBoxSeen WaitForMessageBox(const RunningProgram& program, const wchar_t* caption = L"Brisvane");
+MessageBoxSeen WaitForMessageBox(const RunningProgram& program, const wchar_t* caption = L"Brisvane",
+                                 DWORD milliseconds = 20000);
 // Presses OK and waits for the box to go.
 void Dismiss(const MessageBoxSeen& box);
 

@@ -248,16 +248,19 @@ TEST_F(Gui, BrowseDialogFillsTheFileBoxOnlyWhenConfirmed) {
     EXPECT_TRUE(app.Ends());
 }
 
+struct WayOfClosing {
+    const char* what;
+    void (*close)(HWND main);
+};
+const WayOfClosing kWaysOfClosing[] = {
+    {"Exit button", [](HWND main) { Click(FindControl(main, L"Button", L"Exit")); }},
+    {"File > Exit", [](HWND main) { ChooseMenuItem(main, IDM_EXIT1); }},
+    {"close box", [](HWND main) { ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"WM_CLOSE", [](HWND main) { ::PostMessageW(main, WM_CLOSE, 0, 0); }},
+};
+
 TEST_F(Gui, EveryWayOfClosingEndsTheProgram) {
-    const struct {
-        const char* what;
-        void (*close)(HWND main);
-    } ways[] = {
-        {"Exit button", [](HWND main) { Click(FindControl(main, L"Button", L"Exit")); }},
-        {"File > Exit", [](HWND main) { ChooseMenuItem(main, IDM_EXIT1); }},
-        {"close box", [](HWND main) { ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-    };
-    for (const auto& way : ways) {
+    for (const auto& way : kWaysOfClosing) {
         SCOPED_TRACE(way.what);
         App app;
         ASSERT_TRUE(app.main);
@@ -266,23 +269,35 @@ TEST_F(Gui, EveryWayOfClosingEndsTheProgram) {
     }
 }
 
-TEST_F(Gui, ClosingDuringAnInstallWaitsForItToFinish) {
-    PutOldBackground();
-    App app;
-    ASSERT_TRUE(app.main);
-    SetText(app.FileBox(), Fixture(L"large.png"));
-    Click(app.Button(L"Apply"));
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(app.Button(L"Apply")); }));
-    DWORD_PTR ignored = 0;
-    ::SendMessageTimeoutW(app.main, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-    EXPECT_TRUE(::IsWindow(app.main));
+// A close asked for during an install waits for it to finish and for its message to be read, however
+// it is asked for, also once more while the message shows.
+TEST_F(Gui, ClosingDuringAnInstallWaitsForItAndItsMessage) {
+    for (const auto& way : kWaysOfClosing) {
+        SCOPED_TRACE(way.what);
+        PutOldBackground();
+        ::DeleteFileW(ConvertedImageFile().c_str());
+        App app;
+        ASSERT_TRUE(app.main);
+        SetText(app.FileBox(), Fixture(L"large.png"));
+        Click(app.Button(L"Apply"));
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(app.Button(L"Apply")); }));
+        way.close(app.main);
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(app.main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored); // the close is handled
+        EXPECT_TRUE(::IsWindow(app.main));
 
-    const MessageBoxSeen box = WaitForMessageBox(app.program);
-    ExpectUserMessage(box, IDI_INFORMATION, kSaved);
-    Dismiss(box);
-    EXPECT_TRUE(app.Ends());
-    EXPECT_EQ(Switch().data, Dword(1));
-    EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(ConvertedImageFile()));
+        const MessageBoxSeen box = WaitForMessageBox(app.program);
+        ExpectUserMessage(box, IDI_INFORMATION, kSaved);
+        way.close(app.main);
+        ::Sleep(1000);
+        EXPECT_TRUE(::IsWindowVisible(box.window)) << "the message went unread";
+        Dismiss(box);
+        DWORD code = 1;
+        EXPECT_TRUE(app.program.WaitForExit(20000, &code));
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(Switch().data, Dword(1));
+        EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(ConvertedImageFile()));
+    }
 }
 
 // A copy of the program whose badge picture is damaged: the error reaches the default error handler

@@ -2,6 +2,7 @@
 #include "resources/resource.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
+#include "tests/driver/GuiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,33 @@ TEST_F(Settings, UnreadableValueShowsTheErrorAndStartUpGoesOn) {
         ::PostMessageW(main, WM_CLOSE, 0, 0);
         EXPECT_TRUE(program.WaitForExit(20000));
     }
+}
+
+// A click that cannot be stored is not lost silently: the user is told, once a run.
+TEST_F(Settings, ClickThatCannotBeStoredIsToldOnce) {
+    const UnopenableKeysBelow unopenable(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth");
+    RunningProgram program;
+    const HWND main = program.MainWindow();
+    ASSERT_TRUE(main);
+    const HWND dialog = OpenSettings(program, main);
+    ASSERT_TRUE(dialog);
+    const HWND box = Box(dialog);
+    Click(box);
+    const MessageBoxSeen told = WaitForMessageBox(program);
+    ExpectUserMessage(told, IDI_WARNING,
+                      L"The setting could not be saved: the registry key HKEY_LOCAL_MACHINE\\Software\\Quillmoth\\"
+                      L"Brisvane can be neither opened nor created. It applies until Brisvane is closed.");
+    Dismiss(told);
+    EXPECT_FALSE(IsChecked(box)); // the click counts for this run
+    Click(box);
+    ASSERT_TRUE(WaitUntil([&] { return IsChecked(box); }));
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    EXPECT_FALSE(WaitForMessageBox(program, L"Brisvane", 1000).window);
+    EXPECT_FALSE(Stored().exists);
+    Click(FindControl(dialog, L"Button", L"OK"));
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.WaitForExit(20000));
 }
 
 TEST_F(Settings, EveryClickIsStoredAtOnceAndClosingKeepsIt) {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <future>
+#include <map>
 #include <string>
 
 namespace {
@@ -361,6 +363,117 @@ TEST_F(UpdateGui, ManualCheckWhileTheNoticeShowsAddsNothing) {
     EXPECT_FALSE(MessageBoxShowing(app.program));
     Click(FindControl(app.notice, L"Button", L"No"));
     EXPECT_TRUE(timer.get());
+    EXPECT_TRUE(app.Ends());
+}
+
+// The notice opens with Yes focused; Tab reaches No, and Enter presses it.
+TEST_F(UpdateGui, NoticeStartsAtYesAndWorksWithTheKeyboard) {
+    ServeEndpoint(Answer(200, "Version=1.0.0.1"));
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    app.CheckForUpdates();
+    ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
+    const HWND yes = FindControl(app.notice, L"Button", L"Yes");
+    const HWND no = FindControl(app.notice, L"Button", L"No");
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.notice) == yes; }));
+    PressKey(app.notice, VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.notice) == no; }));
+    PressKey(app.notice, VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.main) == FindControl(app.main, L"Edit", L"", true); }));
+    EXPECT_TRUE(app.Ends());
+}
+
+// The timer's notice over an open Settings dialog: every other window waits for the notice, and
+// Settings works again after it.
+TEST_F(UpdateGui, NoticeOverSettingsDisablesIt) {
+    ServeEndpoint(Answer(200, "Version=1.0.0.1"));
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    ASSERT_TRUE(app.notice);
+    ChooseMenuItem(app.main, IDM_CONFIGURE1);
+    const HWND settings = app.program.WaitForWindow(L"TFrmSettings", L"Settings");
+    ASSERT_TRUE(settings);
+    std::future<bool> timer = app.TimerFires();
+    ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
+    EXPECT_FALSE(::IsWindowEnabled(settings));
+    EXPECT_FALSE(::IsWindowEnabled(app.main));
+    EXPECT_TRUE(::IsWindowEnabled(app.notice));
+
+    Click(FindControl(app.notice, L"Button", L"No"));
+    EXPECT_TRUE(timer.get());
+    EXPECT_TRUE(::IsWindowEnabled(settings));
+    EXPECT_FALSE(::IsWindowEnabled(app.main)); // Settings is still up over it
+    const HWND box = FindControl(settings, L"Button", L"Notify me when a new version is available");
+    Click(box);
+    EXPECT_TRUE(WaitUntil([&] { return ReadRawValue(HKEY_LOCAL_MACHINE, kSettingsKey, kNotifyValue).data == Dword(0); }));
+    Click(FindControl(settings, L"Button", L"OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(settings); }));
+    EXPECT_TRUE(::IsWindowEnabled(app.main));
+    EXPECT_TRUE(app.Ends());
+}
+
+// How the top item of the menu now open looks, inside the menu's border: opened from the keyboard, it
+// is selected, so its text is drawn white on the selection's colour, or grey when the item is greyed.
+enum class ItemLook { NotPainted, Enabled, Greyed };
+ItemLook TopItemOfTheOpenMenu(const RunningProgram& program) {
+    const HWND popup = program.WaitForWindow(L"#32768", nullptr, 5000);
+    if (!popup)
+        return ItemLook::NotPainted;
+    RECT r;
+    ::GetWindowRect(popup, &r);
+    const int border = 4;
+    WindowDc screen(nullptr);
+    std::map<COLORREF, size_t> colours;
+    size_t all = 0;
+    for (int y = r.top + border; y < r.top + ::GetSystemMetrics(SM_CYMENU); ++y)
+        for (int x = r.left + border; x < r.right - border; ++x, ++all)
+            ++colours[::GetPixel(screen.Get(), x, y)];
+    const auto selection = std::max_element(colours.begin(), colours.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (selection == colours.end() || selection->first == RGB(255, 255, 255) || selection->second * 2 < all)
+        return ItemLook::NotPainted;
+    const size_t white = colours[RGB(255, 255, 255)];
+    return white > 20 ? ItemLook::Enabled : white == 0 ? ItemLook::Greyed : ItemLook::NotPainted;
+}
+
+// While a check waits for its answer, Help > Check for Updates is greyed; afterwards it is not.
+TEST_F(UpdateGui, CheckForUpdatesIsGreyedWhileACheckWaits) {
+    ServeEndpoint(Silent());
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    const auto openHelpMenu = [&] {
+        PressKey(app.main, VK_F10);
+        PressKey(app.main, VK_RIGHT);
+        PressKey(app.main, VK_RIGHT);
+        PressKey(app.main, VK_DOWN);
+    };
+    const auto closeMenu = [&] {
+        PressKey(app.main, VK_ESCAPE);
+        PressKey(app.main, VK_ESCAPE);
+        WaitUntil([&] { return !InMenuMode(app.main); });
+    };
+    // What a menu shows settles once it has painted.
+    const auto looks = [&](ItemLook look) {
+        return WaitUntil([&] { return TopItemOfTheOpenMenu(app.program) == look; }, 5000);
+    };
+    openHelpMenu();
+    EXPECT_TRUE(looks(ItemLook::Enabled));
+    closeMenu();
+
+    app.CheckForUpdates();
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }));
+    openHelpMenu();
+    EXPECT_TRUE(looks(ItemLook::Greyed));
+    Screenshot(L"check-for-updates-greyed");
+    closeMenu();
+
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    ExpectUserMessage(box, IDI_WARNING, kUnreachable);
+    Dismiss(box);
+    openHelpMenu();
+    EXPECT_TRUE(looks(ItemLook::Enabled));
+    closeMenu();
     EXPECT_TRUE(app.Ends());
 }
 

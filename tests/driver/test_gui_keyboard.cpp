@@ -1,0 +1,137 @@
+// The windows worked with the keyboard alone, as the user's keystrokes reach them: where the focus is,
+// Tab and Shift+Tab, Space, Enter, Esc, and F10 or Alt for the menu bar.
+#include "resources/resource.h"
+#include "tests/TestSupport.h"
+#include "tests/driver/Driver.h"
+#include "tests/driver/GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kSettingsKey[] = L"Software\\Quillmoth\\Brisvane";
+
+// Until the focus is on `expected`; the name makes a failure readable.
+::testing::AssertionResult FocusComesTo(HWND window, HWND expected) {
+    if (WaitUntil([&] { return FocusOf(window) == expected; }))
+        return ::testing::AssertionSuccess();
+    const HWND focus = FocusOf(window);
+    return ::testing::AssertionFailure() << "the focus is on \"" << Narrow(focus ? Text(focus) : L"(nothing)")
+                                         << "\", not on \"" << Narrow(Text(expected)) << "\"";
+}
+
+class Keyboard : public ::testing::Test {
+protected:
+    void SetUp() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"); }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"); }
+
+    RunningProgram program;
+    HWND main = program.MainWindow();
+    HWND Button(const wchar_t* caption) const { return FindControl(main, L"Button", caption); }
+    HWND FileBox() const { return FindControl(main, L"Edit", L"", true); }
+    HWND OpenSettings() const {
+        ChooseMenuItem(main, IDM_CONFIGURE1);
+        return program.WaitForWindow(L"TFrmSettings", L"Settings");
+    }
+    bool Ends() const {
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        DWORD code = 1;
+        return program.WaitForExit(20000, &code) && code == 0;
+    }
+};
+
+TEST_F(Keyboard, MainWindowStartsInTheFileBoxAndTabGoesRoundInOrder) {
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(FocusComesTo(main, FileBox()));
+    TypeText(main, L"C:\\sea.png");
+    EXPECT_TRUE(WaitUntil([&] { return Text(FileBox()) == L"C:\\sea.png"; })) << Narrow(Text(FileBox()));
+
+    const std::vector<HWND> order = {Button(L"..."), Button(L"Apply"), Button(L"Restore Original Image"),
+                                     Button(L"Exit"), FileBox()};
+    for (HWND next : order) {
+        PressKey(main, VK_TAB);
+        ASSERT_TRUE(FocusComesTo(main, next));
+    }
+    // Back the other way, round to the file box again.
+    for (auto previous = order.rbegin() + 1; previous != order.rend(); ++previous) {
+        PressKey(main, VK_TAB, {VK_SHIFT});
+        ASSERT_TRUE(FocusComesTo(main, *previous));
+    }
+    PressKey(main, VK_TAB, {VK_SHIFT});
+    EXPECT_TRUE(FocusComesTo(main, FileBox()));
+    EXPECT_TRUE(Ends());
+}
+
+// Enter presses the focused button, also one on the bottom panel; after the message box it opens,
+// the focus is back where it was.
+TEST_F(Keyboard, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterTheMessageBox) {
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(FocusComesTo(main, FileBox()));
+    for (int i = 0; i < 3; ++i)
+        PressKey(main, VK_TAB);
+    const HWND restore = Button(L"Restore Original Image");
+    ASSERT_TRUE(FocusComesTo(main, restore));
+    PressKey(main, VK_RETURN);
+    const MessageBoxSeen box = WaitForMessageBox(program);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(Narrow(box.text), "The original logon background has been restored.");
+    PressKey(box.window, VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.window); }));
+    EXPECT_TRUE(FocusComesTo(main, restore));
+
+    // Enter in the file box starts nothing.
+    PressKey(main, VK_TAB);
+    PressKey(main, VK_TAB);
+    ASSERT_TRUE(FocusComesTo(main, FileBox()));
+    PressKey(main, VK_RETURN);
+    EXPECT_FALSE(WaitForMessageBox(program, L"Brisvane", 1000).window);
+    EXPECT_TRUE(Ends());
+}
+
+TEST_F(Keyboard, SettingsStartAtOkTabReachesTheBoxAndSpaceStoresIt) {
+    ASSERT_TRUE(main);
+    const HWND settings = OpenSettings();
+    ASSERT_TRUE(settings);
+    const HWND ok = FindControl(settings, L"Button", L"OK");
+    const HWND box = FindControl(settings, L"Button", L"Notify me when a new version is available");
+    ASSERT_TRUE(FocusComesTo(settings, ok));
+    PressKey(settings, VK_TAB);
+    ASSERT_TRUE(FocusComesTo(settings, box));
+    PressKey(settings, VK_SPACE);
+    EXPECT_TRUE(WaitUntil([&] { return ReadRawValue(HKEY_LOCAL_MACHINE, kSettingsKey, L"cbxNotifyOnNewVersion").data ==
+                                       Dword(0); }));
+    EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    PressKey(settings, VK_TAB);
+    EXPECT_TRUE(FocusComesTo(settings, ok));
+    PressKey(settings, VK_TAB, {VK_SHIFT});
+    EXPECT_TRUE(FocusComesTo(settings, box));
+
+    // Esc closes it as any dialog; the main window has its focus back.
+    PressKey(settings, VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(settings); }));
+    EXPECT_TRUE(FocusComesTo(main, FileBox()));
+    // Shown again, it starts at OK again.
+    ASSERT_EQ(OpenSettings(), settings);
+    EXPECT_TRUE(FocusComesTo(settings, ok));
+    PressKey(settings, VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(settings); }));
+    EXPECT_TRUE(Ends());
+}
+
+TEST_F(Keyboard, F10AndAltReachTheMenuBar) {
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(FocusComesTo(main, FileBox()));
+    for (const WORD key : {WORD{VK_F10}, WORD{VK_MENU}}) {
+        SCOPED_TRACE(key == VK_F10 ? "F10" : "Alt");
+        PressKey(main, key);
+        EXPECT_TRUE(WaitUntil([&] { return InMenuMode(main); }));
+        PressKey(main, VK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([&] { return !InMenuMode(main); }));
+        EXPECT_TRUE(FocusComesTo(main, FileBox()));
+    }
+    EXPECT_TRUE(Ends());
+}
+
+} // namespace
