@@ -91,9 +91,6 @@ std::wstring AsTheUserKnowsIt(const std::wstring& path) {
     return path.rfind(logon, 0) == 0 ? GetSystemDir() + path.substr(logon.size()) : path;
 }
 
-const wchar_t kLogonBackgroundKeyName[] =
-    L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI\\Background";
-
 } // namespace
 
 std::wstring LogonSystemDir() {
@@ -177,8 +174,8 @@ UserMessage RestoreLogonBackground() {
         return Inform(L"The original logon background has been restored.");
     std::wstring text = L"The original logon background could not be fully restored.";
     if (!switchedOff)
-        text += L"\nThe custom background could not be switched off: the registry key " +
-                std::wstring(kLogonBackgroundKeyName) + L" can be neither opened nor created.";
+        text += L"\nThe custom background could not be switched off: the registry key HKEY_LOCAL_MACHINE\\" +
+                std::wstring(LogonBackgroundKey) + L" can be neither opened nor created.";
     if (!removed)
         text += L"\nThe file " + AsTheUserKnowsIt(file) + L" could not be deleted.";
     return Warn(text);

@@ -287,8 +287,8 @@ class DecoyConverter {
 public:
     explicit DecoyConverter(const std::wstring& programFolder) : path_(L"PATH", decoy_.Path() + L";" + SearchPath()) {
         for (const std::wstring& folder : {decoy_.Path(), programFolder}) {
-            ::CopyFileW((GetProgramFolder() + L"tests\\StandInConverter.exe").c_str(), (folder + L"convert.exe").c_str(),
-                        FALSE);
+            ::CopyFileW((GetProgramFolder() + L"tests\\StandInConverter.exe").c_str(),
+                        (folder + L"convert.exe").c_str(), FALSE);
             WriteBytes(folder + L"standin.txt", "1000");
             folders_.push_back(folder);
         }

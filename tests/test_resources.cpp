@@ -8,6 +8,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
@@ -216,6 +219,61 @@ TEST(Badge, IsA60By23Png) {
     EXPECT_TRUE(badge.png);
     EXPECT_EQ(badge.width, 60);
     EXPECT_EQ(badge.height, 23);
+}
+
+// What the executable imports, read from its file: DLL name -> the functions taken from it.
+std::map<std::string, std::vector<std::string>> Imports(const std::string& file) {
+    std::map<std::string, std::vector<std::string>> imports;
+    const auto pe = Read<uint32_t>(file, 0x3C);
+    const auto nt = Read<IMAGE_NT_HEADERS>(file, pe); // the test is built for the program's architecture
+    const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+        file.data() + pe + offsetof(IMAGE_NT_HEADERS, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader);
+    const auto offset = [&](DWORD rva) -> size_t {
+        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i)
+            if (rva >= sections[i].VirtualAddress && rva < sections[i].VirtualAddress + sections[i].SizeOfRawData)
+                return rva - sections[i].VirtualAddress + sections[i].PointerToRawData;
+        return file.size();
+    };
+    const auto text = [&](DWORD rva) {
+        const size_t at = offset(rva);
+        return at < file.size() ? std::string(file.c_str() + at) : std::string();
+    };
+    const DWORD table = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    for (size_t at = offset(table);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        const auto dll = Read<IMAGE_IMPORT_DESCRIPTOR>(file, at);
+        if (!dll.Name)
+            break;
+        auto& functions = imports[text(dll.Name)];
+        for (size_t thunk = offset(dll.OriginalFirstThunk ? dll.OriginalFirstThunk : dll.FirstThunk);;
+             thunk += sizeof(IMAGE_THUNK_DATA)) {
+            const auto entry = Read<IMAGE_THUNK_DATA>(file, thunk);
+            if (!entry.u1.AddressOfData)
+                break;
+            if (!(entry.u1.Ordinal & IMAGE_ORDINAL_FLAG))
+                functions.push_back(text(static_cast<DWORD>(entry.u1.AddressOfData) + 2)); // after the hint
+        }
+    }
+    return imports;
+}
+
+// Start-up loads only what the first window needs; the shell, COM, the dialogs and the Internet
+// client come at their first use. And nothing is imported that Windows Vista lacks.
+TEST(Imports, OnlyWhatStartUpNeedsAndVistaHas) {
+    const auto imports = Imports(ReadBytes(ProgramUnderTest()));
+    ASSERT_FALSE(imports.empty());
+    bool seen = false; // one the reading must find, so that it is known to work
+    for (const auto& [dll, functions] : imports) {
+        seen = seen || std::find(functions.begin(), functions.end(), "CreateProcessW") != functions.end();
+        std::string name = dll;
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(name == "kernel32.dll" || name == "user32.dll" || name == "gdi32.dll" || name == "advapi32.dll" ||
+                    name == "comctl32.dll" || name == "version.dll" || name == "msvcrt.dll")
+            << dll;
+        for (const std::string& function : functions)
+            EXPECT_NE(function, "ChangeWindowMessageFilterEx") << "a Windows 7 function, imported from " << dll;
+    }
+    EXPECT_TRUE(seen);
 }
 
 } // namespace

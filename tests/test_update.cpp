@@ -183,22 +183,13 @@ std::wstring PreconfiguredProxy() {
 }
 
 // The program's own address and version, with the system's proxy pointing at the loopback server.
-// The proxy named by http_proxy for as long as it lives.
-class HttpProxyVariable {
-public:
-    explicit HttpProxyVariable(const std::wstring& proxy) { ::SetEnvironmentVariableW(L"http_proxy", proxy.c_str()); }
-    ~HttpProxyVariable() { ::SetEnvironmentVariableW(L"http_proxy", nullptr); }
-    HttpProxyVariable(const HttpProxyVariable&) = delete;
-    HttpProxyVariable& operator=(const HttpProxyVariable&) = delete;
-};
-
 TEST(UpdateCheck, RealAddressThroughTheSystemProxy) {
     LoopbackServer server;
     // An absolute address may name the default port or leave it out.
     for (const char* target : {"http://www.quillmoth.com/check-updates/brisvane",
                                "http://www.quillmoth.com:80/check-updates/brisvane"})
         server.Serve(target, Answer(200, "Version=1.0.0.1"));
-    const HttpProxyVariable proxy(L"http://127.0.0.1:" + std::to_wstring(server.Port()));
+    const EnvironmentVariable proxy(L"http_proxy", L"http://127.0.0.1:" + std::to_wstring(server.Port()));
     // Never ask for the maker's real host: go on only when the proxy is in effect.
     ASSERT_NE(Narrow(PreconfiguredProxy()).find("127.0.0.1:" + std::to_string(server.Port())), std::string::npos)
         << Narrow(PreconfiguredProxy());

@@ -288,8 +288,10 @@ int TForm::ShowModal() {
     ::EnumThreadWindows(::GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&others));
     const HWND wasActive = ::GetActiveWindow();
     const HWND owner = ::GetWindow(handle_, GW_OWNER);
-    if (owner && ::IsWindowEnabled(owner))
-        others.found.push_back(owner); // hidden or not, it is where this form stands
+    // Hidden or not, the owner is where this form stands.
+    if (owner && ::IsWindowEnabled(owner) &&
+        std::find(others.found.begin(), others.found.end(), owner) == others.found.end())
+        others.found.push_back(owner);
     for (HWND window : others.found)
         ::EnableWindow(window, FALSE);
     if (position_ == TPosition::OwnerFormCenter)

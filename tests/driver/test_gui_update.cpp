@@ -31,17 +31,6 @@ const std::wstring kNotice = L"The new version v1.0.0.1 is available for downloa
 constexpr wchar_t kSettingsKey[] = L"Software\\Quillmoth\\Brisvane";
 constexpr wchar_t kNotifyValue[] = L"cbxNotifyOnNewVersion";
 
-// The proxy named by http_proxy for as long as it lives; programs started meanwhile inherit it.
-class HttpProxy {
-public:
-    explicit HttpProxy(uint16_t port) {
-        ::SetEnvironmentVariableW(L"http_proxy", (L"http://127.0.0.1:" + std::to_wstring(port)).c_str());
-    }
-    ~HttpProxy() { ::SetEnvironmentVariableW(L"http_proxy", nullptr); }
-    HttpProxy(const HttpProxy&) = delete;
-    HttpProxy& operator=(const HttpProxy&) = delete;
-};
-
 // A top-level window of the program by class, shown or hidden.
 HWND TopLevel(const RunningProgram& program, const wchar_t* className) {
     for (HWND w = ::FindWindowExW(nullptr, nullptr, className, nullptr); w;
@@ -81,8 +70,9 @@ std::future<bool> Handled(HWND window, UINT message, WPARAM wParam) {
 
 // Brisvane, its web requests going through a proxy on 127.0.0.1 at the given port.
 struct App {
-    explicit App(uint16_t proxyPort) : proxy(proxyPort) {}
-    HttpProxy proxy;
+    // The proxy named by http_proxy, which the program started next inherits.
+    explicit App(uint16_t proxyPort) : proxy(L"http_proxy", L"http://127.0.0.1:" + std::to_wstring(proxyPort)) {}
+    EnvironmentVariable proxy;
     RunningProgram program;
     HWND main = program.MainWindow();
     // Made right after the main window has painted.
@@ -406,7 +396,8 @@ TEST_F(UpdateGui, NoticeOverSettingsDisablesIt) {
     EXPECT_FALSE(::IsWindowEnabled(app.main)); // Settings is still up over it
     const HWND box = FindControl(settings, L"Button", L"Notify me when a new version is available");
     Click(box);
-    EXPECT_TRUE(WaitUntil([&] { return ReadRawValue(HKEY_LOCAL_MACHINE, kSettingsKey, kNotifyValue).data == Dword(0); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadRawValue(HKEY_LOCAL_MACHINE, kSettingsKey, kNotifyValue).data == Dword(0); }));
     Click(FindControl(settings, L"Button", L"OK"));
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(settings); }));
     EXPECT_TRUE(::IsWindowEnabled(app.main));
