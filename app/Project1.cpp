@@ -1,10 +1,18 @@
-// Program start-up: the application object, its title and its windows, then the message loop.
+// Program start-up: the application object, its title and its windows, then the message loop; or,
+// given switches, the command line without a window.
 #include "app/Unit1.h"
+#include "app/uCommandLine.h"
 #include "settings/uFrmSettings.h"
 #include "ui/Application.h"
 #include "update/uFrmUpdate.h"
 
+#include <cstdlib>
+#include <vector>
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // With switches, the command line's work, and no window.
+    if (__argc > 1)
+        return RunCommandLine(std::vector<std::wstring>(__wargv + 1, __wargv + __argc));
     Application.Initialize();
     Application.MainFormOnTaskBar = true;
     Application.Title = L"Brisvane";

@@ -126,20 +126,20 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     // Resolved once, so the file tested is the file converted.
     const std::wstring image = FullPath(Trim(fileBoxText));
     if (image.empty() || !FileExists(image))
-        return Warn(L"The image file does not exist.");
+        return Warn(L"The image file does not exist.", Outcome::NoSuchFile);
 
     const std::wstring info = LogonSystemDir() + L"oobe\\info";
     const std::wstring backgrounds = info + L"\\backgrounds";
     ::CreateDirectoryW(info.c_str(), nullptr);
     ::CreateDirectoryW(backgrounds.c_str(), nullptr);
     if (!DirectoryExists(backgrounds))
-        return Warn(L"Unable to create the directory " + AsTheUserKnowsIt(backgrounds));
+        return Warn(L"Unable to create the directory " + AsTheUserKnowsIt(backgrounds), Outcome::FolderNotMade);
 
     // Without it, cmd would run whatever else is called "convert" on the search path (on Windows, the
     // tool that converts a drive's file system).
     const std::wstring converter = ConverterFolder(programFolder) + L"\\convert.exe";
     if (!FileExists(converter))
-        return Warn(kNotConverted);
+        return Warn(kNotConverted, Outcome::NotConverted);
 
     const std::wstring converted = ConvertedImageFile();
     ::DeleteFileW(converted.c_str());
@@ -156,12 +156,14 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
 
     // The installed background stays untouched until a new one has passed every check.
     if (!FileExists(converted))
-        return Warn(kNotConverted);
+        return Warn(kNotConverted, Outcome::NotConverted);
     if (GetFileSizeByName(converted) > 256000)
-        return Warn(L"The converted image file is too big, the limit is 256 KB.");
-    if (!RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView) ||
-        !PutInPlace(converted, LogonBackgroundFile()))
-        return Warn(L"Failed to saved the new Windows logon background.");
+        return Warn(L"The converted image file is too big, the limit is 256 KB.", Outcome::TooBig);
+    const std::wstring kNotSaved = L"Failed to saved the new Windows logon background.";
+    if (!RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView))
+        return Warn(kNotSaved, Outcome::RegistryError);
+    if (!PutInPlace(converted, LogonBackgroundFile()))
+        return Warn(kNotSaved, Outcome::NotSaved);
     return Inform(L"The new Windows logon background has been saved successfully.");
 }
 
@@ -178,5 +180,5 @@ UserMessage RestoreLogonBackground() {
                 std::wstring(LogonBackgroundKey) + L" can be neither opened nor created.";
     if (!removed)
         text += L"\nThe file " + AsTheUserKnowsIt(file) + L" could not be deleted.";
-    return Warn(text);
+    return Warn(text, switchedOff ? Outcome::NotSaved : Outcome::RegistryError);
 }

@@ -1,13 +1,30 @@
-// What the program tells the user at the end of a command: one message box, to warn or to inform.
+// What the program tells the user at the end of a command: one message, to warn or to inform, and which
+// outcome it reports (the command line's exit code).
 #pragma once
 
 #include <string>
+
+// Success, and one number for each kind of failure the program reports.
+enum class Outcome : int {
+    Done = 0,
+    BadArguments = 1,
+    NoSuchFile = 2,
+    FolderNotMade = 3,
+    NotConverted = 4,
+    TooBig = 5,
+    NotSaved = 6,
+    RegistryError = 7,
+    Failed = 8, // any other failure
+};
 
 struct UserMessage {
     enum class Icon { Warning, Information };
     Icon icon;
     std::wstring text;
+    Outcome outcome = Outcome::Done;
 };
 
-inline UserMessage Warn(std::wstring text) { return {UserMessage::Icon::Warning, std::move(text)}; }
+inline UserMessage Warn(std::wstring text, Outcome outcome = Outcome::Failed) {
+    return {UserMessage::Icon::Warning, std::move(text), outcome};
+}
 inline UserMessage Inform(std::wstring text) { return {UserMessage::Icon::Information, std::move(text)}; }

@@ -433,11 +433,10 @@ TEST_F(UpdateGui, CheckForUpdatesIsGreyedWhileACheckWaits) {
     ServeEndpoint(Silent());
     App app(server.Port());
     ASSERT_TRUE(app.main);
+    // Down then Up: the top item is selected whether the menu opened with it selected or with none.
     const auto openHelpMenu = [&] {
-        PressKey(app.main, VK_F10);
-        PressKey(app.main, VK_RIGHT);
-        PressKey(app.main, VK_RIGHT);
-        PressKey(app.main, VK_DOWN);
+        for (const WORD key : {VK_F10, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_UP})
+            PressKey(app.main, key);
     };
     const auto closeMenu = [&] {
         PressKey(app.main, VK_ESCAPE);
@@ -446,7 +445,10 @@ TEST_F(UpdateGui, CheckForUpdatesIsGreyedWhileACheckWaits) {
     };
     // What a menu shows settles once it has painted.
     const auto looks = [&](ItemLook look) {
-        return WaitUntil([&] { return TopItemOfTheOpenMenu(app.program) == look; }, 5000);
+        const bool seen = WaitUntil([&] { return TopItemOfTheOpenMenu(app.program) == look; }, 5000);
+        if (!seen)
+            Screenshot(L"help-menu-unexpected");
+        return seen;
     };
     openHelpMenu();
     EXPECT_TRUE(looks(ItemLook::Enabled));

@@ -1,0 +1,14 @@
+// Brisvane.com: the command line's console twin of Brisvane.exe, so that cmd waits for it, shows what
+// it prints and sets ERRORLEVEL. cmd and PowerShell prefer it to the .exe when the user types "Brisvane".
+#include "app/uCommandLine.h"
+#include "common/UserMessage.h"
+
+#include <vector>
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        PrintLine(true, UsageText());
+        return static_cast<int>(Outcome::BadArguments);
+    }
+    return RunCommandLine(std::vector<std::wstring>(argv + 1, argv + argc));
+}

@@ -1,0 +1,81 @@
+#include "app/uCommandLine.h"
+
+#include "background/uLogonBackground.h"
+#include "background/uLogonState.h"
+#include "common/Exception.h"
+
+#include <windows.h>
+
+namespace {
+
+bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
+    return ::CompareStringOrdinal(argument.c_str(), -1, name, -1, TRUE) == CSTR_EQUAL;
+}
+
+int Report(const UserMessage& message) {
+    PrintLine(message.outcome != Outcome::Done, message.text);
+    return static_cast<int>(message.outcome);
+}
+
+} // namespace
+
+std::wstring UsageText() {
+    return L"Changes the picture behind the Windows 7 logon screen.\n"
+           L"\n"
+           L"Brisvane /apply <image file>   converts the image and installs it as the logon background\n"
+           L"Brisvane /restore              brings back the stock logon background\n"
+           L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
+           L"Brisvane /?                    shows this text\n"
+           L"\n"
+           L"Exit codes: 0 done, 1 wrong arguments, 2 no such image file, 3 the folder cannot be made,\n"
+           L"4 the conversion failed, 5 the converted image is too big, 6 the file cannot be saved or\n"
+           L"deleted, 7 a registry error.";
+}
+
+void PrintLine(bool toStandardError, const std::wstring& text) {
+    const HANDLE out = ::GetStdHandle(toStandardError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (!out || out == INVALID_HANDLE_VALUE)
+        return; // started with nowhere to print
+    std::wstring line;
+    for (wchar_t c : text + L"\n") {
+        if (c == L'\n')
+            line += L'\r';
+        line += c;
+    }
+    DWORD mode = 0, written = 0;
+    if (::GetConsoleMode(out, &mode)) {
+        ::WriteConsoleW(out, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+        return;
+    }
+    // Redirected: in the console's code page, as cmd and the tools that read it expect.
+    const UINT codePage = ::GetConsoleOutputCP() ? ::GetConsoleOutputCP() : ::GetOEMCP();
+    const int n = ::WideCharToMultiByte(codePage, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr,
+                                        nullptr);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(codePage, 0, line.c_str(), static_cast<int>(line.size()), bytes.data(), n, nullptr, nullptr);
+    ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+int RunCommandLine(const std::vector<std::wstring>& arguments) {
+    try {
+        if (arguments.size() == 1 && IsSwitch(arguments[0], L"/?")) {
+            PrintLine(false, UsageText());
+            return static_cast<int>(Outcome::Done);
+        }
+        if (arguments.size() == 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty())
+            return Report(InstallLogonBackground(arguments[1]));
+        if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
+            return Report(RestoreLogonBackground());
+        if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {
+            std::wstring state = DescribeLogonBackgroundState(ReadLogonBackgroundState());
+            state.pop_back(); // PrintLine ends the last line
+            PrintLine(false, state);
+            return static_cast<int>(Outcome::Done);
+        }
+    } catch (const Exception& e) {
+        PrintLine(true, e.Message());
+        return static_cast<int>(Outcome::RegistryError);
+    }
+    PrintLine(true, UsageText());
+    return static_cast<int>(Outcome::BadArguments);
+}

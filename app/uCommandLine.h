@@ -1,0 +1,16 @@
+// The command line, for scripts and deployment tools: install, restore or tell the state without a
+// window, with a result code and one line of text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The usage text, which names the switches and the exit codes.
+std::wstring UsageText();
+
+// Runs what the arguments (the program's name left out) ask for. Prints the one message the window
+// would have shown on its own line, on standard error for a failure, and returns the exit code.
+int RunCommandLine(const std::vector<std::wstring>& arguments);
+
+// Writes the text, ended by a line break, to standard output or standard error, if there is one.
+void PrintLine(bool toStandardError, const std::wstring& text);

@@ -1,0 +1,130 @@
+#include "background/uLogonState.h"
+
+#include "background/uLogonBackground.h"
+#include "common/Handles.h"
+
+#include <cwctype>
+#include <tuple>
+
+namespace {
+
+// A REG_DWORD value in the 64-bit view (the logon screen's); nothing for any other type or none.
+std::optional<DWORD> ReadDword(const wchar_t* key, const wchar_t* name) {
+    UniqueKey k;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | LogonBackgroundView, k.Receive()) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = REG_NONE, data = 0, size = sizeof(data);
+    if (::RegQueryValueExW(k.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD)
+        return std::nullopt;
+    return data;
+}
+
+// background<W>x<H>.jpg, letter case aside.
+bool IsResolutionPicture(const std::wstring& name) {
+    std::wstring lower = name;
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(std::towlower(c));
+    const std::wstring prefix = L"background", suffix = L".jpg";
+    if (lower.size() <= prefix.size() + suffix.size() || lower.rfind(prefix, 0) != 0 ||
+        lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::wstring size = lower.substr(prefix.size(), lower.size() - prefix.size() - suffix.size());
+    const size_t x = size.find(L'x');
+    const auto digits = [](const std::wstring& s) {
+        return !s.empty() && s.find_first_not_of(L"0123456789") == std::wstring::npos;
+    };
+    return x != std::wstring::npos && digits(size.substr(0, x)) && digits(size.substr(x + 1));
+}
+
+bool Windows8OrLater() {
+    // The true version: GetVersionEx answers what the manifest's compatibility entries allow.
+    using RtlGetVersionProc = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const FARPROC address = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
+    if (!address)
+        return false;
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    reinterpret_cast<RtlGetVersionProc>(reinterpret_cast<void (*)()>(address))(&version);
+    return version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
+}
+
+} // namespace
+
+std::pair<int, int> JpegSize(const std::wstring& path) {
+    UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    // The frame header comes after the metadata segments, well within the first 64 KiB of our files.
+    unsigned char b[65536];
+    DWORD got = 0;
+    if (!file || !::ReadFile(file.Get(), b, sizeof(b), &got, nullptr) || got < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return {0, 0};
+    for (size_t i = 2; i + 9 <= got && b[i] == 0xFF;) {
+        const unsigned marker = b[i + 1];
+        // SOF0 to SOF15, without DHT (C4), JPG (C8) and DAC (CC): height, then width.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return {b[i + 7] << 8 | b[i + 8], b[i + 5] << 8 | b[i + 6]};
+        i += 2 + (b[i + 2] << 8 | b[i + 3]);
+    }
+    return {0, 0};
+}
+
+LogonBackgroundState ReadLogonBackgroundState() {
+    LogonBackgroundState state;
+    state.switchOn = ReadDword(LogonBackgroundKey, LogonBackgroundValue).value_or(0) != 0;
+    const std::wstring file = LogonBackgroundFile();
+    state.bytes = FileExists(file) ? GetFileSizeByName(file) : -1;
+    state.installed = state.bytes >= 0;
+    if (state.installed)
+        std::tie(state.width, state.height) = JpegSize(file);
+    if (const auto policy = ReadDword(L"Software\\Policies\\Microsoft\\Windows\\System", L"UseOEMBackground"))
+        state.policy = *policy != 0;
+
+    const std::wstring folder = file.substr(0, file.find_last_of(L'\\') + 1);
+    WIN32_FIND_DATAW found;
+    UniqueFind find(::FindFirstFileW((folder + L"background*.jpg").c_str(), &found));
+    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &found))
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsResolutionPicture(found.cFileName))
+            state.resolutionPictures.push_back(found.cFileName);
+    state.windows8OrLater = Windows8OrLater();
+    return state;
+}
+
+std::vector<std::wstring> ReasonsItMayBeIgnored(const LogonBackgroundState& state) {
+    std::vector<std::wstring> reasons;
+    if (state.windows8OrLater)
+        reasons.push_back(L"This is Windows 8 or later, whose logon screen does not use this background.");
+    if (state.policy)
+        reasons.push_back(std::wstring(L"A group policy (UseOEMBackground) turns the custom background ") +
+                          (*state.policy ? L"on" : L"off") +
+                          L" and rules over this program's switch: change the policy to change that.");
+    else if (state.installed && !state.switchOn)
+        reasons.push_back(L"The custom background is switched off (choosing a Windows theme does that), so the "
+                          L"logon screen shows the stock picture: switch it on to show yours.");
+    if (!state.resolutionPictures.empty()) {
+        std::wstring names;
+        for (const std::wstring& name : state.resolutionPictures)
+            names += (names.empty() ? L"" : L", ") + name;
+        reasons.push_back(L"Windows shows " + names +
+                          L" instead on screens of that size: move them out of the backgrounds folder.");
+    }
+    if (state.installed && state.bytes > 256000)
+        reasons.push_back(L"The installed picture is larger than 256000 bytes, which the logon screen refuses: "
+                          L"apply it again to make it smaller.");
+    return reasons;
+}
+
+std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state) {
+    std::wstring text = std::wstring(L"Custom logon background: ") + (state.switchOn ? L"on" : L"off") + L"\n";
+    if (!state.installed) {
+        text += L"Installed picture: none, the stock picture shows\n";
+    } else {
+        text += L"Installed picture: " + GetSystemDir() + L"oobe\\info\\backgrounds\\backgroundDefault.jpg, ";
+        if (state.width > 0)
+            text += std::to_wstring(state.width) + L" x " + std::to_wstring(state.height) + L" pixels, ";
+        text += std::to_wstring(state.bytes) + L" bytes\n";
+    }
+    for (const std::wstring& reason : ReasonsItMayBeIgnored(state))
+        text += reason + L"\n";
+    return text;
+}

@@ -1,0 +1,345 @@
+// The command line, used as an administrator's script uses it: Brisvane.com (and Brisvane.exe) started
+// with switches, their exit codes and what they print, and what the machine holds afterwards.
+#include "background/uLogonBackground.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const std::string kOldBackground = "the previously installed background";
+const std::string kSaved = "The new Windows logon background has been saved successfully.";
+const std::string kRestored = "The original logon background has been restored.";
+
+RawValue Switch() {
+    return ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_64KEY);
+}
+
+// What a program printed and how it ended.
+struct Ran {
+    DWORD code = 0xFFFFFFFF;
+    std::string out, err;
+};
+
+std::string ReadAvailable(HANDLE pipe) {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0)
+        return {};
+    std::string text(available, '\0');
+    DWORD got = 0;
+    ::ReadFile(pipe, text.data(), available, &got, nullptr);
+    text.resize(got);
+    return text;
+}
+
+// Runs the command line (program first) in the folder, with its output and errors in two pipes.
+Ran RunProgram(std::wstring commandLine, const std::wstring& folder = GetProgramFolder()) {
+    Ran ran;
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    UniqueKernelHandle outRead, outWrite, errRead, errWrite;
+    ::CreatePipe(outRead.Receive(), outWrite.Receive(), &inherit, 1 << 16);
+    ::CreatePipe(errRead.Receive(), errWrite.Receive(), &inherit, 1 << 16);
+    ::SetHandleInformation(outRead.Get(), HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(errRead.Get(), HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite.Get();
+    startup.hStdError = errWrite.Get();
+    PROCESS_INFORMATION info = {};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                          folder.c_str(), &startup, &info))
+        return ran;
+    UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+    outWrite.Reset();
+    errWrite.Reset();
+    // What it prints fits the pipes, so it never waits for us; and a helper it started (the converter,
+    // the console host) may keep a pipe open after it has ended, so the end of the program counts.
+    if (::WaitForSingleObject(process.Get(), 120000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process.Get(), 1);
+        ran.err = "did not end within two minutes";
+        return ran;
+    }
+    ::GetExitCodeProcess(process.Get(), &ran.code);
+    ran.out = ReadAvailable(outRead.Get());
+    ran.err = ReadAvailable(errRead.Get());
+    return ran;
+}
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring Console(const std::wstring& folder = GetProgramFolder()) { return Quoted(folder + L"Brisvane.com"); }
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::CreateDirectoryW((LogonSystemDir() + L"oobe").c_str(), nullptr);
+        Reset();
+    }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        TempFolder::RemoveTree(LogonSystemDir() + L"oobe\\info");
+        ::DeleteFileW(ConvertedImageFile().c_str());
+        UniqueKey key;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                            key.Receive()) == ERROR_SUCCESS)
+            ::RegDeleteValueW(key.Get(), LogonBackgroundValue);
+        UniqueKey policies;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Microsoft\\Windows\\System", 0,
+                            KEY_ALL_ACCESS | KEY_WOW64_64KEY, policies.Receive()) == ERROR_SUCCESS)
+            ::RegDeleteValueW(policies.Get(), L"UseOEMBackground");
+    }
+    static void PutOldBackground(const std::string& bytes = kOldBackground) {
+        ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
+        ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
+        WriteBytes(LogonBackgroundFile(), bytes);
+        SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0),
+                    KEY_WOW64_64KEY);
+    }
+    static void ExpectOldBackgroundKept() {
+        EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+        EXPECT_EQ(Switch().data, Dword(0));
+    }
+};
+
+TEST_F(CommandLine, UsageAndWrongArgumentsChangeNothing) {
+    const Ran help = RunProgram(Console() + L" /?");
+    EXPECT_EQ(help.code, 0u);
+    EXPECT_TRUE(Contains(help.out, "Brisvane /apply <image file>")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "Exit codes: 0 done, 1 wrong arguments")) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    PutOldBackground();
+    const wchar_t* wrong[] = {L"", L"/bogus", L"/apply", L"/apply \"\"", L"/apply \"  \"",
+                              L"/apply a.png b.png", L"/restore now", L"/status all", L"apply x.png", L"/? /?"};
+    for (const wchar_t* arguments : wrong) {
+        SCOPED_TRACE(Narrow(arguments));
+        const Ran ran = RunProgram(Console() + L" " + arguments);
+        EXPECT_EQ(ran.code, 1u);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_TRUE(Contains(ran.err, "Brisvane /restore")) << ran.err;
+        ExpectOldBackgroundKept();
+    }
+}
+
+// As a start-up script runs it: cmd finds Brisvane.com before Brisvane.exe, waits for it, shows what
+// it prints and gives its exit code; a relative name is taken from the script's current folder.
+TEST_F(CommandLine, ScriptAppliesChecksAndRestores) {
+    TempFolder dir(L"script");
+    ASSERT_TRUE(::CopyFileW(Fixture(L"small.png").c_str(), (dir.Path() + L"sea.png").c_str(), FALSE));
+    const std::string script = "@echo off\r\n"
+                               "set PATH=" + Narrow(GetProgramFolder()) + ";%PATH%\r\n"
+                               "cd /d \"" + Narrow(dir.Path()) + "\"\r\n"
+                               "Brisvane /status\r\necho exit=%ERRORLEVEL%\r\n"
+                               "Brisvane /apply sea.png\r\necho exit=%ERRORLEVEL%\r\n"
+                               "Brisvane /status\r\necho exit=%ERRORLEVEL%\r\n"
+                               "Brisvane /restore\r\necho exit=%ERRORLEVEL%\r\n"
+                               "Brisvane /apply missing.png\r\necho exit=%ERRORLEVEL%\r\n";
+    WriteBytes(dir.Path() + L"deploy.cmd", script);
+    const Ran ran = RunProgram(L"cmd.exe /c " + Quoted(dir.Path() + L"deploy.cmd"), dir.Path());
+    const std::string size = std::to_string(::GetSystemMetrics(SM_CXSCREEN)) + " x " +
+                             std::to_string(::GetSystemMetrics(SM_CYSCREEN)) + " pixels";
+    const std::string expected = "Custom logon background: off\r\n"
+                                 "Installed picture: none, the stock picture shows\r\n"
+                                 "exit=0\r\n" +
+                                 kSaved + "\r\nexit=0\r\n"
+                                 "Custom logon background: on\r\n"
+                                 "Installed picture: " + Narrow(GetSystemDir()) +
+                                 "oobe\\info\\backgrounds\\backgroundDefault.jpg, " + size + ", " +
+                                 std::to_string(GetFileSizeByName(ConvertedImageFile())) + " bytes\r\n"
+                                 "exit=0\r\n" +
+                                 kRestored + "\r\nexit=0\r\n"
+                                 "exit=2\r\n";
+    EXPECT_EQ(ran.out, expected);
+    EXPECT_EQ(ran.err, "The image file does not exist.\r\n");
+    EXPECT_EQ(ran.code, 2u); // the script ends with the last ERRORLEVEL
+    EXPECT_FALSE(FileExists(LogonBackgroundFile()));
+    EXPECT_EQ(Switch().data, Dword(0));
+}
+
+// The 32-bit program on 64-bit Windows too: the file and the switch go where the logon screen reads.
+TEST_F(CommandLine, ApplyLandsInTheNativePlaces) {
+    const Ran ran = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png")));
+    EXPECT_EQ(ran.code, 0u);
+    EXPECT_EQ(ran.out, kSaved + "\r\n");
+    EXPECT_EQ(ran.err, "");
+    wchar_t windows[MAX_PATH];
+    ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    BOOL wow64 = FALSE;
+    ::IsWow64Process(::GetCurrentProcess(), &wow64);
+    const std::wstring native = std::wstring(windows) + (wow64 ? L"\\Sysnative\\" : L"\\system32\\");
+    EXPECT_EQ(ReadBytes(native + L"oobe\\info\\backgrounds\\backgroundDefault.jpg"), ReadBytes(ConvertedImageFile()));
+    EXPECT_EQ(Switch().data, Dword(1));
+}
+
+// A program folder of its own: Brisvane.com beside a stand-in converter answering with `size` bytes.
+struct ProgramWithStandIn {
+    TempFolder program{L"cli-program"};
+    explicit ProgramWithStandIn(const std::string& size, bool converter = true) {
+        ::CopyFileW((GetProgramFolder() + L"Brisvane.com").c_str(), (program.Path() + L"Brisvane.com").c_str(),
+                    FALSE);
+        if (!converter)
+            return;
+        ::CreateDirectoryW((program.Path() + L"library").c_str(), nullptr);
+        ::CopyFileW((GetProgramFolder() + L"tests\\StandInConverter.exe").c_str(),
+                    (program.Path() + L"library\\convert.exe").c_str(), FALSE);
+        WriteBytes(program.Path() + L"library\\standin.txt", size);
+    }
+};
+
+// Each failure the window would tell: its own exit code, its text on standard error, nothing lost.
+TEST_F(CommandLine, EachFailureHasItsCodeAndTextAndKeepsTheInstalledBackground) {
+    enum class Setting { None, NoOobe, UnopenableKey, FolderInTheWay };
+    const struct {
+        const char* what;
+        std::wstring image;
+        const char* standIn; // the stand-in converter's answer, or nullptr for the real one
+        bool converter;
+        Setting setting;
+        DWORD code;
+        std::string text;
+    } cases[] = {
+        {"no such file", L"missing.png", nullptr, true, Setting::None, 2, "The image file does not exist."},
+        {"no oobe folder", Fixture(L"small.png"), nullptr, true, Setting::NoOobe, 3,
+         "Unable to create the directory " + Narrow(GetSystemDir()) + "oobe\\info\\backgrounds"},
+        {"not an image", Fixture(L"notimage.png"), nullptr, true, Setting::None, 4,
+         "Failed to convert the image to JPG format in temp folder."},
+        {"no converter", Fixture(L"small.png"), "1000", false, Setting::None, 4,
+         "Failed to convert the image to JPG format in temp folder."},
+        {"too big", Fixture(L"small.png"), "256001", true, Setting::None, 5,
+         "The converted image file is too big, the limit is 256 KB."},
+        {"copy refused", Fixture(L"small.png"), "1000", true, Setting::FolderInTheWay, 6,
+         "Failed to saved the new Windows logon background."},
+        {"switch cannot be set", Fixture(L"small.png"), "1000", true, Setting::UnopenableKey, 7,
+         "Failed to saved the new Windows logon background."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        std::optional<ProgramWithStandIn> standIn;
+        if (c.standIn)
+            standIn.emplace(c.standIn, c.converter);
+        const std::wstring program = Console(standIn ? standIn->program.Path() : GetProgramFolder());
+        const std::wstring oobe = LogonSystemDir() + L"oobe", aside = LogonSystemDir() + L"oobe-aside";
+        std::optional<UnopenableKeysBelow> unopenable;
+        switch (c.setting) {
+        case Setting::None:
+            PutOldBackground();
+            break;
+        case Setting::NoOobe:
+            ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
+            break;
+        case Setting::UnopenableKey:
+            PutOldBackground();
+            ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue);
+            unopenable.emplace(HKEY_LOCAL_MACHINE,
+                               L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI",
+                               KEY_WOW64_64KEY);
+            break;
+        case Setting::FolderInTheWay:
+            PutOldBackground();
+            ::DeleteFileW(LogonBackgroundFile().c_str());
+            ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
+            break;
+        }
+        const Ran ran = RunProgram(program + L" /apply " + Quoted(c.image));
+        const bool oobeMade = DirectoryExists(oobe);
+        if (c.setting == Setting::NoOobe) {
+            TempFolder::RemoveTree(oobe);
+            ::MoveFileW(aside.c_str(), oobe.c_str());
+        }
+        EXPECT_EQ(ran.code, c.code);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err, c.text + "\r\n");
+        switch (c.setting) {
+        case Setting::None:
+            ExpectOldBackgroundKept();
+            break;
+        case Setting::NoOobe:
+            EXPECT_FALSE(oobeMade);
+            break;
+        case Setting::UnopenableKey:
+            EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+            break;
+        case Setting::FolderInTheWay:
+            EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
+            ::RemoveDirectoryW(LogonBackgroundFile().c_str());
+            break;
+        }
+    }
+}
+
+// What /status says, read from machines prepared in each way the logon screen can ignore the picture.
+TEST_F(CommandLine, StatusTellsWhyThePictureMightNotShow) {
+    const std::string kSwitchedOff = "The custom background is switched off";
+    const std::string kPolicy = "A group policy (UseOEMBackground) turns the custom background off";
+    const std::string kResolution = "Windows shows background1024x768.jpg, background1920x1080.jpg instead";
+    const std::string kTooLarge = "The installed picture is larger than 256000 bytes";
+    enum class Machine { NothingInstalled, SwitchedOff, Policy, ResolutionPictures, Oversized };
+    const struct {
+        const char* what;
+        Machine machine;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"nothing installed", Machine::NothingInstalled,
+         {"Custom logon background: off", "Installed picture: none, the stock picture shows"}},
+        {"switched off", Machine::SwitchedOff, {"Custom logon background: off", kSwitchedOff}},
+        {"a policy", Machine::Policy, {kPolicy}},
+        {"resolution pictures", Machine::ResolutionPictures, {"Custom logon background: on", kResolution}},
+        {"too large", Machine::Oversized, {std::string("256001 bytes"), kTooLarge}},
+    };
+    const std::string all[] = {kSwitchedOff, kPolicy, kResolution, kTooLarge};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        if (c.machine != Machine::NothingInstalled)
+            PutOldBackground(c.machine == Machine::Oversized ? std::string(256001, 'x') : kOldBackground);
+        if (c.machine != Machine::SwitchedOff && c.machine != Machine::NothingInstalled)
+            SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(1),
+                        KEY_WOW64_64KEY);
+        if (c.machine == Machine::Policy)
+            SetRawValue(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Microsoft\\Windows\\System", L"UseOEMBackground",
+                        REG_DWORD, Dword(0), KEY_WOW64_64KEY);
+        const std::wstring folder = LogonSystemDir() + L"oobe\\info\\backgrounds\\";
+        if (c.machine == Machine::ResolutionPictures)
+            for (const wchar_t* name : {L"background1920x1080.jpg", L"background1024x768.jpg"})
+                WriteBytes(folder + name, "stale");
+        WriteBytes(folder + L"background-notes.jpg", "not one of them"); // ignored where it exists
+
+        const Ran ran = RunProgram(Console() + L" /status");
+        EXPECT_EQ(ran.code, 0u);
+        for (const std::string& said : c.said)
+            EXPECT_TRUE(Contains(ran.out, said)) << said << " in\n" << ran.out;
+        for (const std::string& reason : all) {
+            if (std::find(c.said.begin(), c.said.end(), reason) == c.said.end()) {
+                EXPECT_FALSE(Contains(ran.out, reason)) << reason << " in\n" << ran.out;
+            }
+        }
+        // Telling writes nothing.
+        EXPECT_EQ(Switch().data, c.machine == Machine::NothingInstalled
+                                     ? std::string()
+                                     : Dword(c.machine == Machine::SwitchedOff ? 0 : 1));
+    }
+}
+
+// Brisvane.exe takes the same switches without a window, for tools that start it and wait.
+TEST_F(CommandLine, WindowProgramTakesTheSameSwitches) {
+    const std::wstring exe = Quoted(GetProgramFolder() + L"Brisvane.exe");
+    const Ran status = RunProgram(exe + L" /status");
+    EXPECT_EQ(status.code, 0u);
+    EXPECT_TRUE(Contains(status.out, "Custom logon background: off")) << status.out;
+    const Ran restore = RunProgram(exe + L" /restore");
+    EXPECT_EQ(restore.code, 0u);
+    EXPECT_EQ(restore.out, kRestored + "\r\n");
+    EXPECT_EQ(Switch().data, Dword(0));
+    const Ran wrong = RunProgram(exe + L" /apply");
+    EXPECT_EQ(wrong.code, 1u);
+    EXPECT_TRUE(Contains(wrong.err, "Brisvane /status")) << wrong.err;
+}
+
+} // namespace
