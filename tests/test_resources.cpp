@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,6 +220,27 @@ TEST(Badge, IsA60By23Png) {
     EXPECT_TRUE(badge.png);
     EXPECT_EQ(badge.width, 60);
     EXPECT_EQ(badge.height, 23);
+}
+
+// Brisvane.com, the command line's twin, is a console program with the same manifest (administrator
+// rights) and version information as Brisvane.exe.
+TEST(ConsoleTwin, CarriesTheSameManifestAndVersionInformation) {
+    const std::wstring twin = GetProgramFolder() + L"Brisvane.com";
+    UniqueModule exe = LoadAsData(), com(::LoadLibraryExW(twin.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(exe);
+    ASSERT_TRUE(com) << ::GetLastError();
+    for (const auto& [type, name] : {std::pair{RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID},
+                                     std::pair{RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO)}}) {
+        const std::string expected = ResourceBytes(exe.Get(), type, name);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(ResourceBytes(com.Get(), type, name), expected);
+    }
+    const auto subsystem = [](const std::wstring& path) {
+        const std::string file = ReadBytes(path);
+        return Read<IMAGE_NT_HEADERS>(file, Read<uint32_t>(file, 0x3C)).OptionalHeader.Subsystem;
+    };
+    EXPECT_EQ(subsystem(twin), IMAGE_SUBSYSTEM_WINDOWS_CUI);
+    EXPECT_EQ(subsystem(ProgramUnderTest()), IMAGE_SUBSYSTEM_WINDOWS_GUI);
 }
 
 // What the executable imports, read from its file: DLL name -> the functions taken from it.
