@@ -1,7 +1,6 @@
 // The command line, used as an administrator's script uses it: Brisvane.com (and Brisvane.exe) started
 // with switches, their exit codes and what they print, and what the machine holds afterwards.
-#include "background/uLogonBackground.h"
-#include "tests/TestSupport.h"
+#include "tests/LogonBackgroundTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +10,8 @@
 
 namespace {
 
-const std::string kOldBackground = "the previously installed background";
 const std::string kSaved = "The new Windows logon background has been saved successfully.";
 const std::string kRestored = "The original logon background has been restored.";
-
-RawValue Switch() {
-    return ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_64KEY);
-}
 
 // What a program printed and how it ended.
 struct Ran {
@@ -75,37 +69,7 @@ std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 std::wstring Console(const std::wstring& folder = GetProgramFolder()) { return Quoted(folder + L"Brisvane.com"); }
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class CommandLine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ::CreateDirectoryW((LogonSystemDir() + L"oobe").c_str(), nullptr);
-        Reset();
-    }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        TempFolder::RemoveTree(LogonSystemDir() + L"oobe\\info");
-        ::DeleteFileW(ConvertedImageFile().c_str());
-        UniqueKey key;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
-                            key.Receive()) == ERROR_SUCCESS)
-            ::RegDeleteValueW(key.Get(), LogonBackgroundValue);
-        UniqueKey policies;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Microsoft\\Windows\\System", 0,
-                            KEY_ALL_ACCESS | KEY_WOW64_64KEY, policies.Receive()) == ERROR_SUCCESS)
-            ::RegDeleteValueW(policies.Get(), L"UseOEMBackground");
-    }
-    static void PutOldBackground(const std::string& bytes = kOldBackground) {
-        ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
-        ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
-        WriteBytes(LogonBackgroundFile(), bytes);
-        SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0),
-                    KEY_WOW64_64KEY);
-    }
-    static void ExpectOldBackgroundKept() {
-        EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
-        EXPECT_EQ(Switch().data, Dword(0));
-    }
-};
+class CommandLine : public LogonBackgroundTest {};
 
 TEST_F(CommandLine, UsageAndWrongArgumentsChangeNothing) {
     const Ran help = RunProgram(Console() + L" /?");
@@ -178,17 +142,11 @@ TEST_F(CommandLine, ApplyLandsInTheNativePlaces) {
 }
 
 // A program folder of its own: Brisvane.com beside a stand-in converter answering with `size` bytes.
-struct ProgramWithStandIn {
-    TempFolder program{L"cli-program"};
-    explicit ProgramWithStandIn(const std::string& size, bool converter = true) {
+struct ConsoleWithStandIn : StandInProgram {
+    ConsoleWithStandIn(const std::string& size, bool converter)
+        : StandInProgram(size, L"cli-program", converter) {
         ::CopyFileW((GetProgramFolder() + L"Brisvane.com").c_str(), (program.Path() + L"Brisvane.com").c_str(),
                     FALSE);
-        if (!converter)
-            return;
-        ::CreateDirectoryW((program.Path() + L"library").c_str(), nullptr);
-        ::CopyFileW((GetProgramFolder() + L"tests\\StandInConverter.exe").c_str(),
-                    (program.Path() + L"library\\convert.exe").c_str(), FALSE);
-        WriteBytes(program.Path() + L"library\\standin.txt", size);
     }
 };
 
@@ -221,7 +179,7 @@ TEST_F(CommandLine, EachFailureHasItsCodeAndTextAndKeepsTheInstalledBackground) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
-        std::optional<ProgramWithStandIn> standIn;
+        std::optional<ConsoleWithStandIn> standIn;
         if (c.standIn)
             standIn.emplace(c.standIn, c.converter);
         const std::wstring program = Console(standIn ? standIn->program.Path() : GetProgramFolder());

@@ -1,6 +1,7 @@
 // Installing a logon background: the real converter, cmd.exe, registry and file system.
 #include "background/uLogonBackground.h"
 #include "common/Exception.h"
+#include "tests/LogonBackgroundTest.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,57 +45,8 @@ JpegInfo ReadJpeg(const std::string& b) {
     return info;
 }
 
-const std::string kOldBackground = "the previously installed background";
-
-class Install : public ::testing::Test {
+class Install : public LogonBackgroundTest {
 protected:
-    void SetUp() override {
-        ::CreateDirectoryW((GetSystemDir() + L"oobe").c_str(), nullptr);
-        Reset();
-    }
-    void TearDown() override { Reset(); }
-
-    static void Reset() {
-        TempFolder::RemoveTree(GetSystemDir() + L"oobe\\info");
-        ::DeleteFileW(ConvertedImageFile().c_str());
-        UniqueKey key;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, 0, KEY_ALL_ACCESS, key.Receive()) == ERROR_SUCCESS)
-            ::RegDeleteValueW(key.Get(), LogonBackgroundValue);
-    }
-
-    // An earlier install, with the custom background switched off since.
-    static void PutOldBackground() {
-        ::CreateDirectoryW((GetSystemDir() + L"oobe\\info").c_str(), nullptr);
-        ::CreateDirectoryW((GetSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
-        WriteBytes(LogonBackgroundFile(), kOldBackground);
-        SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0));
-    }
-    static void ExpectOldBackgroundKept() {
-        EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
-        EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue).data, Dword(0));
-    }
-    static RawValue Switch() { return ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue); }
-
-    // A program folder whose converter is the stand-in, answering with a file of `size` bytes.
-    struct StandIn {
-        TempFolder program;
-        explicit StandIn(const std::string& size, const std::wstring& folderName = L"standin-program")
-            : program(folderName) {
-            ::CreateDirectoryW((program.Path() + L"library").c_str(), nullptr);
-            ::CopyFileW((GetProgramFolder() + L"tests\\StandInConverter.exe").c_str(),
-                        (program.Path() + L"library\\convert.exe").c_str(), FALSE);
-            WriteBytes(program.Path() + L"library\\standin.txt", size);
-        }
-        // The arguments the converter received, one per entry.
-        std::vector<std::wstring> Arguments() const {
-            std::vector<std::wstring> args;
-            const std::wstring text = Utf8ToWide(ReadBytes(program.Path() + L"library\\args.txt"));
-            for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
-                args.push_back(text.substr(start, end - start));
-            return args;
-        }
-    };
-
     static void ExpectMessage(const UserMessage& m, UserMessage::Icon icon, const std::wstring& text) {
         EXPECT_EQ(m.text, text) << Narrow(m.text);
         EXPECT_EQ(m.icon, icon);
@@ -162,7 +114,7 @@ TEST_F(Install, SizeLimitIs256000Bytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         PutOldBackground();
-        StandIn standIn(c.size);
+        StandInProgram standIn(c.size);
         const UserMessage m = InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path());
         if (c.installed) {
             ExpectMessage(m, UserMessage::Icon::Information, kSaved);
@@ -184,7 +136,7 @@ TEST_F(Install, ConverterCommandForAnOrdinaryName) {
 }
 
 TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
-    StandIn standIn("1000");
+    StandInProgram standIn("1000");
     const std::wstring image = Fixture(L"small.png");
     ExpectMessage(InstallLogonBackground(L"  \t" + image + L"  \r\n", standIn.program.Path()),
                   UserMessage::Icon::Information, kSaved);
@@ -236,7 +188,7 @@ TEST_F(Install, AnyValidFileNameIsConvertedAndNothingElseRuns) {
         SCOPED_TRACE(Narrow(name));
         const std::wstring image = dir.Path() + name;
         ASSERT_TRUE(::CopyFileW(Fixture(L"small.png").c_str(), image.c_str(), FALSE));
-        StandIn standIn("1000");
+        StandInProgram standIn("1000");
         ExpectMessage(InstallLogonBackground(image, standIn.program.Path()), UserMessage::Icon::Information,
                       kSaved);
         const auto args = standIn.Arguments();
@@ -354,7 +306,7 @@ TEST_F(Install, ConverterStartsDirectlyWhereCmdWouldChangeTheCommand) {
             ASSERT_EQ(GetTempDir(), percentTemp.Path());
         }
         PutOldBackground();
-        StandIn standIn("1000", c.folderName);
+        StandInProgram standIn("1000", c.folderName);
         const std::wstring folder = (c.uncPath ? L"\\\\?\\" : L"") + standIn.program.Path();
         const DecoyConverter decoy(standIn.program.Path());
         ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), folder), UserMessage::Icon::Information, kSaved);
@@ -378,16 +330,10 @@ TEST_F(Install, RealConverterWithAPerCentInTheTemporaryFolder) {
     EXPECT_TRUE(FileExists(percentTemp.Path() + L"000wallpapernew.jpg"));
 }
 
-// The logon screen's key, made impossible to open or create in the view the logon screen reads.
-struct UnopenableLogonKey {
-    UnopenableKeysBelow keys{HKEY_LOCAL_MACHINE,
-                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI", KEY_WOW64_64KEY};
-};
-
 TEST_F(Install, SwitchThatCannotBeTurnedOnLeavesTheInstalledBackground) {
     PutOldBackground();
     const UnopenableLogonKey unopenable;
-    StandIn standIn("1000");
+    StandInProgram standIn("1000");
     ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()), UserMessage::Icon::Warning,
                   L"Failed to saved the new Windows logon background.");
     EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
@@ -433,7 +379,7 @@ TEST_F(Install, RefusedCopyWarnsAndKeepsWhatIsThere) {
     ::CreateDirectoryW((GetSystemDir() + L"oobe\\info").c_str(), nullptr);
     ::CreateDirectoryW((GetSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
     ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
-    StandIn standIn("1000");
+    StandInProgram standIn("1000");
     ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()), UserMessage::Icon::Warning,
                   L"Failed to saved the new Windows logon background.");
     EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
@@ -442,10 +388,10 @@ TEST_F(Install, RefusedCopyWarnsAndKeepsWhatIsThere) {
 }
 
 TEST_F(Install, SecondApplyReplacesTheFirst) {
-    StandIn first("1000");
+    StandInProgram first("1000");
     ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), first.program.Path()), UserMessage::Icon::Information,
                   kSaved);
-    StandIn second("2000");
+    StandInProgram second("2000");
     ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), second.program.Path()),
                   UserMessage::Icon::Information, kSaved);
     EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 2000);
@@ -457,7 +403,7 @@ TEST_F(Install, SecondApplyReplacesTheFirst) {
 TEST_F(Install, LandsInTheNativeSystemFolderAndRegistryView) {
     BOOL wow64 = FALSE;
     ::IsWow64Process(::GetCurrentProcess(), &wow64);
-    StandIn standIn("1000");
+    StandInProgram standIn("1000");
     ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()),
                   UserMessage::Icon::Information, kSaved);
     wchar_t windows[MAX_PATH];
@@ -481,7 +427,7 @@ TEST_F(Install, LandsInTheNativeSystemFolderAndRegistryView) {
 }
 
 TEST_F(Install, RestoreSwitchesOffAndRemovesTheInstalledFileEveryTime) {
-    StandIn standIn("1000");
+    StandInProgram standIn("1000");
     ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()),
                   UserMessage::Icon::Information, kSaved);
     ASSERT_EQ(Switch().data, Dword(1));

@@ -1,6 +1,7 @@
 // Brisvane.exe end to end, in a Wine virtual desktop: what the user sees in its windows and message
 // boxes, and what the registry and the system folder hold afterwards.
 #include "background/uLogonBackground.h"
+#include "tests/LogonBackgroundTest.h"
 #include "resources/resource.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
@@ -15,26 +16,13 @@ namespace {
 
 const std::wstring kSaved = L"The new Windows logon background has been saved successfully.";
 const std::wstring kRestored = L"The original logon background has been restored.";
-const std::string kOldBackground = "the previously installed background";
-
-RawValue Switch() { return ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue); }
-
-// Every test starts from a machine where nothing was ever installed.
-class Gui : public ::testing::Test {
+// Every test starts from a machine where nothing was ever installed, not even the logon screen's key.
+class Gui : public LogonBackgroundTest {
 protected:
     void SetUp() override {
-        ::CreateDirectoryW((GetSystemDir() + L"oobe").c_str(), nullptr);
-        TempFolder::RemoveTree(GetSystemDir() + L"oobe\\info");
-        ::DeleteFileW(ConvertedImageFile().c_str());
+        LogonBackgroundTest::SetUp();
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, LogonBackgroundKey);
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, LogonBackgroundKey);
-    }
-
-    static void PutOldBackground() {
-        ::CreateDirectoryW((GetSystemDir() + L"oobe\\info").c_str(), nullptr);
-        ::CreateDirectoryW((GetSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
-        WriteBytes(LogonBackgroundFile(), kOldBackground);
-        SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0));
     }
 
     // The main window of a freshly started Brisvane.

@@ -1,0 +1,84 @@
+// The logon screen's picture and switch as the tests prepare and check them, in the places the logon
+// screen reads (past the redirection a 32-bit program meets on 64-bit Windows).
+#pragma once
+
+#include "background/uLogonBackground.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+inline const std::string kOldBackground = "the previously installed background";
+
+// OEMBackground as the logon screen reads it.
+inline RawValue Switch() {
+    return ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_64KEY);
+}
+
+// Every test starts from a Windows 7 machine where nothing was ever installed, and leaves one.
+class LogonBackgroundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::CreateDirectoryW((LogonSystemDir() + L"oobe").c_str(), nullptr);
+        Reset();
+    }
+    void TearDown() override { Reset(); }
+
+    static void Reset() {
+        TempFolder::RemoveTree(LogonSystemDir() + L"oobe\\info");
+        ::DeleteFileW(ConvertedImageFile().c_str());
+        for (const auto& [key, value] : {std::pair{LogonBackgroundKey, LogonBackgroundValue},
+                                         std::pair{L"Software\\Policies\\Microsoft\\Windows\\System",
+                                                   L"UseOEMBackground"}}) {
+            UniqueKey k;
+            if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, k.Receive()) ==
+                ERROR_SUCCESS)
+                ::RegDeleteValueW(k.Get(), value);
+        }
+    }
+
+    // An earlier install, with the custom background switched off since.
+    static void PutOldBackground(const std::string& bytes = kOldBackground) {
+        ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
+        ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
+        WriteBytes(LogonBackgroundFile(), bytes);
+        SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0),
+                    KEY_WOW64_64KEY);
+    }
+    static void ExpectOldBackgroundKept() {
+        EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+        EXPECT_EQ(Switch().data, Dword(0));
+    }
+};
+
+// The logon screen's key, made impossible to open or create in the view the logon screen reads.
+struct UnopenableLogonKey {
+    UnopenableKeysBelow keys{HKEY_LOCAL_MACHINE,
+                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI", KEY_WOW64_64KEY};
+};
+
+// A program folder whose converter is the stand-in, answering with a file of `size` bytes ("none": no
+// file); without `converter`, there is no library folder at all.
+struct StandInProgram {
+    TempFolder program;
+    explicit StandInProgram(const std::string& size, const std::wstring& folderName = L"standin-program",
+                            bool converter = true)
+        : program(folderName) {
+        if (!converter)
+            return;
+        ::CreateDirectoryW((program.Path() + L"library").c_str(), nullptr);
+        ::CopyFileW((GetProgramFolder() + L"tests\\StandInConverter.exe").c_str(),
+                    (program.Path() + L"library\\convert.exe").c_str(), FALSE);
+        WriteBytes(program.Path() + L"library\\standin.txt", size);
+    }
+    // The arguments the converter received, one per entry.
+    std::vector<std::wstring> Arguments() const {
+        std::vector<std::wstring> args;
+        const std::wstring text = Utf8ToWide(ReadBytes(program.Path() + L"library\\args.txt"));
+        for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+            args.push_back(text.substr(start, end - start));
+        return args;
+    }
+};
