@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
@@ -124,6 +125,23 @@ inline bool KeyExists(HKEY root, const std::wstring& key, REGSAM view = 0) {
 }
 
 inline std::string Dword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), sizeof(v)); }
+
+// CreateProcessW, tried again when Wine refuses a start with an internal error while an earlier
+// program is still going away; a later try then works. Says on stderr what failed.
+inline bool StartProcess(const wchar_t* exe, std::wstring commandLine, BOOL inheritHandles, DWORD flags,
+                         const wchar_t* folder, STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+    for (int attempt = 1;; ++attempt) {
+        if (::CreateProcessW(exe, commandLine.data(), nullptr, nullptr, inheritHandles, flags, nullptr, folder,
+                             &startup, &info))
+            return true;
+        const DWORD error = ::GetLastError();
+        std::fprintf(stderr, "cannot start %s (error %lu, attempt %d)\n", Narrow(commandLine).c_str(), error,
+                     attempt);
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
+            return false;
+        ::Sleep(500);
+    }
+}
 
 // Counts the ticks of a 50 ms timer of a hidden window of this thread: they arrive only while the
 // thread dispatches its window messages.

@@ -31,7 +31,7 @@ std::string ReadAvailable(HANDLE pipe) {
 }
 
 // Runs the command line (program first) in the folder, with its output and errors in two pipes.
-Ran RunProgram(std::wstring commandLine, const std::wstring& folder = GetProgramFolder()) {
+Ran RunProgram(const std::wstring& commandLine, const std::wstring& folder = GetProgramFolder()) {
     Ran ran;
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     UniqueKernelHandle outRead, outWrite, errRead, errWrite;
@@ -46,9 +46,10 @@ Ran RunProgram(std::wstring commandLine, const std::wstring& folder = GetProgram
     startup.hStdOutput = outWrite.Get();
     startup.hStdError = errWrite.Get();
     PROCESS_INFORMATION info = {};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                          folder.c_str(), &startup, &info))
+    if (!StartProcess(nullptr, commandLine, TRUE, CREATE_NO_WINDOW, folder.c_str(), startup, info)) {
+        ran.err = "could not be started";
         return ran;
+    }
     UniqueKernelHandle process(info.hProcess), thread(info.hThread);
     outWrite.Reset();
     errWrite.Reset();

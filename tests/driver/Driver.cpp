@@ -124,20 +124,10 @@ RunningProgram::RunningProgram(const std::wstring& exe) : exe_(exe) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    std::wstring commandLine = L"\"" + exe + L"\"";
+    const std::wstring commandLine = L"\"" + exe + L"\"";
     const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
-    // Wine now and then fails a start with an internal error while an earlier program is still
-    // going away; a second try then works.
-    for (int attempt = 1;; ++attempt) {
-        if (::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                             &startup, &info))
-            break;
-        const DWORD error = ::GetLastError();
-        std::fprintf(stderr, "cannot start %s (error %lu, attempt %d)\n", Narrow(exe).c_str(), error, attempt);
-        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
-            return;
-        ::Sleep(500);
-    }
+    if (!StartProcess(exe.c_str(), commandLine, FALSE, 0, folder.c_str(), startup, info))
+        return;
     ::CloseHandle(info.hThread);
     process_.Reset(info.hProcess);
     id_ = info.dwProcessId;
