@@ -17,6 +17,19 @@ const std::wstring SocialPageUrl = L"https://www.facebook.com/quillmoth";
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+constexpr UINT WM_READLOGONSTATE = WM_APP + 1;
+constexpr UINT WM_PICTUREDECODED = WM_APP + 2;
+constexpr SIZE kPictureBox = {160, 90};
+
+bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
+    return a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+           ::CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
+}
+
+} // namespace
+
 // While an install runs, Apply, Restore and browse are disabled, the cursor waits and a request to
 // close the window is kept until the outcome has been shown: a half-done install is never left behind.
 class TForm1::TInstallRunning {
@@ -51,6 +64,7 @@ private:
         form_.Button5.SetEnabled(enabled);
         form_.Button1.SetEnabled(enabled);
         form_.Button4.SetEnabled(enabled);
+        form_.lnkLogonReasons.SetEnabled(enabled);
     }
     TForm1& form_;
 };
@@ -70,6 +84,119 @@ void TForm1::FormCreate() {
         else if (late::ChangeWindowMessageFilter)
             late::ChangeWindowMessageFilter(message, MSGFLT_ADD);
     }
+    // The state is read once the window has painted: a large picture never holds up the first paint.
+    pictures_ = std::make_unique<TPictureLoader>(Handle(), WM_PICTUREDECODED);
+    stateReadPosted_ = ::PostMessageW(Handle(), WM_READLOGONSTATE, 0, 0);
+}
+
+void TForm1::ReadLogonState() {
+    state_ = ReadLogonBackgroundState();
+    std::wstring status = LogonStatusLine(state_), reasons;
+    for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state_)) {
+        if (reason.kind == ReasonKind::Windows8OrLater) {
+            status = reason.text + L"\n" + status;
+            continue;
+        }
+        reasons += (reasons.empty() ? L"" : L"\n") + reason.text;
+        if (reason.kind == ReasonKind::SwitchedOff)
+            reasons += L" <a id=\"switchon\">Switch on</a>";
+        else if (reason.kind == ReasonKind::ResolutionPictures)
+            reasons += L" <a id=\"setaside\">Move them into the subfolder \"" + std::wstring(SetAsideFolderName) +
+                       L"\"</a>";
+    }
+    // Unchanged, nothing is touched: activation reads the state again every time.
+    if (status != shownStatus_ || reasons != shownReasons_) {
+        shownStatus_ = status;
+        shownReasons_ = reasons;
+        lblLogonStatus.SetText(status);
+        // The reasons below the status, which takes two lines on Windows 8.
+        RECT label, band;
+        ::GetWindowRect(lblLogonStatus.Handle(), &label);
+        ::GetWindowRect(imgLogonBackground.Handle(), &band);
+        ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&label), 2);
+        ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&band), 2);
+        ::SetWindowPos(lnkLogonReasons.Handle(), nullptr, label.left, label.bottom + 5, 475,
+                       band.bottom - label.bottom - 5, SWP_NOZORDER | SWP_NOACTIVATE);
+        lnkLogonReasons.SetText(reasons);
+    }
+
+    WIN32_FILE_ATTRIBUTE_DATA file = {};
+    const std::wstring installed = LogonBackgroundFile();
+    if (!state_.installed || !::GetFileAttributesExW(installed.c_str(), GetFileExInfoStandard, &file)) {
+        installedFile_ = {};
+        installedPicture_.Reset();
+        installedRequest_ = 0;
+    } else if (!SameFile(file, installedFile_)) {
+        installedFile_ = file;
+        installedUnreadable_ = false;
+        installedRequest_ = pictures_->Load(installed, kPictureBox);
+    }
+    ShowLogonPicture();
+}
+
+void TForm1::ShowLogonPicture() {
+    HBITMAP picture = nullptr;
+    std::wstring text;
+    if (previewPicture_) {
+        picture = previewPicture_.Get();
+        text = L"Preview";
+    } else if (!state_.installed) {
+        text = L"Stock picture: no custom background is installed";
+    } else if (installedPicture_) {
+        picture = installedPicture_.Get();
+    } else if (installedUnreadable_) {
+        text = L"The installed picture cannot be shown";
+    }
+    if (picture != shownPicture_ || text != imgLogonBackground.Text()) {
+        shownPicture_ = picture;
+        imgLogonBackground.SetPicture(picture, text);
+    }
+}
+
+// A file box that names an existing image shows it as the conversion will make it: in the screen's shape.
+void TForm1::Edit2Change() {
+    std::wstring image = ImageFileFromBox(Edit2.Text());
+    if (!FileExists(image))
+        image.clear();
+    if (image == previewFile_)
+        return;
+    previewFile_ = image;
+    previewRequest_ = 0;
+    if (image.empty()) {
+        previewPicture_.Reset();
+        ShowLogonPicture();
+        return;
+    }
+    // The picture shown stays until the new one is there.
+    previewRequest_ = pictures_->Load(image, kPictureBox,
+                                      {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+}
+
+void TForm1::lnkLogonReasonsClick() {
+    const std::wstring link = lnkLogonReasons.ClickedLink();
+    std::wstring failure;
+    if (link == L"switchon") {
+        if (!SwitchLogonBackgroundOn())
+            failure = L"Unable to switch the custom logon background on.";
+    } else if (link == L"setaside") {
+        std::wstring names;
+        for (const std::wstring& name : SetResolutionPicturesAside(state_.resolutionPictures))
+            names += (names.empty() ? L"" : L", ") + name;
+        if (!names.empty())
+            failure = L"Unable to move " + names + L" into " + AsTheUserKnowsIt(SetAsideFolder());
+    }
+    ReadLogonState();
+    if (!failure.empty())
+        ShowUserMessage(Warn(failure));
+}
+
+// After Apply and Restore the picture shows what is installed, until the file box changes again.
+void TForm1::ShowChangedLogonState(const UserMessage& message) {
+    previewPicture_.Reset();
+    previewRequest_ = 0;
+    installedFile_ = {};
+    ReadLogonState();
+    ShowUserMessage(message);
 }
 
 void TForm1::Button4Click() {
@@ -88,10 +215,10 @@ void TForm1::Button5Click() {
     TInstallRunning running(*this);
     const UserMessage message = InstallLogonBackground(Edit2.Text());
     running.EndWait();
-    ShowUserMessage(message);
+    ShowChangedLogonState(message);
 }
 
-void TForm1::Button1Click() { ShowUserMessage(RestoreLogonBackground()); }
+void TForm1::Button1Click() { ShowChangedLogonState(RestoreLogonBackground()); }
 
 void TForm1::Button2Click() { Close(); }
 
@@ -139,6 +266,28 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_ACTIVATE:
+        // Another tool may have changed the state meanwhile.
+        if (LOWORD(wParam) != WA_INACTIVE && !stateReadPosted_)
+            stateReadPosted_ = ::PostMessageW(Handle(), WM_READLOGONSTATE, 0, 0);
+        break;
+    case WM_READLOGONSTATE:
+        stateReadPosted_ = false;
+        ReadLogonState();
+        return 0;
+    case WM_PICTUREDECODED: {
+        UniqueBitmap picture = pictures_->Take(lParam);
+        if (wParam == installedRequest_) {
+            installedRequest_ = 0;
+            installedUnreadable_ = !picture;
+            installedPicture_ = std::move(picture);
+        } else if (wParam == previewRequest_) {
+            previewRequest_ = 0;
+            previewPicture_ = std::move(picture);
+        }
+        ShowLogonPicture();
+        return 0;
+    }
     case WM_INITMENUPOPUP:
         // Greyed while a check waits for its answer: a second one would only ask the same again.
         ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_CHECKFORUPDATES1,

@@ -2,8 +2,11 @@
 #pragma once
 
 #include "background/uLogonBackground.h"
+#include "background/uLogonState.h"
 #include "ui/Forms.h"
+#include "ui/Picture.h"
 
+#include <memory>
 #include <string>
 
 extern const std::wstring HomepageUrl;
@@ -26,6 +29,10 @@ public:
     TButton Button1;
     TButton Button2;
     TLabel Label3;
+    // What the logon screen will show, and why it might not.
+    TImage imgLogonBackground;
+    TLabel lblLogonStatus;
+    TLinkLabel lnkLogonReasons;
 
     void FormCreate() override;
     void Button4Click();
@@ -38,6 +45,8 @@ public:
     void imgFacebookLikeClick();
     void Configure1Click();
     void CheckforUpdates1Click();
+    void Edit2Change();
+    void lnkLogonReasonsClick();
 
 protected:
     TFormDescription Description() override;
@@ -46,6 +55,21 @@ protected:
 
 private:
     class TInstallRunning;
+    // Reads the state again and shows it; the installed picture is decoded again when its file changed.
+    void ReadLogonState();
+    void ShowLogonPicture();
+    void ShowChangedLogonState(const UserMessage& message);
+
+    LogonBackgroundState state_;
+    std::unique_ptr<TPictureLoader> pictures_;
+    bool stateReadPosted_ = false;
+    WIN32_FILE_ATTRIBUTE_DATA installedFile_{}; // when the installed picture was last decoded
+    unsigned installedRequest_ = 0, previewRequest_ = 0; // the decodings awaited
+    UniqueBitmap installedPicture_, previewPicture_;
+    bool installedUnreadable_ = false;
+    std::wstring previewFile_; // the image the file box names, when it exists
+    std::wstring shownStatus_, shownReasons_;
+    HBITMAP shownPicture_ = nullptr;
     bool installing_ = false;
     bool waitCursor_ = false;
     bool closeRequested_ = false;

@@ -84,14 +84,12 @@ std::wstring InTempFolder(const std::wstring& path) {
     return path.rfind(temp, 0) == 0 ? path.substr(temp.size()) : path;
 }
 
-// A path under the logon screen's system folder as the user knows it: under "system32", not under
-// the "Sysnative" alias a 32-bit program on 64-bit Windows reaches it by.
+} // namespace
+
 std::wstring AsTheUserKnowsIt(const std::wstring& path) {
     const std::wstring logon = LogonSystemDir();
     return path.rfind(logon, 0) == 0 ? GetSystemDir() + path.substr(logon.size()) : path;
 }
-
-} // namespace
 
 std::wstring LogonSystemDir() {
     if (!IsWow64())
@@ -121,10 +119,12 @@ std::wstring BuildConverterCommand(const std::wstring& programFolder, const std:
            ConverterArguments(imagePath, width, height, ConvertedImageFile());
 }
 
+std::wstring ImageFileFromBox(const std::wstring& fileBoxText) { return FullPath(Trim(fileBoxText)); }
+
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::wstring& programFolder) {
     const std::wstring kNotConverted = L"Failed to convert the image to JPG format in temp folder.";
     // Resolved once, so the file tested is the file converted.
-    const std::wstring image = FullPath(Trim(fileBoxText));
+    const std::wstring image = ImageFileFromBox(fileBoxText);
     if (image.empty() || !FileExists(image))
         return Warn(L"The image file does not exist.", Outcome::NoSuchFile);
 

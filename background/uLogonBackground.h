@@ -18,8 +18,14 @@ inline constexpr REGSAM LogonBackgroundView = KEY_WOW64_64KEY;
 // Windows reaches it through "Sysnative", past the redirection to SysWOW64.
 std::wstring LogonSystemDir();
 std::wstring LogonBackgroundFile();
+// A path under the logon screen's system folder as the user knows it: under "system32", not under
+// the "Sysnative" alias a 32-bit program on 64-bit Windows reaches it by.
+std::wstring AsTheUserKnowsIt(const std::wstring& path);
 std::wstring ConvertedImageFile();
 std::wstring ConverterFolder(const std::wstring& programFolder);
+
+// The image the file box names: its text without surrounding blanks, as a full path; empty for none.
+std::wstring ImageFileFromBox(const std::wstring& fileBoxText);
 
 // What the converter is given: the image, the screen's size and the JPEG to write.
 std::wstring ConverterArguments(const std::wstring& imagePath, int width, int height, const std::wstring& output);

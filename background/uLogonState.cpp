@@ -2,6 +2,7 @@
 
 #include "background/uLogonBackground.h"
 #include "common/Handles.h"
+#include "common/uRegistryFunctions.h"
 
 #include <cwctype>
 #include <tuple>
@@ -49,6 +50,12 @@ bool Windows8OrLater() {
     return version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
 }
 
+// The folder of the installed picture, with a trailing "\".
+std::wstring BackgroundsFolder() {
+    const std::wstring file = LogonBackgroundFile();
+    return file.substr(0, file.find_last_of(L'\\') + 1);
+}
+
 } // namespace
 
 std::pair<int, int> JpegSize(const std::wstring& path) {
@@ -80,7 +87,7 @@ LogonBackgroundState ReadLogonBackgroundState() {
     if (const auto policy = ReadDword(L"Software\\Policies\\Microsoft\\Windows\\System", L"UseOEMBackground"))
         state.policy = *policy != 0;
 
-    const std::wstring folder = file.substr(0, file.find_last_of(L'\\') + 1);
+    const std::wstring folder = BackgroundsFolder();
     WIN32_FIND_DATAW found;
     UniqueFind find(::FindFirstFileW((folder + L"background*.jpg").c_str(), &found));
     for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &found))
@@ -90,28 +97,43 @@ LogonBackgroundState ReadLogonBackgroundState() {
     return state;
 }
 
-std::vector<std::wstring> ReasonsItMayBeIgnored(const LogonBackgroundState& state) {
-    std::vector<std::wstring> reasons;
+std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& state) {
+    std::vector<IgnoredReason> reasons;
     if (state.windows8OrLater)
-        reasons.push_back(L"This is Windows 8 or later, whose logon screen does not use this background.");
+        reasons.push_back({ReasonKind::Windows8OrLater,
+                           L"This is Windows 8 or later, whose logon screen does not use this background."});
     if (state.policy)
-        reasons.push_back(std::wstring(L"A group policy (UseOEMBackground) turns the custom background ") +
-                          (*state.policy ? L"on" : L"off") +
-                          L" and rules over this program's switch: change the policy to change that.");
+        reasons.push_back({ReasonKind::Policy, std::wstring(L"A group policy (UseOEMBackground) turns the custom "
+                                                            L"background ") +
+                                                   (*state.policy ? L"on" : L"off") +
+                                                   L" and rules over this program's switch: change the policy to "
+                                                   L"change that."});
     else if (state.installed && !state.switchOn)
-        reasons.push_back(L"The custom background is switched off (choosing a Windows theme does that), so the "
-                          L"logon screen shows the stock picture: switch it on to show yours.");
+        reasons.push_back({ReasonKind::SwitchedOff,
+                           L"The custom background is switched off (choosing a Windows theme does that), so the "
+                           L"logon screen shows the stock picture: switch it on to show yours."});
     if (!state.resolutionPictures.empty()) {
         std::wstring names;
         for (const std::wstring& name : state.resolutionPictures)
             names += (names.empty() ? L"" : L", ") + name;
-        reasons.push_back(L"Windows shows " + names +
-                          L" instead on screens of that size: move them out of the backgrounds folder.");
+        reasons.push_back({ReasonKind::ResolutionPictures,
+                           L"Windows shows " + names +
+                               L" instead on screens of that size: move them out of the backgrounds folder."});
     }
     if (state.installed && state.bytes > 256000)
-        reasons.push_back(L"The installed picture is larger than 256000 bytes, which the logon screen refuses: "
-                          L"apply it again to make it smaller.");
+        reasons.push_back({ReasonKind::TooBig, L"The installed picture is larger than 256000 bytes, which the logon "
+                                               L"screen refuses: apply it again to make it smaller."});
     return reasons;
+}
+
+std::wstring LogonStatusLine(const LogonBackgroundState& state) {
+    std::wstring line = std::wstring(L"Custom logon background: ") + (state.switchOn ? L"on" : L"off");
+    if (!state.installed)
+        return line + L"; installed picture: none, the stock picture shows";
+    line += L"; installed picture: ";
+    if (state.width > 0)
+        line += std::to_wstring(state.width) + L" x " + std::to_wstring(state.height) + L" pixels, ";
+    return line + std::to_wstring(state.bytes) + L" bytes";
 }
 
 std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state) {
@@ -124,7 +146,34 @@ std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state) {
             text += std::to_wstring(state.width) + L" x " + std::to_wstring(state.height) + L" pixels, ";
         text += std::to_wstring(state.bytes) + L" bytes\n";
     }
-    for (const std::wstring& reason : ReasonsItMayBeIgnored(state))
-        text += reason + L"\n";
+    for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state))
+        text += reason.text + L"\n";
     return text;
+}
+
+bool SwitchLogonBackgroundOn() {
+    return RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView);
+}
+
+std::wstring SetAsideFolder() { return BackgroundsFolder() + SetAsideFolderName + L"\\"; }
+
+std::vector<std::wstring> SetResolutionPicturesAside(const std::vector<std::wstring>& names) {
+    const std::wstring from = BackgroundsFolder(), to = SetAsideFolder();
+    ::CreateDirectoryW(to.c_str(), nullptr);
+    std::vector<std::wstring> notMoved;
+    for (const std::wstring& name : names) {
+        const size_t dot = name.find_last_of(L'.');
+        bool moved = false;
+        // An earlier picture of that name stays; this one gets "name (2).jpg" and so on.
+        for (int n = 1; n < 100 && !moved; ++n) {
+            const std::wstring target =
+                n == 1 ? name : name.substr(0, dot) + L" (" + std::to_wstring(n) + L")" + name.substr(dot);
+            moved = ::MoveFileExW((from + name).c_str(), (to + target).c_str(), 0);
+            if (!moved && ::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
+                break;
+        }
+        if (!moved)
+            notMoved.push_back(name);
+    }
+    return notMoved;
 }

@@ -23,8 +23,27 @@ LogonBackgroundState ReadLogonBackgroundState();
 // Width and height from a JPEG's frame header; {0, 0} when the file is no JPEG.
 std::pair<int, int> JpegSize(const std::wstring& path);
 
-// Why the logon screen may not show the installed picture: one plain sentence each, with what to do.
-std::vector<std::wstring> ReasonsItMayBeIgnored(const LogonBackgroundState& state);
+enum class ReasonKind { Windows8OrLater, Policy, SwitchedOff, ResolutionPictures, TooBig };
+
+// A reason the logon screen may not show the installed picture, in one plain sentence with what to do.
+struct IgnoredReason {
+    ReasonKind kind;
+    std::wstring text;
+};
+std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& state);
+
+// The switch and the installed picture in one line.
+std::wstring LogonStatusLine(const LogonBackgroundState& state);
 
 // The state in a few lines: the switch, the picture and the reasons, each line ended by "\n".
 std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state);
+
+// Sets OEMBackground to 1 and nothing else; false when its key can be neither opened nor created.
+bool SwitchLogonBackgroundOn();
+
+// Where resolution pictures are moved out of the logon screen's way: a subfolder of its folder.
+inline constexpr wchar_t SetAsideFolderName[] = L"Set aside by Brisvane";
+std::wstring SetAsideFolder();
+// Moves the named pictures from the backgrounds folder into SetAsideFolder(), never over a file there
+// (a name taken gets a number). Returns the names that could not be moved.
+std::vector<std::wstring> SetResolutionPicturesAside(const std::vector<std::wstring>& names);

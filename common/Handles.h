@@ -132,6 +132,15 @@ struct DcTraits {
     static void Close(Type h) { ::DeleteDC(h); }
 };
 
+// A COM interface pointer, released once.
+template <typename I>
+struct ComTraits {
+    using Type = I*;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { h->Release(); }
+};
+
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueKey = UniqueHandle<RegKeyTraits>;
@@ -145,6 +154,8 @@ using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueDrop = UniqueHandle<DropTraits>;
 using UniqueDc = UniqueHandle<DcTraits>;
+template <typename I>
+using UniqueCom = UniqueHandle<ComTraits<I>>;
 
 // A window's device context from GetDC, released to that window.
 class WindowDc {

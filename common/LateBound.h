@@ -60,6 +60,7 @@ inline constinit LateBound<decltype(&::DragFinish)> DragFinish{L"shell32.dll", "
 
 inline constinit LateBound<decltype(&::CoInitializeEx)> CoInitializeEx{L"ole32.dll", "CoInitializeEx"};
 inline constinit LateBound<decltype(&::CoUninitialize)> CoUninitialize{L"ole32.dll", "CoUninitialize"};
+inline constinit LateBound<decltype(&::CoCreateInstance)> CoCreateInstance{L"ole32.dll", "CoCreateInstance"};
 inline constinit LateBound<decltype(&::CoTaskMemFree)> CoTaskMemFree{L"ole32.dll", "CoTaskMemFree"};
 
 inline constinit LateBound<decltype(&::GetOpenFileNameW)> GetOpenFileNameW{L"comdlg32.dll", "GetOpenFileNameW"};

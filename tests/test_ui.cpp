@@ -1,10 +1,13 @@
-// The window layer: the error box text, the check box's click event, and handlers' errors stopped at
-// the window procedure and shown by the default error handler.
+// The window layer: the error box text, the check box's click event, handlers' errors stopped at the
+// window procedure and shown by the default error handler, and pictures decoded from files.
 #include "common/Exception.h"
 #include "ui/Application.h"
+#include "ui/Picture.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <objbase.h>
 
 #include <stdexcept>
 #include <thread>
@@ -130,6 +133,83 @@ TEST_F(Ui, HandlerErrorsReachTheDefaultErrorHandler) {
         EXPECT_EQ(owner, TestForm->Handle());
         EXPECT_TRUE(::IsWindow(TestForm->Handle()));
     }
+}
+
+TEST(FitInBox, KeepsTheProportionsWithinTheBox) {
+    const struct {
+        SIZE proportions, box, fitted;
+    } cases[] = {
+        {{1920, 1080}, {160, 90}, {160, 90}},
+        {{1024, 768}, {160, 90}, {120, 90}},   // taller than the box
+        {{3000, 1000}, {160, 90}, {160, 53}},  // wider
+        {{320, 200}, {160, 90}, {144, 90}},
+        {{100000, 1}, {160, 90}, {160, 1}},    // never thinner than a pixel
+        {{60000, 40000}, {160, 90}, {135, 90}}, // sides whose product leaves 32 bits
+        {{0, 0}, {160, 90}, {160, 90}},        // no proportions: the box
+    };
+    for (const auto& c : cases) {
+        const SIZE fitted = FitInBox(c.proportions, c.box);
+        EXPECT_EQ(fitted.cx, c.fitted.cx) << c.proportions.cx << "x" << c.proportions.cy;
+        EXPECT_EQ(fitted.cy, c.fitted.cy) << c.proportions.cx << "x" << c.proportions.cy;
+    }
+}
+
+// A decoded picture's size and the colour of one of its pixels, as 0xRRGGBB.
+struct Decoded {
+    SIZE size{};
+    COLORREF pixel = 0;
+};
+
+Decoded Decode(const std::wstring& file, SIZE box, SIZE proportions, POINT at) {
+    const UniqueBitmap bitmap = DecodePicture(Fixture(file), box, proportions);
+    if (!bitmap)
+        return {};
+    DIBSECTION dib = {};
+    ::GetObjectW(bitmap.Get(), sizeof(dib), &dib);
+    const SIZE size = {dib.dsBm.bmWidth, dib.dsBm.bmHeight};
+    const auto* row = static_cast<const BYTE*>(dib.dsBm.bmBits) + static_cast<ptrdiff_t>(at.y) * dib.dsBm.bmWidthBytes;
+    const BYTE* p = row + at.x * 4;
+    return {size, static_cast<COLORREF>(p[2] << 16 | p[1] << 8 | p[0])};
+}
+
+bool Near(COLORREF a, COLORREF b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40)
+            return false;
+    return true;
+}
+
+TEST(DecodePicture, ScalesWhatTheSystemCodecsRead) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    const struct {
+        const wchar_t* file;
+        SIZE proportions;
+        POINT at;
+        SIZE size;
+        COLORREF pixel;
+    } cases[] = {
+        {L"small.png", {}, {72, 0}, {144, 90}, 0x000080},     // its own proportions; navy at the top
+        {L"small.png", {}, {72, 89}, {144, 90}, 0xFFA500},    // orange at the bottom
+        {L"small.png", {16, 9}, {159, 45}, {160, 90}, 0},     // stretched to the screen's shape
+        {L"red.jpg", {}, {60, 45}, {120, 90}, 0xFF0000},
+        {L"clear.png", {}, {80, 45}, {90, 90}, 0xFFFFFF},     // see-through: white
+        {L"clear.png", {}, {10, 45}, {90, 90}, 0x0000FF},
+        {L"large.png", {4, 3}, {0, 0}, {120, 90}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.file) + " at " + std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+        const Decoded decoded = Decode(c.file, {160, 90}, c.proportions, c.at);
+        EXPECT_EQ(decoded.size.cx, c.size.cx);
+        EXPECT_EQ(decoded.size.cy, c.size.cy);
+        if (c.pixel) {
+            EXPECT_TRUE(Near(decoded.pixel, c.pixel)) << std::hex << decoded.pixel;
+        }
+    }
+    for (const wchar_t* unreadable : {L"notimage.png", L"missing.png"}) {
+        SCOPED_TRACE(Narrow(unreadable));
+        EXPECT_FALSE(DecodePicture(Fixture(unreadable), {160, 90}));
+    }
+    ::CoUninitialize();
 }
 
 } // namespace

@@ -63,7 +63,7 @@ HICON ApplicationIcon(int size) {
 TApplication::~TApplication() { Shutdown(); }
 
 void TApplication::Initialize() {
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LINK_CLASS};
     ::InitCommonControlsEx(&controls);
 }
 

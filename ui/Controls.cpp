@@ -129,11 +129,67 @@ void TImage::Load(const TPictureDescription& picture) {
     }
 }
 
-// Drawn at the top left, unscaled.
+void TImage::SetPicture(HBITMAP bitmap, const std::wstring& text) {
+    bitmap_ = bitmap;
+    TControl::SetText(text);
+    ::InvalidateRect(handle_, nullptr, TRUE);
+}
+
+// A designed picture is drawn at the top left, unscaled.
 void TImage::Paint(const DRAWITEMSTRUCT& item) const {
-    ::FillRect(item.hDC, &item.rcItem, backgroundBrush_.Get());
-    if (icon_)
-        ::DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon_.Get(), size_.cx, size_.cy, 0, nullptr, DI_NORMAL);
+    const HDC dc = item.hDC;
+    const RECT& r = item.rcItem;
+    ::FillRect(dc, &r, backgroundBrush_.Get());
+    if (icon_) {
+        ::DrawIconEx(dc, r.left, r.top, icon_.Get(), size_.cx, size_.cy, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    const std::wstring text = Text();
+    RECT frame = r;
+    if (bitmap_) {
+        BITMAP b = {};
+        ::GetObjectW(bitmap_, sizeof(b), &b);
+        const int x = r.left + (r.right - r.left - b.bmWidth) / 2, y = r.top + (r.bottom - r.top - b.bmHeight) / 2;
+        const UniqueDc memory(::CreateCompatibleDC(dc));
+        const SelectedObject selected(memory.Get(), bitmap_);
+        ::BitBlt(dc, x, y, b.bmWidth, b.bmHeight, memory.Get(), 0, 0, SRCCOPY);
+        frame = {x - 1, y - 1, x + b.bmWidth + 1, y + b.bmHeight + 1};
+    } else if (text.empty()) {
+        return;
+    }
+    ::FrameRect(dc, &frame, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    const SelectedObject font(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(handle_, WM_GETFONT, 0, 0)));
+    ::SetBkMode(dc, TRANSPARENT);
+    if (!bitmap_) {
+        ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+        RECT area = {r.left + 8, r.top, r.right - 8, r.bottom};
+        RECT measured = area;
+        ::DrawTextW(dc, text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+        area.top += (r.bottom - r.top - (measured.bottom - measured.top)) / 2;
+        ::DrawTextW(dc, text.c_str(), -1, &area, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+        return;
+    }
+    // The tag: white on dark, in the picture's lower left corner.
+    RECT tag = {};
+    ::DrawTextW(dc, text.c_str(), -1, &tag, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    tag = {frame.left + 1, frame.bottom - 1 - tag.bottom - 4, frame.left + 1 + tag.right + 10, frame.bottom - 1};
+    const UniqueBrush dark(::CreateSolidBrush(RGB(40, 40, 40)));
+    ::FillRect(dc, &tag, dark.Get());
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    ::DrawTextW(dc, text.c_str(), -1, &tag, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+}
+
+void TLinkLabel::SetText(const std::wstring& text) {
+    TControl::SetText(text);
+    LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
+    style = text.find(L"<a") != std::wstring::npos ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+    ::SetWindowLongPtrW(handle_, GWL_STYLE, style);
+    ::ShowWindow(handle_, text.empty() ? SW_HIDE : SW_SHOWNA);
+}
+
+void TLinkLabel::LinkClicked(const std::wstring& id) {
+    clickedLink_ = id;
+    Fire();
 }
 
 bool TOpenDialog::Execute() {

@@ -25,7 +25,7 @@ constexpr TNotifyEvent Event(void (F::*handler)()) {
     return static_cast<TNotifyEvent>(handler);
 }
 
-enum class TControlKind { Label, Edit, Button, CheckBox, Panel, Bevel, Image };
+enum class TControlKind { Label, Edit, Button, CheckBox, Panel, Bevel, Image, Link };
 enum class TAlign { None, Top, Bottom };
 enum class TPictureKind { None, Icon, Png };
 
@@ -64,7 +64,8 @@ struct TControlDescription {
     const wchar_t* hint = nullptr;
     bool handCursor = false;
     TPictureDescription picture{};
-    TNotifyEvent onClick = nullptr;
+    TNotifyEvent onClick = nullptr; // for a link: a click on one of its links
+    TNotifyEvent onChange = nullptr; // an edit box's text changed
 };
 
 // A child window. The wrapper does not own the window (its parent destroys it) but owns the
@@ -100,6 +101,7 @@ protected:
     std::wstring name_;
     TForm* form_ = nullptr;
     TNotifyEvent onClick_ = nullptr;
+    TNotifyEvent onChange_ = nullptr;
     COLORREF textColor_ = CLR_DEFAULT;
     COLORREF background_ = 0;
     UniqueBrush backgroundBrush_;
@@ -156,11 +158,29 @@ public:
     TImage() : TControl(TControlKind::Image) {}
     // Loads the picture; an unreadable one is raised as an error and the image stays empty.
     void Load(const TPictureDescription& picture);
+    // Shows a bitmap, which the caller keeps alive, centred and framed, with the text as a tag in its
+    // corner; without a bitmap, the text centred in a frame. Both empty: nothing.
+    void SetPicture(HBITMAP bitmap, const std::wstring& text);
     void Paint(const DRAWITEMSTRUCT& item) const;
 
 private:
     UniqueIcon icon_; // an icon, or a PNG made into one
     SIZE size_{};
+    HBITMAP bitmap_ = nullptr;
+};
+
+// Text with links, marked as <a id="name">text</a>.
+class TLinkLabel : public TControl {
+public:
+    TLinkLabel() : TControl(TControlKind::Link) {}
+    // Shows the text, hidden when empty; a tab stop only while it holds a link.
+    void SetText(const std::wstring& text) override;
+    // The id of the link last clicked, for the click event.
+    const std::wstring& ClickedLink() const { return clickedLink_; }
+    void LinkClicked(const std::wstring& id);
+
+private:
+    std::wstring clickedLink_;
 };
 
 // The system's open-file dialog.

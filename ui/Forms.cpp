@@ -58,6 +58,9 @@ void WindowKind(const TControlDescription& row, const wchar_t*& className, DWORD
         className = L"Static";
         style |= SS_OWNERDRAW | notify;
         break;
+    case TControlKind::Link:
+        className = WC_LINK;
+        break;
     }
 }
 
@@ -167,6 +170,7 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         c.name_ = row.name;
         c.form_ = this;
         c.onClick_ = row.onClick;
+        c.onChange_ = row.onChange;
         c.handCursor_ = row.handCursor;
         c.textColor_ = row.font.color == clDefault ? CLR_DEFAULT : ColorToRgb(row.font.color);
         c.background_ = row.color != clDefault ? ColorToRgb(row.color) : row.parent ? row.parent->background_ : color_;
@@ -369,6 +373,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 control->Clicked();
                 return 0;
             }
+            if (control && control->form_ == this && HIWORD(wParam) == EN_CHANGE && control->onChange_) {
+                (this->*control->onChange_)();
+                return 0;
+            }
         } else if (HIWORD(wParam) == 0) {
             for (const auto& [id, event] : menuEvents_)
                 if (id == LOWORD(wParam)) {
@@ -393,6 +401,17 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (control && control->form_ == this && control->kind_ == TControlKind::Image) {
             static_cast<TImage*>(control)->Paint(item);
             return TRUE;
+        }
+        break;
+    }
+    case WM_NOTIFY: {
+        // A link followed with the mouse or with Enter.
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        TControl* control = TControl::FromHandle(header.hwndFrom);
+        if (control && control->form_ == this && control->kind_ == TControlKind::Link &&
+            (header.code == NM_CLICK || header.code == NM_RETURN)) {
+            static_cast<TLinkLabel*>(control)->LinkClicked(reinterpret_cast<const NMLINK*>(lParam)->item.szID);
+            return 0;
         }
         break;
     }

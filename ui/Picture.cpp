@@ -1,6 +1,9 @@
 #include "ui/Picture.h"
 
+#include <wincodec.h>
+
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -35,4 +38,135 @@ UniqueIcon LoadPngResource(int resourceId, SIZE& size) {
     if (icon)
         size = picture;
     return icon;
+}
+
+SIZE FitInBox(SIZE proportions, SIZE box) {
+    if (proportions.cx <= 0 || proportions.cy <= 0)
+        return box;
+    // Width-bound unless that makes it too tall; in 64 bits, as a picture's sides multiply.
+    SIZE fitted = {box.cx, static_cast<LONG>(static_cast<long long>(box.cx) * proportions.cy / proportions.cx)};
+    if (fitted.cy > box.cy)
+        fitted = {static_cast<LONG>(static_cast<long long>(box.cy) * proportions.cx / proportions.cy), box.cy};
+    return {fitted.cx > 0 ? fitted.cx : 1, fitted.cy > 0 ? fitted.cy : 1};
+}
+
+UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions) {
+    if (!late::CoCreateInstance)
+        return {};
+    UniqueCom<IWICImagingFactory> factory;
+    UniqueCom<IWICBitmapDecoder> decoder;
+    UniqueCom<IWICBitmapFrameDecode> frame;
+    UINT width = 0, height = 0;
+    if (FAILED(late::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                      __uuidof(IWICImagingFactory), reinterpret_cast<void**>(factory.Receive()))) ||
+        FAILED(factory.Get()->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                        WICDecodeMetadataCacheOnDemand, decoder.Receive())) ||
+        FAILED(decoder.Get()->GetFrame(0, frame.Receive())) || FAILED(frame.Get()->GetSize(&width, &height)) ||
+        width == 0 || height == 0)
+        return {};
+
+    const SIZE own = {static_cast<LONG>(width), static_cast<LONG>(height)};
+    const SIZE size = FitInBox(proportions.cx > 0 && proportions.cy > 0 ? proportions : own, box);
+    UniqueCom<IWICBitmapScaler> scaler;
+    UniqueCom<IWICFormatConverter> converter;
+    if (FAILED(factory.Get()->CreateBitmapScaler(scaler.Receive())) ||
+        FAILED(scaler.Get()->Initialize(frame.Get(), static_cast<UINT>(size.cx), static_cast<UINT>(size.cy),
+                                        WICBitmapInterpolationModeFant)) ||
+        FAILED(factory.Get()->CreateFormatConverter(converter.Receive())) ||
+        FAILED(converter.Get()->Initialize(scaler.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                           nullptr, 0.0, WICBitmapPaletteTypeCustom)))
+        return {};
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy; // top-down, as WIC hands out rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const UINT stride = static_cast<UINT>(size.cx) * 4, bytes = stride * static_cast<UINT>(size.cy);
+    if (!bitmap || FAILED(converter.Get()->CopyPixels(nullptr, stride, bytes, static_cast<BYTE*>(bits))))
+        return {};
+    // Premultiplied, so the see-through parts of a picture come out white by adding what they let through.
+    auto* pixel = static_cast<BYTE*>(bits);
+    for (UINT i = 0; i < bytes; i += 4) {
+        const BYTE through = static_cast<BYTE>(255 - pixel[i + 3]);
+        pixel[i] = static_cast<BYTE>(pixel[i] + through);
+        pixel[i + 1] = static_cast<BYTE>(pixel[i + 1] + through);
+        pixel[i + 2] = static_cast<BYTE>(pixel[i + 2] + through);
+        pixel[i + 3] = 255;
+    }
+    ::GdiFlush();
+    return bitmap;
+}
+
+namespace {
+
+struct PictureJob {
+    HWND window;
+    UINT message;
+    TPictureLoader::Request request;
+};
+
+DWORD WINAPI DecodePictureThreadProc(LPVOID parameter) {
+    const std::unique_ptr<PictureJob> job(static_cast<PictureJob*>(parameter));
+    UniqueBitmap picture;
+    try {
+        const bool com = late::CoInitializeEx && late::CoUninitialize &&
+                         SUCCEEDED(late::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+        picture = DecodePicture(job->request.path, job->request.box, job->request.proportions);
+        if (com)
+            late::CoUninitialize();
+    } catch (...) {
+        // Out of memory: no picture.
+    }
+    // Nobody left to take it: the window is gone.
+    if (::PostMessageW(job->window, job->message, job->request.number, reinterpret_cast<LPARAM>(picture.Get())))
+        picture.Release();
+    return 0;
+}
+
+} // namespace
+
+TPictureLoader::~TPictureLoader() {
+    if (worker_)
+        ::WaitForSingleObject(worker_.Get(), INFINITE);
+}
+
+unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportions) {
+    const Request request = {++last_, path, box, proportions};
+    if (worker_) {
+        next_ = request;
+        waiting_ = true;
+    } else {
+        Start(request);
+    }
+    return request.number;
+}
+
+UniqueBitmap TPictureLoader::Take(LPARAM bitmap) {
+    UniqueBitmap picture(reinterpret_cast<HBITMAP>(bitmap));
+    if (worker_) {
+        // It posted its last word; it is ending now.
+        ::WaitForSingleObject(worker_.Get(), INFINITE);
+        worker_.Reset();
+    }
+    if (waiting_) {
+        waiting_ = false;
+        Start(next_);
+    }
+    return picture;
+}
+
+void TPictureLoader::Start(const Request& request) {
+    auto job = std::make_unique<PictureJob>(PictureJob{window_, message_, request});
+    worker_.Reset(::CreateThread(nullptr, 0, DecodePictureThreadProc, job.get(), 0, nullptr));
+    if (worker_) {
+        job.release(); // the worker owns it now
+        return;
+    }
+    // No thread: the request is answered at once, without a picture.
+    ::PostMessageW(window_, message_, request.number, 0);
 }

@@ -408,7 +408,7 @@ TEST_F(UpdateGui, NoticeOverSettingsDisablesIt) {
 // is selected, so its text is drawn white on the selection's colour, or grey when the item is greyed.
 enum class ItemLook { NotPainted, Enabled, Greyed };
 ItemLook TopItemOfTheOpenMenu(const RunningProgram& program) {
-    const HWND popup = program.WaitForWindow(L"#32768", nullptr, 5000);
+    const HWND popup = program.WaitForWindow(L"#32768", nullptr, 500);
     if (!popup)
         return ItemLook::NotPainted;
     RECT r;
@@ -433,39 +433,39 @@ TEST_F(UpdateGui, CheckForUpdatesIsGreyedWhileACheckWaits) {
     ServeEndpoint(Silent());
     App app(server.Port());
     ASSERT_TRUE(app.main);
-    // Down then Up: the top item is selected whether the menu opened with it selected or with none.
-    const auto openHelpMenu = [&] {
-        for (const WORD key : {VK_F10, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_UP})
-            PressKey(app.main, key);
-    };
     const auto closeMenu = [&] {
         PressKey(app.main, VK_ESCAPE);
         PressKey(app.main, VK_ESCAPE);
         WaitUntil([&] { return !InMenuMode(app.main); });
     };
-    // What a menu shows settles once it has painted.
-    const auto looks = [&](ItemLook look) {
-        const bool seen = WaitUntil([&] { return TopItemOfTheOpenMenu(app.program) == look; }, 5000);
-        if (!seen)
-            Screenshot(L"help-menu-unexpected");
-        return seen;
+    // Down then Up: the top item is selected whether the menu opened with it selected or with none.
+    // Now and then Wine closes the menu again at once, leaving the bar selected; then the keys are
+    // tried again. What a menu shows settles once it has painted.
+    const auto helpMenuLooks = [&](ItemLook look) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0)
+                closeMenu();
+            for (const WORD key : {VK_F10, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_UP})
+                PressKey(app.main, key);
+            if (WaitUntil([&] { return TopItemOfTheOpenMenu(app.program) == look; }, 2000))
+                return true;
+        }
+        Screenshot(L"help-menu-unexpected");
+        return false;
     };
-    openHelpMenu();
-    EXPECT_TRUE(looks(ItemLook::Enabled));
+    EXPECT_TRUE(helpMenuLooks(ItemLook::Enabled));
     closeMenu();
 
     app.CheckForUpdates();
     ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }));
-    openHelpMenu();
-    EXPECT_TRUE(looks(ItemLook::Greyed));
+    EXPECT_TRUE(helpMenuLooks(ItemLook::Greyed));
     Screenshot(L"check-for-updates-greyed");
     closeMenu();
 
     const MessageBoxSeen box = WaitForMessageBox(app.program);
     ExpectUserMessage(box, IDI_WARNING, kUnreachable);
     Dismiss(box);
-    openHelpMenu();
-    EXPECT_TRUE(looks(ItemLook::Enabled));
+    EXPECT_TRUE(helpMenuLooks(ItemLook::Enabled));
     closeMenu();
     EXPECT_TRUE(app.Ends());
 }
