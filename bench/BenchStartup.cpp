@@ -1,7 +1,11 @@
 // Start-up of a program against a yardstick program, started alternately in the same desktop:
 // the time from CreateProcess to the first paint of its window, and its private memory once it is up.
 // Works on any program that shows a top-level window; the programs carry no hooks for it.
+// With --installed, Brisvane.exe against itself: with a large logon picture installed and with none,
+// and the time from activating its window to the state it shows being read again.
+#include "background/uLogonBackground.h"
 #include "common/Handles.h"
+#include "common/uRegistryFunctions.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -66,8 +70,10 @@ struct Sample {
     double privateKiB = -1;
 };
 
-Sample Measure(const std::wstring& program) {
+Sample Measure(const std::wstring& program, HWND* shown = nullptr) {
     Sample sample;
+    if (shown)
+        *shown = nullptr;
     std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
@@ -102,6 +108,10 @@ Sample Measure(const std::wstring& program) {
             const SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
             sample.privateKiB = static_cast<double>(bytes) / 1024;
         }
+        if (shown) {
+            *shown = search.window; // the caller goes on with it and closes it
+            return sample;
+        }
         ::PostMessageW(search.window, WM_CLOSE, 0, 0);
     } else {
         std::fwprintf(stderr, L"%ls showed no painted window\n", program.c_str());
@@ -121,11 +131,117 @@ double Median(std::vector<double> values) {
 
 std::wstring FileName(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
+// The machine as the logon-state figures need it: a picture installed and switched on, or nothing.
+void InstallPicture(const std::wstring& jpeg) {
+    const std::wstring info = LogonSystemDir() + L"oobe\\info";
+    ::CreateDirectoryW(info.c_str(), nullptr);
+    ::CreateDirectoryW((info + L"\\backgrounds").c_str(), nullptr);
+    ::CopyFileW(jpeg.c_str(), LogonBackgroundFile().c_str(), FALSE);
+    RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView);
+}
+
+void RemovePicture() {
+    ::DeleteFileW(LogonBackgroundFile().c_str());
+    RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 0, LogonBackgroundView);
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t buffer[1024] = {};
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &copied);
+    return buffer;
+}
+
+BOOL CALLBACK FindStatus(HWND child, LPARAM found) {
+    if (TextOf(child).rfind(L"Custom logon background: ", 0) == 0) {
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits for the window's status line to begin with `prefix`; the milliseconds it took, or -1.
+double WaitForStatus(HWND main, const std::wstring& prefix, double since) {
+    while (Now() - since < 10) {
+        HWND status = nullptr;
+        ::EnumChildWindows(main, FindStatus, reinterpret_cast<LPARAM>(&status));
+        if (status && TextOf(status).rfind(prefix, 0) == 0)
+            return (Now() - since) * 1000;
+        ::Sleep(1);
+    }
+    return -1;
+}
+
+bool MakeForeground(HWND window) {
+    ::SetForegroundWindow(window);
+    for (int i = 0; i < 500 && ::GetForegroundWindow() != window; ++i)
+        ::Sleep(10);
+    return ::GetForegroundWindow() == window;
+}
+
+int BenchLogonState(const std::wstring& program, const std::wstring& jpeg, int runs) {
+    std::vector<double> paint[2];
+    for (int run = -1; run < runs; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            const int installed = (run + 2 + k) % 2;
+            installed ? InstallPicture(jpeg) : RemovePicture();
+            ::Sleep(200);
+            const Sample s = Measure(program);
+            if (s.paintMs < 0)
+                return 1;
+            if (run >= 0)
+                paint[installed].push_back(s.paintMs);
+        }
+    }
+    const double ratio = Median(paint[1]) / Median(paint[0]);
+    std::wprintf(L"logon state: first paint %.1f ms with a large picture installed, %.1f ms with none\n",
+                 Median(paint[1]), Median(paint[0]));
+    std::wprintf(L"logon state: first paint ratio %.3f (goal <= 1.05) %ls\n", ratio, ratio <= 1.05 ? L"ok" : L"MISSED");
+
+    // Activation: another window in front, the switch changed behind the program's back, then its
+    // window activated again, as Alt+Tab does.
+    InstallPicture(jpeg);
+    HWND main = nullptr;
+    if (Measure(program, &main).paintMs < 0 || !main || WaitForStatus(main, L"Custom logon background: on", Now()) < 0)
+        return 1;
+    const HWND other = ::CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 200, 100,
+                                         nullptr, nullptr, nullptr, nullptr);
+    std::vector<double> refresh;
+    for (int run = 0; run < runs; ++run) {
+        const bool on = run % 2 != 0;
+        if (!MakeForeground(other))
+            break;
+        RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, on ? 1 : 0, LogonBackgroundView);
+        const double start = Now();
+        ::SetForegroundWindow(main);
+        const double ms = WaitForStatus(main, on ? L"Custom logon background: on" : L"Custom logon background: off",
+                                        start);
+        if (ms < 0)
+            break;
+        refresh.push_back(ms);
+    }
+    ::DestroyWindow(other);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    RemovePicture();
+    if (refresh.size() != static_cast<size_t>(runs)) {
+        std::wprintf(L"logon state: the window did not show the changed state after activation\n");
+        return 1;
+    }
+    const auto [fastest, slowest] = std::minmax_element(refresh.begin(), refresh.end());
+    std::wprintf(L"logon state: activation to refreshed state %.1f ms (%.1f to %.1f)\n", Median(refresh), *fastest,
+                 *slowest);
+    std::wprintf(L"logon state: medians of %d runs, ranges in brackets\n", runs);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc >= 4 && std::wstring(argv[1]) == L"--installed")
+        return BenchLogonState(argv[3], argv[2], argc > 4 ? std::max(1, _wtoi(argv[4])) : 5);
     if (argc < 3) {
-        std::fwprintf(stderr, L"usage: BenchStartup program yardstick [runs]\n");
+        std::fwprintf(stderr, L"usage: BenchStartup program yardstick [runs]\n"
+                              L"       BenchStartup --installed picture.jpg program [runs]\n");
         return 2;
     }
     const std::wstring programs[2] = {argv[1], argv[2]};

@@ -158,6 +158,8 @@ void TImage::Paint(const DRAWITEMSTRUCT& item) const {
         return;
     }
     ::FrameRect(dc, &frame, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    if (text.empty())
+        return;
     const SelectedObject font(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(handle_, WM_GETFONT, 0, 0)));
     ::SetBkMode(dc, TRANSPARENT);
     if (!bitmap_) {

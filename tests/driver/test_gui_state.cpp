@@ -1,0 +1,273 @@
+// The band of the main window that shows what the logon screen will show and why it might not, from
+// machines prepared as users find them, and the actions it offers.
+#include "background/uLogonState.h"
+#include "tests/LogonBackgroundTest.h"
+#include "tests/driver/Driver.h"
+#include "tests/driver/GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::wstring kNothingInstalled = L"Custom logon background: off; installed picture: none, the stock picture shows";
+const std::wstring kStockPicture = L"Stock picture: no custom background is installed";
+const wchar_t kPolicyKey[] = L"Software\\Policies\\Microsoft\\Windows\\System";
+
+std::wstring BackgroundsFolder() { return LogonSystemDir() + L"oobe\\info\\backgrounds\\"; }
+
+// A real JPEG as the installed picture.
+void InstallPicture(const std::wstring& fixture, bool switchOn) {
+    ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
+    ::CreateDirectoryW(BackgroundsFolder().c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW(Fixture(fixture).c_str(), LogonBackgroundFile().c_str(), FALSE));
+    SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(switchOn ? 1 : 0),
+                KEY_WOW64_64KEY);
+}
+
+std::string Bytes(const std::wstring& fixture) { return std::to_string(ReadBytes(Fixture(fixture)).size()); }
+
+class LogonState : public LogonBackgroundTest {
+protected:
+    // The main window and its band.
+    struct App {
+        RunningProgram program;
+        HWND main = program.MainWindow();
+
+        HWND FileBox() const { return FindControl(main, L"Edit", L"", true); }
+        HWND Picture() const {
+            // The picture's text changes with what it shows; its place does not.
+            return ::ChildWindowFromPointEx(main, {24 + 80, 193 + 45}, CWP_SKIPINVISIBLE);
+        }
+        HWND Status() const {
+            const HWND status = FindControl(main, L"Static", L"Custom logon background: ", true);
+            return status ? status : FindControl(main, L"Static", L"This is Windows 8", true);
+        }
+        HWND Reasons() const { return FindControl(main, L"SysLink", L"", true); }
+        std::wstring ReasonsShown() const {
+            const HWND reasons = Reasons();
+            return reasons && ::IsWindowVisible(reasons) ? Text(reasons) : L"";
+        }
+        // The colour on the screen at a point of the picture box, from its left edge and middle.
+        COLORREF PictureColour(int x) const {
+            ::SetForegroundWindow(main);
+            RECT r;
+            ::GetWindowRect(Picture(), &r);
+            WindowDc screen(nullptr);
+            return ::GetPixel(screen.Get(), r.left + x, (r.top + r.bottom) / 2);
+        }
+        // Waits for the state read after the first paint (or after a change) to show.
+        bool Shows(const std::wstring& statusPrefix) const {
+            return WaitUntil([&] { return Text(Status()).rfind(statusPrefix, 0) == 0; }, 10000);
+        }
+        bool Ends() {
+            ::PostMessageW(main, WM_CLOSE, 0, 0);
+            DWORD code = 1;
+            return program.WaitForExit(20000, &code) && code == 0;
+        }
+    };
+
+    void TearDown() override {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Brisvane.exe");
+        LogonBackgroundTest::TearDown();
+    }
+};
+
+bool Reddish(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
+bool White(COLORREF c) { return c == RGB(255, 255, 255); }
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+// Each machine shows its state, its picture and the sentence of each reason the logon screen would
+// ignore the picture; reading the state changes nothing.
+TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
+    enum class Machine { Nothing, SwitchedOff, Policy, ResolutionPictures, Oversized, Windows8 };
+    const struct {
+        const char* what;
+        Machine machine;
+        std::wstring status;
+        std::vector<std::wstring> reasons;
+        std::wstring picture; // the picture box's text
+        const wchar_t* screenshot;
+    } cases[] = {
+        {"nothing installed", Machine::Nothing, kNothingInstalled, {}, kStockPicture, L"state-nothing-installed"},
+        {"switched off", Machine::SwitchedOff,
+         L"Custom logon background: off; installed picture: 400 x 300 pixels, " + Utf8ToWide(Bytes(L"red.jpg")) +
+             L" bytes",
+         {L"The custom background is switched off (choosing a Windows theme does that)", L"Switch on"}, L"",
+         L"state-switched-off"},
+        {"group policy", Machine::Policy, L"Custom logon background: on; installed picture: 400 x 300 pixels",
+         {L"A group policy (UseOEMBackground) turns the custom background off and rules over this program's switch"},
+         L"", nullptr},
+        {"resolution pictures", Machine::ResolutionPictures, L"Custom logon background: on",
+         {L"background1024x768.jpg", L"background1920x1080.jpg", L"Move them into the subfolder"}, L"", nullptr},
+        {"oversized", Machine::Oversized,
+         L"Custom logon background: on; installed picture: 6000 x 4000 pixels, " + Utf8ToWide(Bytes(L"huge.jpg")) +
+             L" bytes",
+         {L"larger than 256000 bytes, which the logon screen refuses"}, L"", nullptr},
+        {"Windows 8", Machine::Windows8, L"This is Windows 8 or later, whose logon screen does not use this background.",
+         {}, kStockPicture, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, LogonBackgroundKey);
+        switch (c.machine) {
+        case Machine::Nothing:
+            break;
+        case Machine::SwitchedOff:
+            InstallPicture(L"red.jpg", false);
+            break;
+        case Machine::Policy:
+            InstallPicture(L"red.jpg", true);
+            SetRawValue(HKEY_LOCAL_MACHINE, kPolicyKey, L"UseOEMBackground", REG_DWORD, Dword(0), KEY_WOW64_64KEY);
+            break;
+        case Machine::ResolutionPictures:
+            InstallPicture(L"red.jpg", true);
+            WriteBytes(BackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
+            WriteBytes(BackgroundsFolder() + L"background1920x1080.jpg", "stale 1920");
+            break;
+        case Machine::Oversized:
+            InstallPicture(L"huge.jpg", true);
+            break;
+        case Machine::Windows8:
+            SetRawValue(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Brisvane.exe", L"Version", REG_SZ,
+                        std::string(reinterpret_cast<const char*>(L"win10"), sizeof(L"win10")));
+            break;
+        }
+        App app;
+        ASSERT_TRUE(app.main);
+        ASSERT_TRUE(app.Shows(c.status)) << Narrow(Text(app.Status()));
+        const std::wstring reasons = app.ReasonsShown();
+        if (c.reasons.empty()) {
+            EXPECT_EQ(Narrow(reasons), "");
+        }
+        for (const std::wstring& part : c.reasons)
+            EXPECT_TRUE(Contains(reasons, part)) << Narrow(reasons);
+        EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == c.picture; }, 10000)) << Narrow(Text(app.Picture()));
+        if (c.machine == Machine::SwitchedOff) {
+            // The installed picture, in its own proportions (4:3 in the 16:9 box): white at the edge.
+            EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(80)); }, 10000));
+            EXPECT_TRUE(White(app.PictureColour(6)));
+        }
+        if (c.screenshot)
+            Screenshot(c.screenshot);
+        EXPECT_TRUE(app.Ends());
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Brisvane.exe");
+    }
+    // Reading wrote nothing: a machine with nothing installed still has no key and no folder.
+    Reset();
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, LogonBackgroundKey);
+    {
+        App app;
+        ASSERT_TRUE(app.Shows(kNothingInstalled));
+        EXPECT_TRUE(app.Ends());
+    }
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey, KEY_WOW64_64KEY));
+    EXPECT_FALSE(DirectoryExists(LogonSystemDir() + L"oobe\\info"));
+}
+
+// The links do what they say and nothing else, reached with the keyboard as any control is.
+TEST_F(LogonState, SwitchOnSetsTheSwitchOnly) {
+    InstallPicture(L"red.jpg", false);
+    App app;
+    ASSERT_TRUE(app.Shows(L"Custom logon background: off; installed picture: 400 x 300"));
+    // From the file box: "...", Apply, then the link.
+    for (int i = 0; i < 3; ++i)
+        PressKey(app.main, VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
+    PressKey(app.main, VK_RETURN);
+    EXPECT_TRUE(app.Shows(L"Custom logon background: on; installed picture: 400 x 300"));
+    EXPECT_EQ(Switch().data, Dword(1));
+    EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(Fixture(L"red.jpg")));
+    EXPECT_FALSE(ReadRawValue(HKEY_LOCAL_MACHINE, kPolicyKey, L"UseOEMBackground", KEY_WOW64_64KEY).exists);
+    EXPECT_EQ(Narrow(app.ReasonsShown()), "");
+    EXPECT_TRUE(app.Ends());
+}
+
+TEST_F(LogonState, ResolutionPicturesAreMovedAsideIntact) {
+    InstallPicture(L"red.jpg", true);
+    const std::wstring aside = BackgroundsFolder() + SetAsideFolderName + L"\\";
+    WriteBytes(BackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
+    WriteBytes(BackgroundsFolder() + L"Background1920x1080.JPG", "stale 1920");
+    // Set aside before: never overwritten.
+    ::CreateDirectoryW(aside.c_str(), nullptr);
+    WriteBytes(aside + L"background1024x768.jpg", "set aside earlier");
+    App app;
+    ASSERT_TRUE(app.Shows(L"Custom logon background: on"));
+    ASSERT_TRUE(WaitUntil([&] { return Contains(app.ReasonsShown(), L"Background1920x1080.JPG"); }, 10000));
+    for (int i = 0; i < 3; ++i)
+        PressKey(app.main, VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
+    PressKey(app.main, VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return app.ReasonsShown().empty(); }, 10000)) << Narrow(app.ReasonsShown());
+
+    EXPECT_FALSE(FileExists(BackgroundsFolder() + L"background1024x768.jpg"));
+    EXPECT_FALSE(FileExists(BackgroundsFolder() + L"Background1920x1080.JPG"));
+    EXPECT_EQ(ReadBytes(aside + L"background1024x768.jpg"), "set aside earlier");
+    EXPECT_EQ(ReadBytes(aside + L"background1024x768 (2).jpg"), "stale 1024");
+    EXPECT_EQ(ReadBytes(aside + L"Background1920x1080.JPG"), "stale 1920");
+    // The installed picture and the switch are as they were.
+    EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(Fixture(L"red.jpg")));
+    EXPECT_EQ(Switch().data, Dword(1));
+    EXPECT_TRUE(app.Ends());
+}
+
+// The file box's image shows before Apply as the conversion will make it, stretched to the screen's
+// shape; Apply and Restore then show what is installed.
+TEST_F(LogonState, PreviewThenApplyThenRestore) {
+    App app;
+    ASSERT_TRUE(app.Shows(kNothingInstalled));
+    SetText(app.FileBox(), Fixture(L"red.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(app.Picture()) == L"Preview"; }, 10000));
+    // 4:3 stretched to the 16:9 screen fills the box to its edge.
+    EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(6)); }, 5000));
+    Screenshot(L"state-preview");
+
+    // What cannot be decoded shows no picture and no error.
+    SetText(app.FileBox(), Fixture(L"notimage.png"));
+    EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == kStockPicture; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return White(app.PictureColour(80)); }, 5000));
+    EXPECT_FALSE(app.program.WaitForWindow(L"#32770", L"Brisvane", 1000));
+
+    SetText(app.FileBox(), Fixture(L"red.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(app.Picture()) == L"Preview"; }, 10000));
+    Click(FindControl(app.main, L"Button", L"Apply"));
+    const MessageBoxSeen saved = WaitForMessageBox(app.program);
+    ExpectUserMessage(saved, IDI_INFORMATION, L"The new Windows logon background has been saved successfully.");
+    Dismiss(saved);
+    const std::wstring screen = std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L" x " +
+                                std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L" pixels";
+    EXPECT_TRUE(app.Shows(L"Custom logon background: on; installed picture: " + screen));
+    EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()).empty(); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(80)); }, 5000));
+
+    Click(FindControl(app.main, L"Button", L"Restore Original Image"));
+    const MessageBoxSeen restored = WaitForMessageBox(app.program);
+    Dismiss(restored);
+    EXPECT_TRUE(app.Shows(kNothingInstalled));
+    EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == kStockPicture; }, 10000));
+    EXPECT_TRUE(app.Ends());
+}
+
+// Another tool changes the machine while the window is in the background: activation shows it.
+TEST_F(LogonState, ActivationShowsChangesMadeElsewhere) {
+    InstallPicture(L"red.jpg", true);
+    App app;
+    ASSERT_TRUE(app.Shows(L"Custom logon background: on"));
+    // Something else in front: a window of the driver.
+    const HWND other = ::CreateWindowExW(0, L"Static", L"other tool", WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 200,
+                                         100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(other);
+    ::SetForegroundWindow(other);
+    ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == other; }, 5000));
+    SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0), KEY_WOW64_64KEY);
+    ::DeleteFileW(LogonBackgroundFile().c_str());
+    ::SetForegroundWindow(app.main);
+    EXPECT_TRUE(app.Shows(kNothingInstalled));
+    EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == kStockPicture; }, 10000));
+    ::DestroyWindow(other);
+    EXPECT_TRUE(app.Ends());
+}
+
+} // namespace
