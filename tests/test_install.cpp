@@ -1,5 +1,6 @@
 // Installing a logon background: the real converter, cmd.exe, registry and file system.
 #include "background/uLogonBackground.h"
+#include "background/uLogonState.h"
 #include "common/Exception.h"
 #include "tests/LogonBackgroundTest.h"
 #include "tests/TestSupport.h"
@@ -453,3 +454,36 @@ TEST_F(Install, RestoreWithNothingInstalledCreatesTheKeyWithTheSwitchOff) {
 }
 
 } // namespace
+
+// Resolution pictures set aside: moved whole, never over a file set aside before; one that is in use
+// stays where it is and is named.
+TEST_F(Install, ResolutionPicturesAreSetAsideWithoutLosingAny) {
+    PutOldBackground();
+    const std::wstring folder = LogonSystemDir() + L"oobe\\info\\backgrounds\\";
+    const std::wstring aside = SetAsideFolder();
+    WriteBytes(folder + L"background800x600.jpg", "800");
+    WriteBytes(folder + L"background1280x1024.jpg", "1280 new");
+    WriteBytes(folder + L"background1600x900.jpg", "1600 in use");
+    ::CreateDirectoryW(aside.c_str(), nullptr);
+    WriteBytes(aside + L"background1280x1024.jpg", "1280 earlier");
+    WriteBytes(aside + L"background1280x1024 (2).jpg", "1280 earlier still");
+    {
+        // Held open without leave to delete or rename, as a viewer may hold it.
+        UniqueKernelHandle open(::CreateFileW((folder + L"background1600x900.jpg").c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(open);
+        EXPECT_EQ(SetResolutionPicturesAside({L"background800x600.jpg", L"background1280x1024.jpg",
+                                              L"background1600x900.jpg"}),
+                  std::vector<std::wstring>{L"background1600x900.jpg"});
+    }
+    EXPECT_EQ(ReadBytes(aside + L"background800x600.jpg"), "800");
+    EXPECT_EQ(ReadBytes(aside + L"background1280x1024.jpg"), "1280 earlier");
+    EXPECT_EQ(ReadBytes(aside + L"background1280x1024 (2).jpg"), "1280 earlier still");
+    EXPECT_EQ(ReadBytes(aside + L"background1280x1024 (3).jpg"), "1280 new");
+    EXPECT_EQ(ReadBytes(folder + L"background1600x900.jpg"), "1600 in use");
+    EXPECT_FALSE(FileExists(folder + L"background800x600.jpg"));
+    EXPECT_FALSE(FileExists(folder + L"background1280x1024.jpg"));
+    ExpectOldBackgroundKept();
+    // Nothing of it is a resolution picture the logon screen would read.
+    EXPECT_EQ(ReadLogonBackgroundState().resolutionPictures, std::vector<std::wstring>{L"background1600x900.jpg"});
+}

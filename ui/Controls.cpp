@@ -183,9 +183,18 @@ void TImage::Paint(const DRAWITEMSTRUCT& item) const {
 
 void TLinkLabel::SetText(const std::wstring& text) {
     TControl::SetText(text);
-    LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
-    style = text.find(L"<a") != std::wstring::npos ? style | WS_TABSTOP : style & ~WS_TABSTOP;
-    ::SetWindowLongPtrW(handle_, GWL_STYLE, style);
+    Show(text);
+}
+
+void TLinkLabel::Created() { Show(Text()); }
+
+void TLinkLabel::Show(const std::wstring& text) {
+    const bool links = text.find(L"<a") != std::wstring::npos;
+    // A link followed with the keyboard may take itself away: the focus goes on to the next control.
+    if (!links && ::GetFocus() == handle_)
+        ::SetFocus(::GetNextDlgTabItem(::GetAncestor(handle_, GA_ROOT), handle_, FALSE));
+    const LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
+    ::SetWindowLongPtrW(handle_, GWL_STYLE, links ? style | WS_TABSTOP : style & ~WS_TABSTOP);
     ::ShowWindow(handle_, text.empty() ? SW_HIDE : SW_SHOWNA);
 }
 

@@ -179,7 +179,11 @@ public:
     const std::wstring& ClickedLink() const { return clickedLink_; }
     void LinkClicked(const std::wstring& id);
 
+protected:
+    void Created() override;
+
 private:
+    void Show(const std::wstring& text);
     std::wstring clickedLink_;
 };
 

@@ -182,6 +182,9 @@ TEST_F(LogonState, SwitchOnSetsTheSwitchOnly) {
     EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(Fixture(L"red.jpg")));
     EXPECT_FALSE(ReadRawValue(HKEY_LOCAL_MACHINE, kPolicyKey, L"UseOEMBackground", KEY_WOW64_64KEY).exists);
     EXPECT_EQ(Narrow(app.ReasonsShown()), "");
+    // The link has gone; the focus went on to the next control instead of nowhere.
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.main) == FindControl(app.main, L"Button", L"Restore Original Image"); },
+                          5000));
     EXPECT_TRUE(app.Ends());
 }
 
