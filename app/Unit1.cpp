@@ -163,6 +163,7 @@ void TForm1::Edit2Change() {
     previewFile_ = image;
     previewRequest_ = 0;
     if (image.empty()) {
+        shownPicture_ = nullptr;
         previewPicture_.Reset();
         ShowLogonPicture();
         return;
@@ -182,8 +183,10 @@ void TForm1::lnkLogonReasonsClick() {
         std::wstring names;
         for (const std::wstring& name : SetResolutionPicturesAside(state_.resolutionPictures))
             names += (names.empty() ? L"" : L", ") + name;
+        std::wstring aside = AsTheUserKnowsIt(SetAsideFolder());
+        aside.pop_back(); // without its closing backslash
         if (!names.empty())
-            failure = L"Unable to move " + names + L" into " + AsTheUserKnowsIt(SetAsideFolder());
+            failure = L"Unable to move " + names + L" into the folder " + aside + L".";
     }
     ReadLogonState();
     if (!failure.empty())
@@ -192,6 +195,7 @@ void TForm1::lnkLogonReasonsClick() {
 
 // After Apply and Restore the picture shows what is installed, until the file box changes again.
 void TForm1::ShowChangedLogonState(const UserMessage& message) {
+    shownPicture_ = nullptr; // a new picture may come with the handle of a deleted one
     previewPicture_.Reset();
     previewRequest_ = 0;
     installedFile_ = {};
@@ -277,6 +281,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_PICTUREDECODED: {
         UniqueBitmap picture = pictures_->Take(lParam);
+        shownPicture_ = nullptr; // shown again, whatever its handle
         if (wParam == installedRequest_) {
             installedRequest_ = 0;
             installedUnreadable_ = !picture;

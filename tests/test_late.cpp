@@ -4,6 +4,7 @@
 #include "common/uFunctions.h"
 #include "tests/TestSupport.h"
 #include "ui/Controls.h"
+#include "ui/Picture.h"
 #include "update/uUpdateCheck.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ TEST_F(DllsMissing, RoutinesGiveTheirFailureResults) {
     dialog.FileName = L"kept.png";
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, L"kept.png");
+    EXPECT_FALSE(DecodePicture(Fixture(L"red.jpg"), {160, 90}));
 }
 
 } // namespace

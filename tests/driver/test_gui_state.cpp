@@ -81,7 +81,7 @@ bool Contains(const std::wstring& text, const std::wstring& part) { return text.
 // Each machine shows its state, its picture and the sentence of each reason the logon screen would
 // ignore the picture; reading the state changes nothing.
 TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
-    enum class Machine { Nothing, SwitchedOff, Policy, ResolutionPictures, Oversized, Windows8 };
+    enum class Machine { Nothing, SwitchedOff, Unreadable, Policy, ResolutionPictures, Oversized, Windows8 };
     const struct {
         const char* what;
         Machine machine;
@@ -96,6 +96,9 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
              L" bytes",
          {L"The custom background is switched off (choosing a Windows theme does that)", L"Switch on"}, L"",
          L"state-switched-off"},
+        {"no picture", Machine::Unreadable,
+         L"Custom logon background: off; installed picture: " + std::to_wstring(kOldBackground.size()) + L" bytes",
+         {L"switched off"}, L"The installed picture cannot be shown", nullptr},
         {"group policy", Machine::Policy, L"Custom logon background: on; installed picture: 400 x 300 pixels",
          {L"A group policy (UseOEMBackground) turns the custom background off and rules over this program's switch"},
          L"", nullptr},
@@ -117,6 +120,9 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
             break;
         case Machine::SwitchedOff:
             InstallPicture(L"red.jpg", false);
+            break;
+        case Machine::Unreadable:
+            PutOldBackground();
             break;
         case Machine::Policy:
             InstallPicture(L"red.jpg", true);
