@@ -153,11 +153,10 @@ void TForm1::ShowLogonPicture() {
     }
 }
 
-// A file box that names an existing image shows it as the conversion will make it: in the screen's shape.
+// A file box that names an image shows it as the conversion will make it: in the screen's shape. Even
+// whether the file exists is left to the worker: on a network path that can take seconds.
 void TForm1::Edit2Change() {
-    std::wstring image = ImageFileFromBox(Edit2.Text());
-    if (!FileExists(image))
-        image.clear();
+    const std::wstring image = ImageFileFromBox(Edit2.Text());
     if (image == previewFile_)
         return;
     previewFile_ = image;

@@ -67,7 +67,7 @@ private:
     unsigned installedRequest_ = 0, previewRequest_ = 0; // the decodings awaited
     UniqueBitmap installedPicture_, previewPicture_;
     bool installedUnreadable_ = false;
-    std::wstring previewFile_; // the image the file box names, when it exists
+    std::wstring previewFile_; // the image the file box names
     std::wstring shownStatus_, shownReasons_;
     HBITMAP shownPicture_ = nullptr;
     bool installing_ = false;

@@ -131,8 +131,10 @@ DWORD WINAPI DecodePictureThreadProc(LPVOID parameter) {
 } // namespace
 
 TPictureLoader::~TPictureLoader() {
+    // The worker holds nothing of ours, and a decode stalled on a network path must not keep the program
+    // from ending: it gets a moment to finish, then is left to the end of the process.
     if (worker_)
-        ::WaitForSingleObject(worker_.Get(), INFINITE);
+        ::WaitForSingleObject(worker_.Get(), 2000);
 }
 
 unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportions) {

@@ -27,7 +27,7 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions 
 class TPictureLoader {
 public:
     TPictureLoader(HWND window, UINT message) : window_(window), message_(message) {}
-    // Waits for the picture being decoded.
+    // Gives the picture being decoded a moment to finish.
     ~TPictureLoader();
     TPictureLoader(const TPictureLoader&) = delete;
     TPictureLoader& operator=(const TPictureLoader&) = delete;
