@@ -192,6 +192,8 @@ TEST(DecodePicture, ScalesWhatTheSystemCodecsRead) {
         {L"small.png", {}, {72, 89}, {144, 90}, 0xFFA500},    // orange at the bottom
         {L"small.png", {16, 9}, {159, 45}, {160, 90}, 0},     // stretched to the screen's shape
         {L"red.jpg", {}, {60, 45}, {120, 90}, 0xFF0000},
+        {L"red.gif", {}, {60, 45}, {120, 90}, 0xFF0000},      // a palette picture, enlarged
+        {L"red.bmp", {}, {119, 89}, {120, 90}, 0xFF0000},
         {L"clear.png", {}, {80, 45}, {90, 90}, 0xFFFFFF},     // see-through: white
         {L"clear.png", {}, {10, 45}, {90, 90}, 0x0000FF},
         {L"large.png", {4, 3}, {0, 0}, {120, 90}, 0},

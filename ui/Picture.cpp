@@ -67,14 +67,16 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions)
 
     const SIZE own = {static_cast<LONG>(width), static_cast<LONG>(height)};
     const SIZE size = FitInBox(proportions.cx > 0 && proportions.cy > 0 ? proportions : own, box);
-    UniqueCom<IWICBitmapScaler> scaler;
+    // Converted first: a palette picture (GIF) cannot be scaled smoothly, and premultiplied colours scale
+    // right at see-through edges. Both steps work row by row as the rows are asked for.
     UniqueCom<IWICFormatConverter> converter;
-    if (FAILED(factory.Get()->CreateBitmapScaler(scaler.Receive())) ||
-        FAILED(scaler.Get()->Initialize(frame.Get(), static_cast<UINT>(size.cx), static_cast<UINT>(size.cy),
-                                        WICBitmapInterpolationModeFant)) ||
-        FAILED(factory.Get()->CreateFormatConverter(converter.Receive())) ||
-        FAILED(converter.Get()->Initialize(scaler.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                           nullptr, 0.0, WICBitmapPaletteTypeCustom)))
+    UniqueCom<IWICBitmapScaler> scaler;
+    if (FAILED(factory.Get()->CreateFormatConverter(converter.Receive())) ||
+        FAILED(converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                           nullptr, 0.0, WICBitmapPaletteTypeCustom)) ||
+        FAILED(factory.Get()->CreateBitmapScaler(scaler.Receive())) ||
+        FAILED(scaler.Get()->Initialize(converter.Get(), static_cast<UINT>(size.cx), static_cast<UINT>(size.cy),
+                                        WICBitmapInterpolationModeFant)))
         return {};
 
     BITMAPINFO info = {};
@@ -87,7 +89,7 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions)
     void* bits = nullptr;
     UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     const UINT stride = static_cast<UINT>(size.cx) * 4, bytes = stride * static_cast<UINT>(size.cy);
-    if (!bitmap || FAILED(converter.Get()->CopyPixels(nullptr, stride, bytes, static_cast<BYTE*>(bits))))
+    if (!bitmap || FAILED(scaler.Get()->CopyPixels(nullptr, stride, bytes, static_cast<BYTE*>(bits))))
         return {};
     // Premultiplied, so the see-through parts of a picture come out white by adding what they let through.
     auto* pixel = static_cast<BYTE*>(bits);
@@ -122,7 +124,7 @@ DWORD WINAPI DecodePictureThreadProc(LPVOID parameter) {
     } catch (...) {
         // Out of memory: no picture.
     }
-    // Nobody left to take it: the window is gone.
+    // Once posted, the picture is the window's; with the window gone, it is deleted here.
     if (::PostMessageW(job->window, job->message, job->request.number, reinterpret_cast<LPARAM>(picture.Get())))
         picture.Release();
     return 0;
