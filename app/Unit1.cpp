@@ -89,36 +89,34 @@ void TForm1::FormCreate() {
     stateReadPosted_ = ::PostMessageW(Handle(), WM_READLOGONSTATE, 0, 0);
 }
 
+namespace {
+
+std::wstring Lines(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines)
+        text += (text.empty() ? L"" : L"\n") + line;
+    return text;
+}
+
+} // namespace
+
 void TForm1::ReadLogonState() {
     state_ = ReadLogonBackgroundState();
-    std::wstring status = LogonStatusLine(state_), reasons;
+    std::wstring status = LogonStatusLine(state_);
+    std::vector<std::wstring> reasons;
     for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state_)) {
-        if (reason.kind == ReasonKind::Windows8OrLater) {
+        if (reason.kind == ReasonKind::Windows8OrLater)
             status = reason.text + L"\n" + status;
-            continue;
-        }
-        reasons += (reasons.empty() ? L"" : L"\n") + reason.text;
-        if (reason.kind == ReasonKind::SwitchedOff)
-            reasons += L" <a id=\"switchon\">Switch on</a>";
+        else if (reason.kind == ReasonKind::SwitchedOff)
+            reasons.push_back(reason.text + L" <a id=\"switchon\">Switch on</a>");
         else if (reason.kind == ReasonKind::ResolutionPictures)
-            reasons += L" <a id=\"setaside\">Move them into the subfolder \"" + std::wstring(SetAsideFolderName) +
-                       L"\"</a>";
+            reasons.push_back(reason.text + L" <a id=\"setaside\">Move them into \"" + SetAsideFolderName + L"\"</a>");
+        else
+            reasons.push_back(reason.text);
     }
     // Unchanged, nothing is touched: activation reads the state again every time.
-    if (status != shownStatus_ || reasons != shownReasons_) {
-        shownStatus_ = status;
-        shownReasons_ = reasons;
-        lblLogonStatus.SetText(status);
-        // The reasons below the status, which takes two lines on Windows 8.
-        RECT label, band;
-        ::GetWindowRect(lblLogonStatus.Handle(), &label);
-        ::GetWindowRect(imgLogonBackground.Handle(), &band);
-        ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&label), 2);
-        ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&band), 2);
-        ::SetWindowPos(lnkLogonReasons.Handle(), nullptr, label.left, label.bottom + 5, 475,
-                       band.bottom - label.bottom - 5, SWP_NOZORDER | SWP_NOACTIVATE);
-        lnkLogonReasons.SetText(reasons);
-    }
+    if (status != shownStatus_ || Lines(reasons) != shownReasons_)
+        ShowLogonState(status, reasons);
 
     WIN32_FILE_ATTRIBUTE_DATA file = {};
     const std::wstring installed = LogonBackgroundFile();
@@ -132,6 +130,27 @@ void TForm1::ReadLogonState() {
         installedRequest_ = pictures_->Load(installed, kPictureBox);
     }
     ShowLogonPicture();
+}
+
+void TForm1::ShowLogonState(const std::wstring& status, std::vector<std::wstring> reasons) {
+    shownStatus_ = status;
+    shownReasons_ = Lines(reasons);
+    lblLogonStatus.SetText(status);
+    // The reasons below the status, which takes two lines on Windows 8.
+    RECT label, band;
+    ::GetWindowRect(lblLogonStatus.Handle(), &label);
+    ::GetWindowRect(imgLogonBackground.Handle(), &band);
+    ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&label), 2);
+    ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&band), 2);
+    const int room = band.bottom - label.bottom - 5;
+    ::SetWindowPos(lnkLogonReasons.Handle(), nullptr, label.left, label.bottom + 5, 475, room,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    // Reasons that do not fit make way for a link to all of them.
+    lnkLogonReasons.SetText(shownReasons_);
+    while (reasons.size() > 1 && lnkLogonReasons.IdealHeight() > room) {
+        reasons.pop_back();
+        lnkLogonReasons.SetText(Lines(reasons) + L"\n<a id=\"all\">All the reasons...</a>");
+    }
 }
 
 void TForm1::ShowLogonPicture() {
@@ -178,6 +197,9 @@ void TForm1::lnkLogonReasonsClick() {
     if (link == L"switchon") {
         if (!SwitchLogonBackgroundOn())
             failure = L"Unable to switch the custom logon background on.";
+    } else if (link == L"all") {
+        ShowUserMessage(Inform(DescribeLogonBackgroundState(state_)));
+        return;
     } else if (link == L"setaside") {
         std::wstring names;
         for (const std::wstring& name : SetResolutionPicturesAside(state_.resolutionPictures))

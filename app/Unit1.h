@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 extern const std::wstring HomepageUrl;
 extern const std::wstring SocialPageUrl;
@@ -57,6 +58,7 @@ private:
     class TInstallRunning;
     // Reads the state again and shows it; the installed picture is decoded again when its file changed.
     void ReadLogonState();
+    void ShowLogonState(const std::wstring& status, std::vector<std::wstring> reasons);
     void ShowLogonPicture();
     void ShowChangedLogonState(const UserMessage& message);
 

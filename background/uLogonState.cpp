@@ -106,8 +106,7 @@ std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& sta
         reasons.push_back({ReasonKind::Policy, std::wstring(L"A group policy (UseOEMBackground) turns the custom "
                                                             L"background ") +
                                                    (*state.policy ? L"on" : L"off") +
-                                                   L" and rules over this program's switch: change the policy to "
-                                                   L"change that."});
+                                                   L", whatever this program sets: change the policy to change that."});
     else if (state.installed && !state.switchOn)
         reasons.push_back({ReasonKind::SwitchedOff,
                            L"The custom background is switched off (choosing a Windows theme does that), so the "

@@ -6,6 +6,7 @@
 #include "ui/Forms.h"
 #include "ui/Picture.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <vector>
@@ -196,6 +197,27 @@ void TLinkLabel::Show(const std::wstring& text) {
     const LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
     ::SetWindowLongPtrW(handle_, GWL_STYLE, links ? style | WS_TABSTOP : style & ~WS_TABSTOP);
     ::ShowWindow(handle_, text.empty() ? SW_HIDE : SW_SHOWNA);
+}
+
+int TLinkLabel::IdealHeight() const {
+    RECT r;
+    ::GetClientRect(handle_, &r);
+    const int told = static_cast<int>(::SendMessageW(handle_, LM_GETIDEALHEIGHT, static_cast<WPARAM>(r.right), 0));
+    // Wine tells the height of one line only: the text without its markup, wrapped as the control
+    // wraps it, gives the rest.
+    std::wstring text;
+    bool inTag = false;
+    for (const wchar_t c : Text()) {
+        if (c == L'<' || c == L'>')
+            inTag = c == L'<';
+        else if (!inTag)
+            text += c;
+    }
+    WindowDc dc(handle_);
+    const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(handle_, WM_GETFONT, 0, 0)));
+    RECT measured = {0, 0, r.right, 0};
+    ::DrawTextW(dc.Get(), text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    return told > measured.bottom ? told : static_cast<int>(measured.bottom);
 }
 
 void TLinkLabel::LinkClicked(const std::wstring& id) {

@@ -175,6 +175,8 @@ public:
     TLinkLabel() : TControl(TControlKind::Link) {}
     // Shows the text, hidden when empty; a tab stop only while it holds a link.
     void SetText(const std::wstring& text) override;
+    // The height the text takes at the control's width.
+    int IdealHeight() const;
     // The id of the link last clicked, for the click event.
     const std::wstring& ClickedLink() const { return clickedLink_; }
     void LinkClicked(const std::wstring& id);

@@ -81,7 +81,7 @@ bool Contains(const std::wstring& text, const std::wstring& part) { return text.
 // Each machine shows its state, its picture and the sentence of each reason the logon screen would
 // ignore the picture; reading the state changes nothing.
 TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
-    enum class Machine { Nothing, SwitchedOff, Unreadable, Policy, ResolutionPictures, Oversized, Windows8 };
+    enum class Machine { Nothing, SwitchedOff, Unreadable, Policy, ResolutionPictures, Oversized, Everything, Windows8 };
     const struct {
         const char* what;
         Machine machine;
@@ -100,14 +100,16 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
          L"Custom logon background: off; installed picture: " + std::to_wstring(kOldBackground.size()) + L" bytes",
          {L"switched off"}, L"The installed picture cannot be shown", nullptr},
         {"group policy", Machine::Policy, L"Custom logon background: on; installed picture: 400 x 300 pixels",
-         {L"A group policy (UseOEMBackground) turns the custom background off and rules over this program's switch"},
+         {L"A group policy (UseOEMBackground) turns the custom background off, whatever this program sets"},
          L"", nullptr},
         {"resolution pictures", Machine::ResolutionPictures, L"Custom logon background: on",
-         {L"background1024x768.jpg", L"background1920x1080.jpg", L"Move them into the subfolder"}, L"", nullptr},
+         {L"background1024x768.jpg", L"background1920x1080.jpg", L"Move them into \"Set aside by Brisvane\""}, L"", nullptr},
         {"oversized", Machine::Oversized,
          L"Custom logon background: on; installed picture: 6000 x 4000 pixels, " + Utf8ToWide(Bytes(L"huge.jpg")) +
              L" bytes",
          {L"larger than 256000 bytes, which the logon screen refuses"}, L"", nullptr},
+        {"three reasons at once", Machine::Everything, L"Custom logon background: on; installed picture: 6000 x 4000",
+         {L"A group policy", L"All the reasons..."}, L"", L"state-three-reasons"},
         {"Windows 8", Machine::Windows8, L"This is Windows 8 or later, whose logon screen does not use this background.",
          {}, kStockPicture, nullptr},
     };
@@ -136,6 +138,12 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
         case Machine::Oversized:
             InstallPicture(L"huge.jpg", true);
             break;
+        case Machine::Everything:
+            InstallPicture(L"huge.jpg", true);
+            SetRawValue(HKEY_LOCAL_MACHINE, kPolicyKey, L"UseOEMBackground", REG_DWORD, Dword(1), KEY_WOW64_64KEY);
+            WriteBytes(BackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
+            WriteBytes(BackgroundsFolder() + L"background1920x1080.jpg", "stale 1920");
+            break;
         case Machine::Windows8:
             SetRawValue(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Brisvane.exe", L"Version", REG_SZ,
                         std::string(reinterpret_cast<const char*>(L"win10"), sizeof(L"win10")));
@@ -151,6 +159,22 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
         for (const std::wstring& part : c.reasons)
             EXPECT_TRUE(Contains(reasons, part)) << Narrow(reasons);
         EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == c.picture; }, 10000)) << Narrow(Text(app.Picture()));
+        if (c.machine == Machine::Oversized || c.machine == Machine::Everything) {
+            // Decoded after the first paint, however large.
+            EXPECT_TRUE(WaitUntil([&] { return !White(app.PictureColour(80)); }, 20000));
+        }
+        if (c.machine == Machine::Everything) {
+            // What does not fit is one link away, told in full.
+            for (int i = 0; i < 3; ++i)
+                PressKey(app.main, VK_TAB);
+            ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
+            PressKey(app.main, VK_RETURN);
+            const MessageBoxSeen all = WaitForMessageBox(app.program);
+            EXPECT_EQ(all.icon, IDI_INFORMATION);
+            for (const wchar_t* part : {L"A group policy", L"background1024x768.jpg", L"larger than 256000 bytes"})
+                EXPECT_TRUE(Contains(all.text, part)) << Narrow(all.text);
+            Dismiss(all);
+        }
         if (c.machine == Machine::SwitchedOff) {
             // The installed picture, in its own proportions (4:3 in the 16:9 box): white at the edge.
             EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(80)); }, 10000));
