@@ -23,11 +23,6 @@ constexpr UINT WM_READLOGONSTATE = WM_APP + 1;
 constexpr UINT WM_PICTUREDECODED = WM_APP + 2;
 constexpr SIZE kPictureBox = {160, 90};
 
-bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
-    return a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh &&
-           ::CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
-}
-
 } // namespace
 
 // While an install runs, Apply, Restore and browse are disabled, the cursor waits and a request to
@@ -89,17 +84,6 @@ void TForm1::FormCreate() {
     stateReadPosted_ = ::PostMessageW(Handle(), WM_READLOGONSTATE, 0, 0);
 }
 
-namespace {
-
-std::wstring Lines(const std::vector<std::wstring>& lines) {
-    std::wstring text;
-    for (const std::wstring& line : lines)
-        text += (text.empty() ? L"" : L"\n") + line;
-    return text;
-}
-
-} // namespace
-
 void TForm1::ReadLogonState() {
     state_ = ReadLogonBackgroundState();
     std::wstring status = LogonStatusLine(state_);
@@ -115,26 +99,24 @@ void TForm1::ReadLogonState() {
             reasons.push_back(reason.text);
     }
     // Unchanged, nothing is touched: activation reads the state again every time.
-    if (status != shownStatus_ || Lines(reasons) != shownReasons_)
+    if (status != lblLogonStatus.Text() || Join(reasons, L"\n") != shownReasons_)
         ShowLogonState(status, reasons);
 
-    WIN32_FILE_ATTRIBUTE_DATA file = {};
-    const std::wstring installed = LogonBackgroundFile();
-    if (!state_.installed || !::GetFileAttributesExW(installed.c_str(), GetFileExInfoStandard, &file)) {
-        installedFile_ = {};
+    // The picture is decoded again only when its file has changed.
+    const std::pair installed = {state_.bytes, state_.written};
+    if (!state_.installed) {
         installedPicture_.Reset();
         installedRequest_ = 0;
-    } else if (!SameFile(file, installedFile_)) {
-        installedFile_ = file;
+    } else if (installed != decodedInstalled_) {
         installedUnreadable_ = false;
-        installedRequest_ = pictures_->Load(installed, kPictureBox);
+        installedRequest_ = pictures_->Load(LogonBackgroundFile(), kPictureBox);
     }
+    decodedInstalled_ = installed;
     ShowLogonPicture();
 }
 
 void TForm1::ShowLogonState(const std::wstring& status, std::vector<std::wstring> reasons) {
-    shownStatus_ = status;
-    shownReasons_ = Lines(reasons);
+    shownReasons_ = Join(reasons, L"\n");
     lblLogonStatus.SetText(status);
     // The reasons below the status, which takes two lines on Windows 8.
     RECT label, band;
@@ -149,7 +131,7 @@ void TForm1::ShowLogonState(const std::wstring& status, std::vector<std::wstring
     lnkLogonReasons.SetText(shownReasons_);
     while (reasons.size() > 1 && lnkLogonReasons.IdealHeight() > room) {
         reasons.pop_back();
-        lnkLogonReasons.SetText(Lines(reasons) + L"\n<a id=\"all\">All the reasons...</a>");
+        lnkLogonReasons.SetText(Join(reasons, L"\n") + L"\n<a id=\"all\">All the reasons...</a>");
     }
 }
 
@@ -166,10 +148,7 @@ void TForm1::ShowLogonPicture() {
     } else if (installedUnreadable_) {
         text = L"The installed picture cannot be shown";
     }
-    if (picture != shownPicture_ || text != imgLogonBackground.Text()) {
-        shownPicture_ = picture;
-        imgLogonBackground.SetPicture(picture, text);
-    }
+    imgLogonBackground.SetPicture(picture, text);
 }
 
 // A file box that names an image shows it as the conversion will make it: in the screen's shape. Even
@@ -181,7 +160,6 @@ void TForm1::Edit2Change() {
     previewFile_ = image;
     previewRequest_ = 0;
     if (image.empty()) {
-        shownPicture_ = nullptr;
         previewPicture_.Reset();
         ShowLogonPicture();
         return;
@@ -195,15 +173,13 @@ void TForm1::lnkLogonReasonsClick() {
     const std::wstring link = lnkLogonReasons.ClickedLink();
     std::wstring failure;
     if (link == L"switchon") {
-        if (!SwitchLogonBackgroundOn())
+        if (!SetLogonBackgroundSwitch(true))
             failure = L"Unable to switch the custom logon background on.";
     } else if (link == L"all") {
         ShowUserMessage(Inform(DescribeLogonBackgroundState(state_)));
         return;
     } else if (link == L"setaside") {
-        std::wstring names;
-        for (const std::wstring& name : SetResolutionPicturesAside(state_.resolutionPictures))
-            names += (names.empty() ? L"" : L", ") + name;
+        const std::wstring names = Join(SetResolutionPicturesAside(state_.resolutionPictures), L", ");
         std::wstring aside = AsTheUserKnowsIt(SetAsideFolder());
         aside.pop_back(); // without its closing backslash
         if (!names.empty())
@@ -216,10 +192,8 @@ void TForm1::lnkLogonReasonsClick() {
 
 // After Apply and Restore the picture shows what is installed, until the file box changes again.
 void TForm1::ShowChangedLogonState(const UserMessage& message) {
-    shownPicture_ = nullptr; // a new picture may come with the handle of a deleted one
     previewPicture_.Reset();
     previewRequest_ = 0;
-    installedFile_ = {};
     ReadLogonState();
     ShowUserMessage(message);
 }
@@ -301,8 +275,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ReadLogonState();
         return 0;
     case WM_PICTUREDECODED: {
-        UniqueBitmap picture = pictures_->Take(lParam);
-        shownPicture_ = nullptr; // shown again, whatever its handle
+        UniqueBitmap picture = pictures_->Take();
         if (wParam == installedRequest_) {
             installedRequest_ = 0;
             installedUnreadable_ = !picture;

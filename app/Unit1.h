@@ -65,13 +65,12 @@ private:
     LogonBackgroundState state_;
     std::unique_ptr<TPictureLoader> pictures_;
     bool stateReadPosted_ = false;
-    WIN32_FILE_ATTRIBUTE_DATA installedFile_{}; // when the installed picture was last decoded
+    std::pair<int64_t, uint64_t> decodedInstalled_{-1, 0}; // bytes and write time of the picture last decoded
     unsigned installedRequest_ = 0, previewRequest_ = 0; // the decodings awaited
     UniqueBitmap installedPicture_, previewPicture_;
     bool installedUnreadable_ = false;
     std::wstring previewFile_; // the image the file box names
-    std::wstring shownStatus_, shownReasons_;
-    HBITMAP shownPicture_ = nullptr;
+    std::wstring shownReasons_; // all of them, also when some did not fit
     bool installing_ = false;
     bool waitCursor_ = false;
     bool closeRequested_ = false;

@@ -102,7 +102,14 @@ std::wstring LogonSystemDir() {
     return dir + L"Sysnative\\";
 }
 
-std::wstring LogonBackgroundFile() { return LogonSystemDir() + L"oobe\\info\\backgrounds\\backgroundDefault.jpg"; }
+std::wstring LogonBackgroundsFolder() { return LogonSystemDir() + L"oobe\\info\\backgrounds\\"; }
+
+std::wstring LogonBackgroundFile() { return LogonBackgroundsFolder() + L"backgroundDefault.jpg"; }
+
+bool SetLogonBackgroundSwitch(bool on) {
+    return RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, on ? 1 : 0,
+                           LogonBackgroundView);
+}
 
 std::wstring ConvertedImageFile() { return GetTempDir() + L"000wallpapernew.jpg"; }
 
@@ -160,7 +167,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     if (GetFileSizeByName(converted) > 256000)
         return Warn(L"The converted image file is too big, the limit is 256 KB.", Outcome::TooBig);
     const std::wstring kNotSaved = L"Failed to saved the new Windows logon background.";
-    if (!RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView))
+    if (!SetLogonBackgroundSwitch(true))
         return Warn(kNotSaved, Outcome::RegistryError);
     if (!PutInPlace(converted, LogonBackgroundFile()))
         return Warn(kNotSaved, Outcome::NotSaved);
@@ -168,8 +175,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
 }
 
 UserMessage RestoreLogonBackground() {
-    const bool switchedOff =
-        RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 0, LogonBackgroundView);
+    const bool switchedOff = SetLogonBackgroundSwitch(false);
     const std::wstring file = LogonBackgroundFile();
     const bool removed = !FileExists(file) || ::DeleteFileW(file.c_str());
     if (switchedOff && removed)

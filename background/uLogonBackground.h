@@ -17,6 +17,8 @@ inline constexpr REGSAM LogonBackgroundView = KEY_WOW64_64KEY;
 // The system folder the logon screen reads, with a trailing "\". A 32-bit program on 64-bit
 // Windows reaches it through "Sysnative", past the redirection to SysWOW64.
 std::wstring LogonSystemDir();
+// The folder the logon screen takes its pictures from, with a trailing "\", and the picture it shows.
+std::wstring LogonBackgroundsFolder();
 std::wstring LogonBackgroundFile();
 // A path under the logon screen's system folder as the user knows it: under "system32", not under
 // the "Sysnative" alias a 32-bit program on 64-bit Windows reaches it by.
@@ -32,6 +34,10 @@ std::wstring ConverterArguments(const std::wstring& imagePath, int width, int he
 // The converter command run by cmd.exe, for an image given by its full path.
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath, int width,
                                    int height);
+
+// Sets OEMBackground, and nothing else; false when its key can be neither opened nor created.
+// Registry errors are raised.
+bool SetLogonBackgroundSwitch(bool on);
 
 // Converts the image named in the file box and installs it. Registry errors are raised.
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText,

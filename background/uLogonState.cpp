@@ -2,7 +2,6 @@
 
 #include "background/uLogonBackground.h"
 #include "common/Handles.h"
-#include "common/uRegistryFunctions.h"
 
 #include <cwctype>
 #include <tuple>
@@ -50,10 +49,12 @@ bool Windows8OrLater() {
     return version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
 }
 
-// The folder of the installed picture, with a trailing "\".
-std::wstring BackgroundsFolder() {
-    const std::wstring file = LogonBackgroundFile();
-    return file.substr(0, file.find_last_of(L'\\') + 1);
+// The installed picture's size, in pixels when its header tells them, and in bytes.
+std::wstring PictureSizes(const LogonBackgroundState& state) {
+    std::wstring text;
+    if (state.width > 0)
+        text = std::to_wstring(state.width) + L" x " + std::to_wstring(state.height) + L" pixels, ";
+    return text + std::to_wstring(state.bytes) + L" bytes";
 }
 
 } // namespace
@@ -80,14 +81,20 @@ LogonBackgroundState ReadLogonBackgroundState() {
     LogonBackgroundState state;
     state.switchOn = ReadDword(LogonBackgroundKey, LogonBackgroundValue).value_or(0) != 0;
     const std::wstring file = LogonBackgroundFile();
-    state.bytes = FileExists(file) ? GetFileSizeByName(file) : -1;
-    state.installed = state.bytes >= 0;
-    if (state.installed)
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    state.installed = ::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) &&
+                      !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                      (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || FileExists(file));
+    if (state.installed) {
+        state.bytes = static_cast<int64_t>(static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+        state.written = static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+                        data.ftLastWriteTime.dwLowDateTime;
         std::tie(state.width, state.height) = JpegSize(file);
+    }
     if (const auto policy = ReadDword(L"Software\\Policies\\Microsoft\\Windows\\System", L"UseOEMBackground"))
         state.policy = *policy != 0;
 
-    const std::wstring folder = BackgroundsFolder();
+    const std::wstring folder = LogonBackgroundsFolder();
     WIN32_FIND_DATAW found;
     UniqueFind find(::FindFirstFileW((folder + L"background*.jpg").c_str(), &found));
     for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &found))
@@ -111,14 +118,10 @@ std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& sta
         reasons.push_back({ReasonKind::SwitchedOff,
                            L"The custom background is switched off (choosing a Windows theme does that), so the "
                            L"logon screen shows the stock picture: switch it on to show yours."});
-    if (!state.resolutionPictures.empty()) {
-        std::wstring names;
-        for (const std::wstring& name : state.resolutionPictures)
-            names += (names.empty() ? L"" : L", ") + name;
+    if (!state.resolutionPictures.empty())
         reasons.push_back({ReasonKind::ResolutionPictures,
-                           L"Windows shows " + names +
+                           L"Windows shows " + Join(state.resolutionPictures, L", ") +
                                L" instead on screens of that size: move them out of the backgrounds folder."});
-    }
     if (state.installed && state.bytes > 256000)
         reasons.push_back({ReasonKind::TooBig, L"The installed picture is larger than 256000 bytes, which the logon "
                                                L"screen refuses: apply it again to make it smaller."});
@@ -126,38 +129,25 @@ std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& sta
 }
 
 std::wstring LogonStatusLine(const LogonBackgroundState& state) {
-    std::wstring line = std::wstring(L"Custom logon background: ") + (state.switchOn ? L"on" : L"off");
-    if (!state.installed)
-        return line + L"; installed picture: none, the stock picture shows";
-    line += L"; installed picture: ";
-    if (state.width > 0)
-        line += std::to_wstring(state.width) + L" x " + std::to_wstring(state.height) + L" pixels, ";
-    return line + std::to_wstring(state.bytes) + L" bytes";
+    return std::wstring(L"Custom logon background: ") + (state.switchOn ? L"on" : L"off") +
+           L"; installed picture: " + (state.installed ? PictureSizes(state) : L"none, the stock picture shows");
 }
 
 std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state) {
     std::wstring text = std::wstring(L"Custom logon background: ") + (state.switchOn ? L"on" : L"off") + L"\n";
-    if (!state.installed) {
-        text += L"Installed picture: none, the stock picture shows\n";
-    } else {
-        text += L"Installed picture: " + GetSystemDir() + L"oobe\\info\\backgrounds\\backgroundDefault.jpg, ";
-        if (state.width > 0)
-            text += std::to_wstring(state.width) + L" x " + std::to_wstring(state.height) + L" pixels, ";
-        text += std::to_wstring(state.bytes) + L" bytes\n";
-    }
+    text += L"Installed picture: " +
+            (state.installed ? AsTheUserKnowsIt(LogonBackgroundFile()) + L", " + PictureSizes(state)
+                             : L"none, the stock picture shows") +
+            L"\n";
     for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state))
         text += reason.text + L"\n";
     return text;
 }
 
-bool SwitchLogonBackgroundOn() {
-    return RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView);
-}
-
-std::wstring SetAsideFolder() { return BackgroundsFolder() + SetAsideFolderName + L"\\"; }
+std::wstring SetAsideFolder() { return LogonBackgroundsFolder() + SetAsideFolderName + L"\\"; }
 
 std::vector<std::wstring> SetResolutionPicturesAside(const std::vector<std::wstring>& names) {
-    const std::wstring from = BackgroundsFolder(), to = SetAsideFolder();
+    const std::wstring from = LogonBackgroundsFolder(), to = SetAsideFolder();
     ::CreateDirectoryW(to.c_str(), nullptr);
     std::vector<std::wstring> notMoved;
     for (const std::wstring& name : names) {

@@ -12,6 +12,7 @@ struct LogonBackgroundState {
     bool switchOn = false; // OEMBackground, in the registry view the logon screen reads
     bool installed = false; // backgroundDefault.jpg is there
     int64_t bytes = -1; // its size
+    uint64_t written = 0; // when it was last written, as a FILETIME
     int width = 0, height = 0; // its size in pixels; 0 when its header tells none
     std::optional<bool> policy; // UseOEMBackground, when a group policy sets it
     std::vector<std::wstring> resolutionPictures; // background<W>x<H>.jpg beside it, which Windows prefers
@@ -37,9 +38,6 @@ std::wstring LogonStatusLine(const LogonBackgroundState& state);
 
 // The state in a few lines: the switch, the picture and the reasons, each line ended by "\n".
 std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state);
-
-// Sets OEMBackground to 1 and nothing else; false when its key can be neither opened nor created.
-bool SwitchLogonBackgroundOn();
 
 // Where resolution pictures are moved out of the logon screen's way: a subfolder of its folder.
 inline constexpr wchar_t SetAsideFolderName[] = L"Set aside by Brisvane";

@@ -5,7 +5,6 @@
 // and the time from activating its window to the state it shows being read again.
 #include "background/uLogonBackground.h"
 #include "common/Handles.h"
-#include "common/uRegistryFunctions.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -133,16 +132,15 @@ std::wstring FileName(const std::wstring& path) { return path.substr(path.find_l
 
 // The machine as the logon-state figures need it: a picture installed and switched on, or nothing.
 void InstallPicture(const std::wstring& jpeg) {
-    const std::wstring info = LogonSystemDir() + L"oobe\\info";
-    ::CreateDirectoryW(info.c_str(), nullptr);
-    ::CreateDirectoryW((info + L"\\backgrounds").c_str(), nullptr);
+    ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
+    ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
     ::CopyFileW(jpeg.c_str(), LogonBackgroundFile().c_str(), FALSE);
-    RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 1, LogonBackgroundView);
+    SetLogonBackgroundSwitch(true);
 }
 
 void RemovePicture() {
     ::DeleteFileW(LogonBackgroundFile().c_str());
-    RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, 0, LogonBackgroundView);
+    SetLogonBackgroundSwitch(false);
 }
 
 std::wstring TextOf(HWND window) {
@@ -211,7 +209,7 @@ int BenchLogonState(const std::wstring& program, const std::wstring& jpeg, int r
         const bool on = run % 2 != 0;
         if (!MakeForeground(other))
             break;
-        RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, on ? 1 : 0, LogonBackgroundView);
+        SetLogonBackgroundSwitch(on);
         const double start = Now();
         ::SetForegroundWindow(main);
         const double ms = WaitForStatus(main, on ? L"Custom logon background: on" : L"Custom logon background: off",

@@ -107,6 +107,13 @@ void ShellOpen(const std::wstring& target) {
         late::ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
+std::wstring Join(const std::vector<std::wstring>& texts, const std::wstring& separator) {
+    std::wstring joined;
+    for (const std::wstring& text : texts)
+        joined += (joined.empty() ? L"" : separator) + text;
+    return joined;
+}
+
 std::wstring Trim(const std::wstring& text) {
     const auto blank = [](wchar_t c) { return c <= L' '; };
     size_t first = 0, last = text.size();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 // Folder results end with one "\" so that names can be appended directly.
@@ -23,6 +24,8 @@ bool DirectoryExists(const std::wstring& path);
 // Hands a document or web address to the shell; failures are ignored.
 void ShellOpen(const std::wstring& target);
 
+// The texts one after another, with the separator between them.
+std::wstring Join(const std::vector<std::wstring>& texts, const std::wstring& separator);
 // Removes leading and trailing blanks and control characters.
 std::wstring Trim(const std::wstring& text);
 // Every occurrence of `from` (letter case ignored) replaced by `to`, scanning left to right.

@@ -42,7 +42,7 @@ protected:
     // An earlier install, with the custom background switched off since.
     static void PutOldBackground(const std::string& bytes = kOldBackground) {
         ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
-        ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
+        ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
         WriteBytes(LogonBackgroundFile(), bytes);
         SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0),
                     KEY_WOW64_64KEY);

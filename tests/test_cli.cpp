@@ -264,7 +264,7 @@ TEST_F(CommandLine, StatusTellsWhyThePictureMightNotShow) {
         if (c.machine == Machine::Policy)
             SetRawValue(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Microsoft\\Windows\\System", L"UseOEMBackground",
                         REG_DWORD, Dword(0), KEY_WOW64_64KEY);
-        const std::wstring folder = LogonSystemDir() + L"oobe\\info\\backgrounds\\";
+        const std::wstring folder = LogonBackgroundsFolder();
         if (c.machine == Machine::ResolutionPictures)
             for (const wchar_t* name : {L"background1920x1080.jpg", L"background1024x768.jpg"})
                 WriteBytes(folder + name, "stale");

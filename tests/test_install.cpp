@@ -459,7 +459,7 @@ TEST_F(Install, RestoreWithNothingInstalledCreatesTheKeyWithTheSwitchOff) {
 // stays where it is and is named.
 TEST_F(Install, ResolutionPicturesAreSetAsideWithoutLosingAny) {
     PutOldBackground();
-    const std::wstring folder = LogonSystemDir() + L"oobe\\info\\backgrounds\\";
+    const std::wstring folder = LogonBackgroundsFolder();
     const std::wstring aside = SetAsideFolder();
     WriteBytes(folder + L"background800x600.jpg", "800");
     WriteBytes(folder + L"background1280x1024.jpg", "1280 new");

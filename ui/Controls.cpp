@@ -132,8 +132,9 @@ void TImage::Load(const TPictureDescription& picture) {
 
 void TImage::SetPicture(HBITMAP bitmap, const std::wstring& text) {
     bitmap_ = bitmap;
-    TControl::SetText(text);
-    ::InvalidateRect(handle_, nullptr, TRUE);
+    if (text != Text())
+        TControl::SetText(text);
+    ::InvalidateRect(handle_, nullptr, FALSE); // Paint covers all of it: nothing flickers
 }
 
 // A designed picture is drawn at the top left, unscaled.

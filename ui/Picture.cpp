@@ -106,71 +106,63 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions)
 
 namespace {
 
-struct PictureJob {
-    HWND window;
-    UINT message;
-    TPictureLoader::Request request;
-};
-
 DWORD WINAPI DecodePictureThreadProc(LPVOID parameter) {
-    const std::unique_ptr<PictureJob> job(static_cast<PictureJob*>(parameter));
-    UniqueBitmap picture;
+    const std::unique_ptr<std::shared_ptr<TPictureLoader::Job>> owned(
+        static_cast<std::shared_ptr<TPictureLoader::Job>*>(parameter));
+    TPictureLoader::Job& job = **owned;
     try {
         const bool com = late::CoInitializeEx && late::CoUninitialize &&
                          SUCCEEDED(late::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-        picture = DecodePicture(job->request.path, job->request.box, job->request.proportions);
+        job.picture = DecodePicture(job.path, job.box, job.proportions);
         if (com)
             late::CoUninitialize();
     } catch (...) {
         // Out of memory: no picture.
     }
-    // Once posted, the picture is the window's; with the window gone, it is deleted here.
-    if (::PostMessageW(job->window, job->message, job->request.number, reinterpret_cast<LPARAM>(picture.Get())))
-        picture.Release();
+    ::PostMessageW(job.window, job.message, job.number, 0);
     return 0;
 }
 
 } // namespace
 
 TPictureLoader::~TPictureLoader() {
-    // The worker holds nothing of ours, and a decode stalled on a network path must not keep the program
-    // from ending: it gets a moment to finish, then is left to the end of the process.
+    // A decode stalled on a network path must not keep the program from ending: the worker gets a
+    // moment, then is left to the end of the process, keeping its job alive by itself.
     if (worker_)
         ::WaitForSingleObject(worker_.Get(), 2000);
 }
 
 unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportions) {
-    const Request request = {++last_, path, box, proportions};
-    if (worker_) {
-        next_ = request;
-        waiting_ = true;
-    } else {
-        Start(request);
-    }
-    return request.number;
+    auto job = std::make_shared<Job>(Job{window_, message_, ++last_, path, box, proportions, {}});
+    if (current_)
+        next_ = std::move(job);
+    else
+        Start(std::move(job));
+    return last_;
 }
 
-UniqueBitmap TPictureLoader::Take(LPARAM bitmap) {
-    UniqueBitmap picture(reinterpret_cast<HBITMAP>(bitmap));
-    if (worker_) {
-        // It posted its last word; it is ending now.
-        ::WaitForSingleObject(worker_.Get(), INFINITE);
+UniqueBitmap TPictureLoader::Take() {
+    UniqueBitmap picture;
+    if (current_) {
+        // It has posted its last word and is ending; once it has, its picture is ours to read.
+        if (worker_)
+            ::WaitForSingleObject(worker_.Get(), INFINITE);
         worker_.Reset();
+        picture = std::move(current_->picture);
+        current_.reset();
     }
-    if (waiting_) {
-        waiting_ = false;
-        Start(next_);
-    }
+    if (next_)
+        Start(std::move(next_));
     return picture;
 }
 
-void TPictureLoader::Start(const Request& request) {
-    auto job = std::make_unique<PictureJob>(PictureJob{window_, message_, request});
-    worker_.Reset(::CreateThread(nullptr, 0, DecodePictureThreadProc, job.get(), 0, nullptr));
-    if (worker_) {
-        job.release(); // the worker owns it now
-        return;
-    }
-    // No thread: the request is answered at once, without a picture.
-    ::PostMessageW(window_, message_, request.number, 0);
+void TPictureLoader::Start(std::shared_ptr<Job> job) {
+    current_ = job;
+    next_.reset();
+    auto parameter = std::make_unique<std::shared_ptr<Job>>(std::move(job));
+    worker_.Reset(::CreateThread(nullptr, 0, DecodePictureThreadProc, parameter.get(), 0, nullptr));
+    if (worker_)
+        parameter.release(); // the worker owns it now
+    else
+        ::PostMessageW(window_, message_, current_->number, 0); // answered at once, without a picture
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 // A PNG held as RCDATA, as a 32-bit icon of the picture's own size. The system decodes it as it does
@@ -21,9 +22,9 @@ SIZE FitInBox(SIZE proportions, SIZE box);
 UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions = {});
 
 // Decodes picture files on a worker thread, one at a time, so that a large one never holds up the
-// window. Each picture is posted to the window as `message`, with the request's number as wParam and
-// the HBITMAP (0 when the file could not be decoded) as lParam, which goes to Take. A request made
-// while another is decoded waits, in place of any request that waited before it.
+// window. When a picture is ready, `message` is posted to the window with the request's number as
+// wParam; Take then hands the picture over. A request made while another is decoded waits, in place
+// of any request that waited before it. A picture nobody takes is deleted with the loader.
 class TPictureLoader {
 public:
     TPictureLoader(HWND window, UINT message) : window_(window), message_(message) {}
@@ -34,22 +35,27 @@ public:
 
     // Returns the request's number.
     unsigned Load(const std::wstring& path, SIZE box, SIZE proportions = {});
-    // The picture of a posted message; then starts the request that waits.
-    UniqueBitmap Take(LPARAM bitmap);
+    // The picture of the posted request, empty when its file could not be decoded; then starts the
+    // request that waits.
+    UniqueBitmap Take();
 
-    struct Request {
+    // What the worker shares with the loader; the last of the two to let go deletes it.
+    struct Job {
+        HWND window;
+        UINT message;
         unsigned number;
         std::wstring path;
         SIZE box, proportions;
+        UniqueBitmap picture; // set by the worker before it posts
     };
 
 private:
-    void Start(const Request& request);
+    void Start(std::shared_ptr<Job> job);
 
     HWND window_;
     UINT message_;
     unsigned last_ = 0;
-    UniqueKernelHandle worker_; // the thread decoding now
-    bool waiting_ = false;
-    Request next_{};
+    std::shared_ptr<Job> current_; // decoding, or decoded and not yet taken
+    UniqueKernelHandle worker_;
+    std::shared_ptr<Job> next_; // waiting
 };

@@ -15,12 +15,10 @@ const std::wstring kNothingInstalled = L"Custom logon background: off; installed
 const std::wstring kStockPicture = L"Stock picture: no custom background is installed";
 const wchar_t kPolicyKey[] = L"Software\\Policies\\Microsoft\\Windows\\System";
 
-std::wstring BackgroundsFolder() { return LogonSystemDir() + L"oobe\\info\\backgrounds\\"; }
-
 // A real JPEG as the installed picture.
 void InstallPicture(const std::wstring& fixture, bool switchOn) {
     ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
-    ::CreateDirectoryW(BackgroundsFolder().c_str(), nullptr);
+    ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
     ASSERT_TRUE(::CopyFileW(Fixture(fixture).c_str(), LogonBackgroundFile().c_str(), FALSE));
     SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(switchOn ? 1 : 0),
                 KEY_WOW64_64KEY);
@@ -132,8 +130,8 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
             break;
         case Machine::ResolutionPictures:
             InstallPicture(L"red.jpg", true);
-            WriteBytes(BackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
-            WriteBytes(BackgroundsFolder() + L"background1920x1080.jpg", "stale 1920");
+            WriteBytes(LogonBackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
+            WriteBytes(LogonBackgroundsFolder() + L"background1920x1080.jpg", "stale 1920");
             break;
         case Machine::Oversized:
             InstallPicture(L"huge.jpg", true);
@@ -141,8 +139,8 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
         case Machine::Everything:
             InstallPicture(L"huge.jpg", true);
             SetRawValue(HKEY_LOCAL_MACHINE, kPolicyKey, L"UseOEMBackground", REG_DWORD, Dword(1), KEY_WOW64_64KEY);
-            WriteBytes(BackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
-            WriteBytes(BackgroundsFolder() + L"background1920x1080.jpg", "stale 1920");
+            WriteBytes(LogonBackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
+            WriteBytes(LogonBackgroundsFolder() + L"background1920x1080.jpg", "stale 1920");
             break;
         case Machine::Windows8:
             SetRawValue(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Brisvane.exe", L"Version", REG_SZ,
@@ -220,9 +218,9 @@ TEST_F(LogonState, SwitchOnSetsTheSwitchOnly) {
 
 TEST_F(LogonState, ResolutionPicturesAreMovedAsideIntact) {
     InstallPicture(L"red.jpg", true);
-    const std::wstring aside = BackgroundsFolder() + SetAsideFolderName + L"\\";
-    WriteBytes(BackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
-    WriteBytes(BackgroundsFolder() + L"Background1920x1080.JPG", "stale 1920");
+    const std::wstring aside = LogonBackgroundsFolder() + SetAsideFolderName + L"\\";
+    WriteBytes(LogonBackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
+    WriteBytes(LogonBackgroundsFolder() + L"Background1920x1080.JPG", "stale 1920");
     // Set aside before: never overwritten.
     ::CreateDirectoryW(aside.c_str(), nullptr);
     WriteBytes(aside + L"background1024x768.jpg", "set aside earlier");
@@ -235,8 +233,8 @@ TEST_F(LogonState, ResolutionPicturesAreMovedAsideIntact) {
     PressKey(app.main, VK_RETURN);
     EXPECT_TRUE(WaitUntil([&] { return app.ReasonsShown().empty(); }, 10000)) << Narrow(app.ReasonsShown());
 
-    EXPECT_FALSE(FileExists(BackgroundsFolder() + L"background1024x768.jpg"));
-    EXPECT_FALSE(FileExists(BackgroundsFolder() + L"Background1920x1080.JPG"));
+    EXPECT_FALSE(FileExists(LogonBackgroundsFolder() + L"background1024x768.jpg"));
+    EXPECT_FALSE(FileExists(LogonBackgroundsFolder() + L"Background1920x1080.JPG"));
     EXPECT_EQ(ReadBytes(aside + L"background1024x768.jpg"), "set aside earlier");
     EXPECT_EQ(ReadBytes(aside + L"background1024x768 (2).jpg"), "stale 1024");
     EXPECT_EQ(ReadBytes(aside + L"Background1920x1080.JPG"), "stale 1920");
