@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,26 @@ UniqueIcon LoadPngResource(int resourceId, SIZE& size) {
     return icon;
 }
 
+namespace {
+
+// Pictures larger than this are not shown: a preview is not worth that much memory.
+constexpr LONGLONG kMaxPictureFile = 128LL * 1024 * 1024;
+
+bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes) {
+    const UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER size = {};
+    if (!file || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxPictureFile)
+        return false;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    return ::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+           got == bytes.size();
+}
+
+} // namespace
+
 SIZE FitInBox(SIZE proportions, SIZE box) {
     if (proportions.cx <= 0 || proportions.cy <= 0)
         return box;
@@ -51,16 +72,22 @@ SIZE FitInBox(SIZE proportions, SIZE box) {
 }
 
 UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions) {
-    if (!late::CoCreateInstance)
+    // Decoded from a copy in memory: the file is open only while it is read, and even then may be
+    // deleted or replaced, so that showing the installed picture never makes a restore fail.
+    std::vector<BYTE> file;
+    if (!late::CoCreateInstance || !ReadWholeFile(path, file))
         return {};
     UniqueCom<IWICImagingFactory> factory;
+    UniqueCom<IWICStream> stream;
     UniqueCom<IWICBitmapDecoder> decoder;
     UniqueCom<IWICBitmapFrameDecode> frame;
     UINT width = 0, height = 0;
     if (FAILED(late::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                       __uuidof(IWICImagingFactory), reinterpret_cast<void**>(factory.Receive()))) ||
-        FAILED(factory.Get()->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                        WICDecodeMetadataCacheOnDemand, decoder.Receive())) ||
+        FAILED(factory.Get()->CreateStream(stream.Receive())) ||
+        FAILED(stream.Get()->InitializeFromMemory(file.data(), static_cast<DWORD>(file.size()))) ||
+        FAILED(factory.Get()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                      decoder.Receive())) ||
         FAILED(decoder.Get()->GetFrame(0, frame.Receive())) || FAILED(frame.Get()->GetSize(&width, &height)) ||
         width == 0 || height == 0)
         return {};

@@ -281,6 +281,23 @@ TEST_F(LogonState, PreviewThenApplyThenRestore) {
     EXPECT_TRUE(app.Ends());
 }
 
+// Reading the installed picture for its thumbnail never stands in the way of removing it.
+TEST_F(LogonState, RestoreWhileTheInstalledPictureIsDecoded) {
+    InstallPicture(L"huge.jpg", true);
+    App app;
+    // The state is read, and the 24-megapixel picture's decoding started, right after the first paint;
+    // the click comes next, while it is decoded.
+    ASSERT_TRUE(app.main);
+    Click(FindControl(app.main, L"Button", L"Restore Original Image"));
+    const MessageBoxSeen restored = WaitForMessageBox(app.program);
+    ExpectUserMessage(restored, IDI_INFORMATION, L"The original logon background has been restored.");
+    Dismiss(restored);
+    EXPECT_FALSE(FileExists(LogonBackgroundFile()));
+    EXPECT_TRUE(app.Shows(kNothingInstalled));
+    EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == kStockPicture; }, 20000));
+    EXPECT_TRUE(app.Ends());
+}
+
 // Another tool changes the machine while the window is in the background: activation shows it.
 TEST_F(LogonState, ActivationShowsChangesMadeElsewhere) {
     InstallPicture(L"red.jpg", true);
