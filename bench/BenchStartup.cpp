@@ -207,24 +207,26 @@ int BenchLogonState(const std::wstring& program, const std::wstring& jpeg, int r
     std::vector<double> refresh;
     for (int run = 0; run < runs; ++run) {
         const bool on = run % 2 != 0;
-        if (!MakeForeground(other))
+        if (!MakeForeground(other)) {
+            std::wprintf(L"logon state: the other window could not be brought to the front\n");
             break;
+        }
         SetLogonBackgroundSwitch(on);
         const double start = Now();
         ::SetForegroundWindow(main);
         const double ms = WaitForStatus(main, on ? L"Custom logon background: on" : L"Custom logon background: off",
                                         start);
-        if (ms < 0)
+        if (ms < 0) {
+            std::wprintf(L"logon state: the window did not show the changed state after activation\n");
             break;
+        }
         refresh.push_back(ms);
     }
     ::DestroyWindow(other);
     ::PostMessageW(main, WM_CLOSE, 0, 0);
     RemovePicture();
-    if (refresh.size() != static_cast<size_t>(runs)) {
-        std::wprintf(L"logon state: the window did not show the changed state after activation\n");
+    if (refresh.size() != static_cast<size_t>(runs))
         return 1;
-    }
     const auto [fastest, slowest] = std::minmax_element(refresh.begin(), refresh.end());
     std::wprintf(L"logon state: activation to refreshed state %.1f ms (%.1f to %.1f)\n", Median(refresh), *fastest,
                  *slowest);

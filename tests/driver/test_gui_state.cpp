@@ -59,6 +59,16 @@ protected:
         bool Shows(const std::wstring& statusPrefix) const {
             return WaitUntil([&] { return Text(Status()).rfind(statusPrefix, 0) == 0; }, 10000);
         }
+        // Presses Restore Original Image, dismisses its message and returns what it said, once the band
+        // shows the stock picture.
+        MessageBoxSeen Restore() const {
+            Click(FindControl(main, L"Button", L"Restore Original Image"));
+            const MessageBoxSeen box = WaitForMessageBox(program);
+            Dismiss(box);
+            EXPECT_TRUE(Shows(kNothingInstalled));
+            EXPECT_TRUE(WaitUntil([&] { return Text(Picture()) == kStockPicture; }, 20000));
+            return box;
+        }
         bool Ends() {
             ::PostMessageW(main, WM_CLOSE, 0, 0);
             DWORD code = 1;
@@ -273,11 +283,7 @@ TEST_F(LogonState, PreviewThenApplyThenRestore) {
     EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()).empty(); }, 10000));
     EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(80)); }, 5000));
 
-    Click(FindControl(app.main, L"Button", L"Restore Original Image"));
-    const MessageBoxSeen restored = WaitForMessageBox(app.program);
-    Dismiss(restored);
-    EXPECT_TRUE(app.Shows(kNothingInstalled));
-    EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == kStockPicture; }, 10000));
+    ExpectUserMessage(app.Restore(), IDI_INFORMATION, L"The original logon background has been restored.");
     EXPECT_TRUE(app.Ends());
 }
 
@@ -288,13 +294,8 @@ TEST_F(LogonState, RestoreWhileTheInstalledPictureIsDecoded) {
     // The state is read, and the 24-megapixel picture's decoding started, right after the first paint;
     // the click comes next, while it is decoded.
     ASSERT_TRUE(app.main);
-    Click(FindControl(app.main, L"Button", L"Restore Original Image"));
-    const MessageBoxSeen restored = WaitForMessageBox(app.program);
-    ExpectUserMessage(restored, IDI_INFORMATION, L"The original logon background has been restored.");
-    Dismiss(restored);
+    ExpectUserMessage(app.Restore(), IDI_INFORMATION, L"The original logon background has been restored.");
     EXPECT_FALSE(FileExists(LogonBackgroundFile()));
-    EXPECT_TRUE(app.Shows(kNothingInstalled));
-    EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == kStockPicture; }, 20000));
     EXPECT_TRUE(app.Ends());
 }
 
