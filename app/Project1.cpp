@@ -2,6 +2,7 @@
 // given switches, the command line without a window.
 #include "app/Unit1.h"
 #include "app/uCommandLine.h"
+#include "settings/Preferences.h"
 #include "settings/uFrmSettings.h"
 #include "ui/Application.h"
 #include "update/uFrmUpdate.h"
@@ -20,6 +21,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Neither is shown at start-up: the main window paints first.
     Application.CreateFormAfterShow(FrmSettings);
     Application.CreateFormAfterShow(FrmUpdate);
+    AutomaticCheckAllowed = [] { return Preferences.NotifyOnNewVersion(); };
     Application.Run();
     return 0;
 }

@@ -1,29 +1,17 @@
 #include "app/Unit1.h"
 
+#include "app/Form1.h"
 #include "background/uLogonBackground.h"
 #include "common/LateBound.h"
 #include "common/uFunctions.h"
-#include "resources/Form1.h"
 #include "settings/uFrmSettings.h"
 #include "ui/Application.h"
 #include "update/uFrmUpdate.h"
-
-#include <commdlg.h>
-#include <shellapi.h>
-#include <shlobj.h>
 
 const std::wstring HomepageUrl = L"http://www.quillmoth.com/";
 const std::wstring SocialPageUrl = L"https://www.facebook.com/quillmoth";
 
 TForm1* Form1 = nullptr;
-
-namespace {
-
-constexpr UINT WM_READLOGONSTATE = WM_APP + 1;
-constexpr UINT WM_PICTUREDECODED = WM_APP + 2;
-constexpr SIZE kPictureBox = {160, 90};
-
-} // namespace
 
 // While an install runs, Apply, Restore and browse are disabled, the cursor waits and a request to
 // close the window is kept until the outcome has been shown: a half-done install is never left behind.
@@ -79,122 +67,18 @@ void TForm1::FormCreate() {
         else if (late::ChangeWindowMessageFilter)
             late::ChangeWindowMessageFilter(message, MSGFLT_ADD);
     }
-    // The state is read once the window has painted: a large picture never holds up the first paint.
-    pictures_ = std::make_unique<TPictureLoader>(Handle(), WM_PICTUREDECODED);
-    stateReadPosted_ = ::PostMessageW(Handle(), WM_READLOGONSTATE, 0, 0);
+    band_.Start(Handle());
 }
 
-void TForm1::ReadLogonState() {
-    state_ = ReadLogonBackgroundState();
-    std::wstring status = LogonStatusLine(state_);
-    std::vector<std::wstring> reasons;
-    for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state_)) {
-        if (reason.kind == ReasonKind::Windows8OrLater)
-            status = reason.text + L"\n" + status;
-        else if (reason.kind == ReasonKind::SwitchedOff)
-            reasons.push_back(reason.text + L" <a id=\"switchon\">Switch on</a>");
-        else if (reason.kind == ReasonKind::ResolutionPictures)
-            reasons.push_back(reason.text + L" <a id=\"setaside\">Move them into \"" + SetAsideFolderName + L"\"</a>");
-        else
-            reasons.push_back(reason.text);
-    }
-    // Unchanged, nothing is touched: activation reads the state again every time.
-    if (status != lblLogonStatus.Text() || Join(reasons, L"\n") != shownReasons_)
-        ShowLogonState(status, reasons);
-
-    // The picture is decoded again only when its file has changed.
-    const std::pair installed = {state_.bytes, state_.written};
-    if (!state_.installed) {
-        installedPicture_.Reset();
-        installedRequest_ = 0;
-    } else if (installed != decodedInstalled_) {
-        installedUnreadable_ = false;
-        installedRequest_ = pictures_->Load(LogonBackgroundFile(), kPictureBox);
-    }
-    decodedInstalled_ = installed;
-    ShowLogonPicture();
-}
-
-void TForm1::ShowLogonState(const std::wstring& status, std::vector<std::wstring> reasons) {
-    shownReasons_ = Join(reasons, L"\n");
-    lblLogonStatus.SetText(status);
-    // The reasons below the status, which takes two lines on Windows 8.
-    RECT label, band;
-    ::GetWindowRect(lblLogonStatus.Handle(), &label);
-    ::GetWindowRect(imgLogonBackground.Handle(), &band);
-    ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&label), 2);
-    ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&band), 2);
-    const int room = band.bottom - label.bottom - 5;
-    ::SetWindowPos(lnkLogonReasons.Handle(), nullptr, label.left, label.bottom + 5, 475, room,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    // Reasons that do not fit make way for a link to all of them.
-    lnkLogonReasons.SetText(shownReasons_);
-    while (reasons.size() > 1 && lnkLogonReasons.IdealHeight() > room) {
-        reasons.pop_back();
-        lnkLogonReasons.SetText(Join(reasons, L"\n") + L"\n<a id=\"all\">All the reasons...</a>");
-    }
-}
-
-void TForm1::ShowLogonPicture() {
-    HBITMAP picture = nullptr;
-    std::wstring text;
-    if (previewPicture_) {
-        picture = previewPicture_.Get();
-        text = L"Preview";
-    } else if (!state_.installed) {
-        text = L"Stock picture: no custom background is installed";
-    } else if (installedPicture_) {
-        picture = installedPicture_.Get();
-    } else if (installedUnreadable_) {
-        text = L"The installed picture cannot be shown";
-    }
-    imgLogonBackground.SetPicture(picture, text);
-}
-
-// A file box that names an image shows it as the conversion will make it: in the screen's shape. Even
-// whether the file exists is left to the worker: on a network path that can take seconds.
-void TForm1::Edit2Change() {
-    const std::wstring image = ImageFileFromBox(Edit2.Text());
-    if (image == previewFile_)
-        return;
-    previewFile_ = image;
-    previewRequest_ = 0;
-    if (image.empty()) {
-        previewPicture_.Reset();
-        ShowLogonPicture();
-        return;
-    }
-    // The picture shown stays until the new one is there.
-    previewRequest_ = pictures_->Load(image, kPictureBox,
-                                      {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
-}
+void TForm1::Edit2Change() { band_.Preview(Edit2.Text()); }
 
 void TForm1::lnkLogonReasonsClick() {
-    const std::wstring link = lnkLogonReasons.ClickedLink();
-    std::wstring failure;
-    if (link == L"switchon") {
-        if (!SetLogonBackgroundSwitch(true))
-            failure = L"Unable to switch the custom logon background on.";
-    } else if (link == L"all") {
-        ShowUserMessage(Inform(DescribeLogonBackgroundState(state_)));
-        return;
-    } else if (link == L"setaside") {
-        const std::wstring names = Join(SetResolutionPicturesAside(state_.resolutionPictures), L", ");
-        std::wstring aside = AsTheUserKnowsIt(SetAsideFolder());
-        aside.pop_back(); // without its closing backslash
-        if (!names.empty())
-            failure = L"Unable to move " + names + L" into the folder " + aside + L".";
-    }
-    ReadLogonState();
-    if (!failure.empty())
-        ShowUserMessage(Warn(failure));
+    if (const std::optional<UserMessage> message = band_.LinkClicked())
+        ShowUserMessage(*message);
 }
 
-// After Apply and Restore the picture shows what is installed, until the file box changes again.
 void TForm1::ShowChangedLogonState(const UserMessage& message) {
-    previewPicture_.Reset();
-    previewRequest_ = 0;
-    ReadLogonState();
+    band_.ShowInstalled();
     ShowUserMessage(message);
 }
 
@@ -237,23 +121,8 @@ void TForm1::Configure1Click() {
 }
 
 void TForm1::CheckforUpdates1Click() {
-    // The menu stays usable while a check waits; a second check would only ask the same again.
-    if (!FrmUpdate || FrmUpdate->Checking())
-        return;
-    const std::wstring result = FrmUpdate->CheckForUpdates();
-    if (!Handle())
-        return; // the window was closed while the check waited: nobody is left to tell
-    if (result.find(L'.') != std::wstring::npos) {
-        if (FrmUpdate->Visible())
-            return;
-        FrmUpdate->Label2.SetText(NoticeText(result));
-        FrmUpdate->SetPosition(TPosition::OwnerFormCenter);
-        FrmUpdate->ShowModal();
-    } else if (result.find(L"error") != std::wstring::npos) {
-        ShowUserMessage(Warn(L"Unable to connect to the remote website..."));
-    } else {
-        ShowUserMessage(Inform(L"You already have the latest version."));
-    }
+    if (FrmUpdate)
+        FrmUpdate->RunCheckForUpdates(true);
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {
@@ -264,29 +133,9 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (band_.HandleMessage(message, wParam))
+        return 0;
     switch (message) {
-    case WM_ACTIVATE:
-        // Another tool may have changed the state meanwhile.
-        if (LOWORD(wParam) != WA_INACTIVE && !stateReadPosted_)
-            stateReadPosted_ = ::PostMessageW(Handle(), WM_READLOGONSTATE, 0, 0);
-        break;
-    case WM_READLOGONSTATE:
-        stateReadPosted_ = false;
-        ReadLogonState();
-        return 0;
-    case WM_PICTUREDECODED: {
-        UniqueBitmap picture = pictures_->Take();
-        if (wParam == installedRequest_) {
-            installedRequest_ = 0;
-            installedUnreadable_ = !picture;
-            installedPicture_ = std::move(picture);
-        } else if (wParam == previewRequest_) {
-            previewRequest_ = 0;
-            previewPicture_ = std::move(picture);
-        }
-        ShowLogonPicture();
-        return 0;
-    }
     case WM_INITMENUPOPUP:
         // Greyed while a check waits for its answer: a second one would only ask the same again.
         ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_CHECKFORUPDATES1,

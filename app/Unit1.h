@@ -1,35 +1,32 @@
 // The main window: the file box, Apply and Restore, the menu and the links to the maker's pages.
 #pragma once
 
-#include "background/uLogonBackground.h"
-#include "background/uLogonState.h"
+#include "app/LogonStateBand.h"
+#include "common/UserMessage.h"
 #include "ui/Forms.h"
-#include "ui/Picture.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 extern const std::wstring HomepageUrl;
 extern const std::wstring SocialPageUrl;
 
 class TForm1 : public TForm {
 public:
-    TPanel Panel1;
-    TImage Image1;
-    TLabel Label1;
-    TLabel Label2;
-    TImage imgFacebookLike;
-    TLabel Label5;
-    TEdit Edit2;
-    TButton Button4;
-    TButton Button5;
-    TLabel Label4;
-    TBevel Bevel1;
-    TPanel Panel2;
-    TButton Button1;
-    TButton Button2;
-    TLabel Label3;
+    TPanel Panel1; // the blue heading
+    TImage Image1; // the program's icon in it
+    TLabel Label1; // "Brisvane"
+    TLabel Label2; // "Change Windows 7 logon background image"
+    TImage imgFacebookLike; // the badge that opens the maker's page
+    TLabel Label5; // "Select custom wallpaper image file:"
+    TEdit Edit2; // the file box
+    TButton Button4; // "...": browse for the image
+    TButton Button5; // "Apply"
+    TLabel Label4; // the recommended image size, in red
+    TBevel Bevel1; // the line above the bottom panel
+    TPanel Panel2; // the bottom panel
+    TButton Button1; // "Restore Original Image"
+    TButton Button2; // "Exit"
+    TLabel Label3; // the link to the maker's homepage
     // What the logon screen will show, and why it might not.
     TImage imgLogonBackground;
     TLabel lblLogonStatus;
@@ -56,21 +53,10 @@ protected:
 
 private:
     class TInstallRunning;
-    // Reads the state again and shows it; the installed picture is decoded again when its file changed.
-    void ReadLogonState();
-    void ShowLogonState(const std::wstring& status, std::vector<std::wstring> reasons);
-    void ShowLogonPicture();
+    // After Apply and Restore: the band shows what is installed now, and the outcome is told.
     void ShowChangedLogonState(const UserMessage& message);
 
-    LogonBackgroundState state_;
-    std::unique_ptr<TPictureLoader> pictures_;
-    bool stateReadPosted_ = false;
-    std::pair<int64_t, uint64_t> decodedInstalled_{-1, 0}; // bytes and write time of the picture last decoded
-    unsigned installedRequest_ = 0, previewRequest_ = 0; // the decodings awaited
-    UniqueBitmap installedPicture_, previewPicture_;
-    bool installedUnreadable_ = false;
-    std::wstring previewFile_; // the image the file box names
-    std::wstring shownReasons_; // all of them, also when some did not fit
+    TLogonStateBand band_{imgLogonBackground, lblLogonStatus, lnkLogonReasons};
     bool installing_ = false;
     bool waitCursor_ = false;
     bool closeRequested_ = false;

@@ -29,7 +29,7 @@ std::wstring UsageText() {
            L"\n"
            L"Exit codes: 0 done, 1 wrong arguments, 2 no such image file, 3 the folder cannot be made,\n"
            L"4 the conversion failed, 5 the converted image is too big, 6 the file cannot be saved or\n"
-           L"deleted, 7 a registry error.";
+           L"deleted, 7 a registry error, 8 any other failure.";
 }
 
 void PrintLine(bool toStandardError, const std::wstring& text) {

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool IsWow64() {
-    BOOL wow64 = FALSE;
-    return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
-}
-
 // cmd.exe expands %name% even inside quotes and has no escape for "%" that every cmd honours, so an
 // image whose path holds one reaches the converter as a link (or copy) under a plain temporary name.
 class ConverterInput {
@@ -86,26 +81,6 @@ std::wstring InTempFolder(const std::wstring& path) {
 
 } // namespace
 
-std::wstring AsTheUserKnowsIt(const std::wstring& path) {
-    const std::wstring logon = LogonSystemDir();
-    return path.rfind(logon, 0) == 0 ? GetSystemDir() + path.substr(logon.size()) : path;
-}
-
-std::wstring LogonSystemDir() {
-    if (!IsWow64())
-        return GetSystemDir();
-    wchar_t windows[MAX_PATH + 1] = {};
-    ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
-    std::wstring dir = windows;
-    if (dir.empty() || dir.back() != L'\\')
-        dir += L'\\';
-    return dir + L"Sysnative\\";
-}
-
-std::wstring LogonBackgroundsFolder() { return LogonSystemDir() + L"oobe\\info\\backgrounds\\"; }
-
-std::wstring LogonBackgroundFile() { return LogonBackgroundsFolder() + L"backgroundDefault.jpg"; }
-
 bool SetLogonBackgroundSwitch(bool on) {
     return RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, on ? 1 : 0,
                            LogonBackgroundView);
@@ -135,8 +110,9 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     if (image.empty() || !FileExists(image))
         return Warn(L"The image file does not exist.", Outcome::NoSuchFile);
 
-    const std::wstring info = LogonSystemDir() + L"oobe\\info";
-    const std::wstring backgrounds = info + L"\\backgrounds";
+    std::wstring backgrounds = LogonBackgroundsFolder();
+    backgrounds.pop_back(); // without its closing backslash
+    const std::wstring info = backgrounds.substr(0, backgrounds.find_last_of(L'\\'));
     ::CreateDirectoryW(info.c_str(), nullptr);
     ::CreateDirectoryW(backgrounds.c_str(), nullptr);
     if (!DirectoryExists(backgrounds))
@@ -164,7 +140,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     // The installed background stays untouched until a new one has passed every check.
     if (!FileExists(converted))
         return Warn(kNotConverted, Outcome::NotConverted);
-    if (GetFileSizeByName(converted) > 256000)
+    if (GetFileSizeByName(converted) > MaxLogonPictureBytes)
         return Warn(L"The converted image file is too big, the limit is 256 KB.", Outcome::TooBig);
     const std::wstring kNotSaved = L"Failed to saved the new Windows logon background.";
     if (!SetLogonBackgroundSwitch(true))

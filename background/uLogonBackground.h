@@ -1,28 +1,13 @@
 // Installing an image as the Windows 7 logon background, and restoring the stock one.
 #pragma once
 
+#include "background/LogonLocations.h"
 #include "common/UserMessage.h"
 #include "common/uFunctions.h"
 
-#include <windows.h>
-
 #include <string>
 
-inline constexpr wchar_t LogonBackgroundKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI\\Background";
-inline constexpr wchar_t LogonBackgroundValue[] = L"OEMBackground";
-// The logon screen reads the 64-bit view on 64-bit Windows; elsewhere the flag is ignored.
-inline constexpr REGSAM LogonBackgroundView = KEY_WOW64_64KEY;
-
-// The system folder the logon screen reads, with a trailing "\". A 32-bit program on 64-bit
-// Windows reaches it through "Sysnative", past the redirection to SysWOW64.
-std::wstring LogonSystemDir();
-// The folder the logon screen takes its pictures from, with a trailing "\", and the picture it shows.
-std::wstring LogonBackgroundsFolder();
-std::wstring LogonBackgroundFile();
-// A path under the logon screen's system folder as the user knows it: under "system32", not under
-// the "Sysnative" alias a 32-bit program on 64-bit Windows reaches it by.
-std::wstring AsTheUserKnowsIt(const std::wstring& path);
+// The converter's JPEG in the temporary folder, and the converter's folder beside the program.
 std::wstring ConvertedImageFile();
 std::wstring ConverterFolder(const std::wstring& programFolder);
 

@@ -1,23 +1,18 @@
 #include "background/uLogonState.h"
 
-#include "background/uLogonBackground.h"
+#include "background/LogonLocations.h"
 #include "common/Handles.h"
+#include "common/uFunctions.h"
+#include "common/uRegistryFunctions.h"
 
 #include <cwctype>
 #include <tuple>
 
 namespace {
 
-// A REG_DWORD value in the 64-bit view (the logon screen's); nothing for any other type or none.
+// A REG_DWORD value in the view the logon screen reads.
 std::optional<DWORD> ReadDword(const wchar_t* key, const wchar_t* name) {
-    UniqueKey k;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | LogonBackgroundView, k.Receive()) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD type = REG_NONE, data = 0, size = sizeof(data);
-    if (::RegQueryValueExW(k.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS ||
-        type != REG_DWORD)
-        return std::nullopt;
-    return data;
+    return RegReadDword(HKEY_LOCAL_MACHINE, key, name, LogonBackgroundView);
 }
 
 // background<W>x<H>.jpg, letter case aside.
@@ -91,7 +86,7 @@ LogonBackgroundState ReadLogonBackgroundState() {
                         data.ftLastWriteTime.dwLowDateTime;
         std::tie(state.width, state.height) = JpegSize(file);
     }
-    if (const auto policy = ReadDword(L"Software\\Policies\\Microsoft\\Windows\\System", L"UseOEMBackground"))
+    if (const auto policy = ReadDword(LogonBackgroundPolicyKey, LogonBackgroundPolicyValue))
         state.policy = *policy != 0;
 
     const std::wstring folder = LogonBackgroundsFolder();
@@ -122,9 +117,11 @@ std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& sta
         reasons.push_back({ReasonKind::ResolutionPictures,
                            L"Windows shows " + Join(state.resolutionPictures, L", ") +
                                L" instead on screens of that size: move them out of the backgrounds folder."});
-    if (state.installed && state.bytes > 256000)
-        reasons.push_back({ReasonKind::TooBig, L"The installed picture is larger than 256000 bytes, which the logon "
-                                               L"screen refuses: apply it again to make it smaller."});
+    if (state.installed && state.bytes > MaxLogonPictureBytes)
+        reasons.push_back({ReasonKind::TooBig, L"The installed picture is larger than " +
+                                                   std::to_wstring(MaxLogonPictureBytes) +
+                                                   L" bytes, which the logon screen refuses: apply it again to make "
+                                                   L"it smaller."});
     return reasons;
 }
 
@@ -143,8 +140,6 @@ std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state) {
         text += reason.text + L"\n";
     return text;
 }
-
-std::wstring SetAsideFolder() { return LogonBackgroundsFolder() + SetAsideFolderName + L"\\"; }
 
 std::vector<std::wstring> SetResolutionPicturesAside(const std::vector<std::wstring>& names) {
     const std::wstring from = LogonBackgroundsFolder(), to = SetAsideFolder();

@@ -2,6 +2,8 @@
 // something else. Reading it writes nothing.
 #pragma once
 
+#include "background/LogonLocations.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,9 +41,6 @@ std::wstring LogonStatusLine(const LogonBackgroundState& state);
 // The state in a few lines: the switch, the picture and the reasons, each line ended by "\n".
 std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state);
 
-// Where resolution pictures are moved out of the logon screen's way: a subfolder of its folder.
-inline constexpr wchar_t SetAsideFolderName[] = L"Set aside by Brisvane";
-std::wstring SetAsideFolder();
 // Moves the named pictures from the backgrounds folder into SetAsideFolder(), never over a file there
 // (a name taken gets a number). Returns the names that could not be moved.
 std::vector<std::wstring> SetResolutionPicturesAside(const std::vector<std::wstring>& names);

@@ -1,8 +1,6 @@
 // Owning wrappers for the Win32 handles the program uses: non-copyable, movable, released once.
 #pragma once
 
-#include "common/LateBound.h"
-
 #include <windows.h>
 
 #include <utility>
@@ -66,28 +64,11 @@ struct RegKeyTraits {
     static void Close(Type h) { ::RegCloseKey(h); }
 };
 
-struct InternetHandleTraits {
-    using Type = HINTERNET;
-    static Type Empty() { return nullptr; }
-    static bool IsValid(Type h) { return h != nullptr; }
-    static void Close(Type h) { late::InternetCloseHandle(h); } // a handle means wininet is loaded
-};
-
 struct HeapBlockTraits {
     using Type = void*;
     static Type Empty() { return nullptr; }
     static bool IsValid(Type h) { return h != nullptr; }
     static void Close(Type h) { ::HeapFree(::GetProcessHeap(), 0, h); }
-};
-
-struct ItemListTraits {
-    using Type = PIDLIST_ABSOLUTE;
-    static Type Empty() { return nullptr; }
-    static bool IsValid(Type h) { return h != nullptr; }
-    static void Close(Type h) {
-        if (late::CoTaskMemFree)
-            late::CoTaskMemFree(h);
-    }
 };
 
 // Fonts, brushes and bitmaps.
@@ -114,14 +95,12 @@ struct MenuTraits {
     static void Close(Type h) { ::DestroyMenu(h); }
 };
 
-struct DropTraits {
-    using Type = HDROP;
+// A loaded library.
+struct ModuleTraits {
+    using Type = HMODULE;
     static Type Empty() { return nullptr; }
     static bool IsValid(Type h) { return h != nullptr; }
-    static void Close(Type h) {
-        if (late::DragFinish)
-            late::DragFinish(h);
-    }
+    static void Close(Type h) { ::FreeLibrary(h); }
 };
 
 // A memory device context.
@@ -144,15 +123,13 @@ struct ComTraits {
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueKey = UniqueHandle<RegKeyTraits>;
-using UniqueInternet = UniqueHandle<InternetHandleTraits>;
 using UniqueHeapBlock = UniqueHandle<HeapBlockTraits>;
-using UniqueItemList = UniqueHandle<ItemListTraits>;
 using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
 using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
 using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
-using UniqueDrop = UniqueHandle<DropTraits>;
+using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueDc = UniqueHandle<DcTraits>;
 template <typename I>
 using UniqueCom = UniqueHandle<ComTraits<I>>;

@@ -1,8 +1,10 @@
 // Functions of the system DLLs that start-up does not need: the shell, COM, the common dialogs and the
 // Internet client. Each is looked up at its first call, so that loading those DLLs, with all they
 // load in turn, costs nothing until a command needs them. Every build takes this same path. Also the
-// functions that not every supported Windows has.
+// functions that not every supported Windows has, and the handles closed through late functions.
 #pragma once
+
+#include "common/Handles.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -84,3 +86,53 @@ inline constinit LateBound<decltype(&::InternetSetOptionW)> InternetSetOptionW{L
                                                                                 "InternetSetOptionW"};
 
 } // namespace late
+
+// Handles closed by a late-bound function: holding one means its DLL is loaded.
+struct InternetHandleTraits {
+    using Type = HINTERNET;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { late::InternetCloseHandle(h); }
+};
+
+struct ItemListTraits {
+    using Type = PIDLIST_ABSOLUTE;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) {
+        if (late::CoTaskMemFree)
+            late::CoTaskMemFree(h);
+    }
+};
+
+struct DropTraits {
+    using Type = HDROP;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) {
+        if (late::DragFinish)
+            late::DragFinish(h);
+    }
+};
+
+using UniqueInternet = UniqueHandle<InternetHandleTraits>;
+using UniqueItemList = UniqueHandle<ItemListTraits>;
+using UniqueDrop = UniqueHandle<DropTraits>;
+
+// COM on this thread for as long as the object lives: nothing when ole32 cannot be loaded or the
+// thread already has COM of another kind.
+class ComApartment {
+public:
+    explicit ComApartment(DWORD model)
+        : initialized_(late::CoInitializeEx && late::CoUninitialize &&
+                       SUCCEEDED(late::CoInitializeEx(nullptr, model))) {}
+    ~ComApartment() {
+        if (initialized_)
+            late::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool initialized_;
+};

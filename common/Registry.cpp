@@ -37,17 +37,27 @@ bool TRegistry::ValueExists(const std::wstring& name) const {
     return ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-int TRegistry::ReadInteger(const std::wstring& name) const {
-    // A 4-byte buffer: longer data fails the read itself; other types fail the type test after it.
-    DWORD type = REG_NONE;
-    DWORD data = 0;
+// A 4-byte buffer: longer data fails the read itself; other types are for the caller to refuse.
+bool TRegistry::Query(const std::wstring& name, DWORD& type, DWORD& data) const {
     DWORD size = sizeof(data);
-    if (::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
-        ERROR_SUCCESS)
+    return ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) ==
+           ERROR_SUCCESS;
+}
+
+int TRegistry::ReadInteger(const std::wstring& name) const {
+    DWORD type = REG_NONE, data = 0;
+    if (!Query(name, type, data))
         throw ERegistryException(Format(L"Failed to get data for '%s'", name));
     if (type != REG_DWORD)
         throw ERegistryException(Format(L"Invalid data type for '%s'", name));
     return static_cast<int>(data);
+}
+
+std::optional<DWORD> TRegistry::ReadDword(const std::wstring& name) const {
+    DWORD type = REG_NONE, data = 0;
+    if (!Query(name, type, data) || type != REG_DWORD)
+        return std::nullopt;
+    return data;
 }
 
 void TRegistry::WriteInteger(const std::wstring& name, int value) const {

@@ -5,6 +5,7 @@
 #include "common/Exception.h"
 #include "common/Handles.h"
 
+#include <optional>
 #include <string>
 
 class TRegistry {
@@ -15,13 +16,16 @@ public:
     bool OpenKeyReadOnly(const std::wstring& key);
     // Opens the key, creating it and missing parents when canCreate is set.
     bool OpenKey(const std::wstring& key, bool canCreate);
-    void CloseKey() { key_.Reset(); }
 
     bool ValueExists(const std::wstring& name) const;
     int ReadInteger(const std::wstring& name) const;
+    // The value when it is a REG_DWORD; nothing for any other type or none. Never raises.
+    std::optional<DWORD> ReadDword(const std::wstring& name) const;
     void WriteInteger(const std::wstring& name, int value) const;
 
 private:
+    bool Query(const std::wstring& name, DWORD& type, DWORD& data) const;
+
     HKEY root_;
     REGSAM access_;
     UniqueKey key_;

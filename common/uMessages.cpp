@@ -6,23 +6,19 @@ bool quitPending = false;
 int quitCode = 0;
 int waitDepth = 0;
 
-// Translates and dispatches one message the way the main loop does, dialog keys included.
+MessageHook hook = nullptr;
+
+// Translates and dispatches one message the way every loop of the program does.
 void Dispatch(MSG& msg) {
-    // Enter presses the focused button, wherever it stands; the dialog manager only finds the
-    // default button among a window's own children.
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd &&
-        (::SendMessageW(msg.hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-        ::SendMessageW(msg.hwnd, BM_CLICK, 0, 0);
-        return;
-    }
-    const HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (root && ::IsDialogMessageW(root, &msg))
+    if (hook && hook(msg))
         return;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
 }
 
 } // namespace
+
+void SetMessageHook(MessageHook messageHook) { hook = messageHook; }
 
 bool ProcessMessages() {
     if (quitPending)

@@ -3,13 +3,18 @@
 #include "common/Registry.h"
 
 bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
-    TRegistry reg(root, KEY_ALL_ACCESS | view);
+    TRegistry reg(root, KEY_READ | view);
     return reg.OpenKeyReadOnly(key) && reg.ValueExists(name);
 }
 
 bool RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
-    TRegistry reg(root, KEY_ALL_ACCESS | view);
+    TRegistry reg(root, KEY_READ | view);
     return reg.OpenKeyReadOnly(key) && reg.ValueExists(name) && reg.ReadInteger(name) != 0;
+}
+
+std::optional<DWORD> RegReadDword(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
+    TRegistry reg(root, KEY_READ | view);
+    return reg.OpenKeyReadOnly(key) ? reg.ReadDword(name) : std::nullopt;
 }
 
 bool RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view) {

@@ -1,27 +1,30 @@
 #include "settings/uFrmSettings.h"
 
-#include "common/uRegistryFunctions.h"
-#include "resources/FrmSettings.h"
+#include "settings/FrmSettings.h"
+#include "settings/Preferences.h"
 #include "ui/Application.h"
-
-const std::wstring SettingsKey = L"\\Software\\Quillmoth\\Brisvane\\";
 
 TFrmSettings* FrmSettings = nullptr;
 
 TFormDescription TFrmSettings::Description() { return FrmSettingsDescription(*this); }
 
 void TFrmSettings::FormCreate() {
-    // Absent means on, as the box is designed. Setting the box counts as a click, so a stored 0
-    // unchecks it and is written back; a nonzero value changes nothing.
-    if (RegValueExists(HKEY_LOCAL_MACHINE, SettingsKey, L"cbxNotifyOnNewVersion"))
-        cbxNotifyOnNewVersion.SetChecked(RegReadBool(HKEY_LOCAL_MACHINE, SettingsKey, L"cbxNotifyOnNewVersion"));
+    const bool stored = Preferences.Load();
+    // The box shows what was loaded: that is no click, and stores nothing again.
+    cbxNotifyOnNewVersion.SetChecked(Preferences.NotifyOnNewVersion(), false);
+    if (!stored)
+        TellNotStored();
 }
 
 void TFrmSettings::cbxNotifyOnNewVersionClick() {
-    if (RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, L"cbxNotifyOnNewVersion", cbxNotifyOnNewVersion.Checked()) ||
-        toldNotStored_)
-        return;
+    if (!Preferences.SetNotifyOnNewVersion(cbxNotifyOnNewVersion.Checked()))
+        TellNotStored();
+}
+
+void TFrmSettings::TellNotStored() {
     // Once a run is enough: the box still works for this run, and the cause does not go away.
+    if (toldNotStored_)
+        return;
     toldNotStored_ = true;
     const std::wstring key = L"HKEY_LOCAL_MACHINE" + SettingsKey.substr(0, SettingsKey.size() - 1);
     ShowUserMessage(Warn(L"The setting could not be saved: the registry key " + key +

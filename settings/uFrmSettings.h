@@ -3,11 +3,6 @@
 
 #include "ui/Forms.h"
 
-#include <string>
-
-// Where the preference is kept, under HKEY_LOCAL_MACHINE.
-extern const std::wstring SettingsKey;
-
 class TFrmSettings : public TForm {
 public:
     TCheckBox cbxNotifyOnNewVersion;
@@ -23,6 +18,7 @@ protected:
     TFormDescription Description() override;
 
 private:
+    void TellNotStored();
     bool toldNotStored_ = false;
 };
 

@@ -44,16 +44,10 @@ protected:
         if (!::_wgetenv(L"BRISVANE_DLLS_DISABLED"))
             GTEST_SKIP() << "runs in the entry that disables the DLLs";
         for (const wchar_t* dll : {L"shell32.dll", L"ole32.dll", L"comdlg32.dll", L"wininet.dll"}) {
-            UniqueHandle<ModuleTraits> module(::LoadLibraryW(dll));
+            UniqueModule module(::LoadLibraryW(dll));
             ASSERT_FALSE(module) << Narrow(dll) << " was loaded after all";
         }
     }
-    struct ModuleTraits {
-        using Type = HMODULE;
-        static Type Empty() { return nullptr; }
-        static bool IsValid(Type h) { return h != nullptr; }
-        static void Close(Type h) { ::FreeLibrary(h); }
-    };
 };
 
 TEST_F(DllsMissing, RoutinesGiveTheirFailureResults) {

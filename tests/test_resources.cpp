@@ -19,14 +19,6 @@
 
 namespace {
 
-struct ModuleTraits {
-    using Type = HMODULE;
-    static Type Empty() { return nullptr; }
-    static bool IsValid(Type h) { return h != nullptr; }
-    static void Close(Type h) { ::FreeLibrary(h); }
-};
-using UniqueModule = UniqueHandle<ModuleTraits>;
-
 std::wstring ProgramUnderTest() { return GetProgramFolder() + L"Brisvane.exe"; }
 
 // The executable's resources, without running any of its code.

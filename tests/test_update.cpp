@@ -2,7 +2,7 @@
 #include "tests/LoopbackServer.h"
 #include "tests/TestSupport.h"
 
-#include "common/Handles.h"
+#include "common/LateBound.h"
 #include "update/uUpdateCheck.h"
 
 #include <gtest/gtest.h>

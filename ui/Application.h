@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class ComApartment;
+
 class TApplication {
 public:
     // The main form gets the taskbar button; the other forms are owned by it.
@@ -54,7 +56,7 @@ private:
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
     std::vector<std::function<void()>> afterShow_;
-    bool comInitialized_ = false;
+    std::unique_ptr<ComApartment> com_;
 };
 
 extern TApplication Application;
@@ -64,6 +66,3 @@ std::wstring ErrorBoxText(std::wstring message);
 
 // A message to the user: no owner, the application's title as caption, OK, kept in front.
 void ShowUserMessage(const UserMessage& message);
-
-// The program's icon: the first icon group of the executable, as the shell shows it.
-HICON ApplicationIcon(int size);

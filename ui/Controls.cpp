@@ -2,8 +2,6 @@
 
 #include "common/Exception.h"
 #include "common/LateBound.h"
-#include "ui/Application.h"
-#include "ui/Forms.h"
 #include "ui/Picture.h"
 
 #include <commctrl.h>
@@ -25,8 +23,6 @@ std::wstring TControl::Text() const {
 
 void TControl::SetText(const std::wstring& text) { ::SetWindowTextW(handle_, text.c_str()); }
 
-bool TControl::Enabled() const { return ::IsWindowEnabled(handle_); }
-
 void TControl::SetEnabled(bool enabled) { ::EnableWindow(handle_, enabled); }
 
 TControl* TControl::FromHandle(HWND window) {
@@ -38,8 +34,8 @@ TControl* TControl::FromHandle(HWND window) {
 }
 
 void TControl::Fire() {
-    if (onClick_ && form_)
-        (form_->*onClick_)();
+    if (onClick_ && owner_)
+        (owner_->*onClick_)();
 }
 
 void TLabel::SetText(const std::wstring& text) {
@@ -59,11 +55,12 @@ void TLabel::Created() {
 
 bool TCheckBox::Checked() const { return ::SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-void TCheckBox::SetChecked(bool checked) {
+void TCheckBox::SetChecked(bool checked, bool asClick) {
     if (Checked() == checked)
         return;
     ::SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    Fire();
+    if (asClick)
+        Fire();
 }
 
 // A panel paints its own colour and hands what its controls report to the form.
@@ -87,7 +84,8 @@ LRESULT CALLBACK TPanel::WindowProc(HWND window, UINT message, WPARAM wParam, LP
             return ::SendMessageW(::GetAncestor(window, GA_ROOT), message, wParam, lParam);
         }
     } catch (...) {
-        Application.HandleException();
+        if (auto* panel = static_cast<TPanel*>(FromHandle(window)); panel && panel->owner_)
+            panel->owner_->HandleException();
         return 0;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);

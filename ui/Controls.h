@@ -4,11 +4,21 @@
 #include "common/Handles.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
 class TForm;
 class TControl;
+
+// What owns controls and handles their events: a form. The events are its member functions.
+class TControlOwner {
+public:
+    virtual ~TControlOwner() = default;
+    // The default error handler, for an error raised while one of its windows handled a message.
+    // Call it inside a catch block.
+    virtual void HandleException() noexcept = 0;
+};
 
 // A colour: an RGB value, a system colour (clBtnFace) or clDefault for "as the parent".
 using TColor = COLORREF;
@@ -19,7 +29,7 @@ inline constexpr TColor clBtnFace = 0x80000000 | COLOR_BTNFACE;
 COLORREF ColorToRgb(TColor color);
 
 // An event handler: a member function of the form, taking nothing.
-using TNotifyEvent = void (TForm::*)();
+using TNotifyEvent = void (TControlOwner::*)();
 template <typename F>
 constexpr TNotifyEvent Event(void (F::*handler)()) {
     return static_cast<TNotifyEvent>(handler);
@@ -78,11 +88,8 @@ public:
     TControl& operator=(const TControl&) = delete;
 
     HWND Handle() const { return handle_; }
-    const std::wstring& Name() const { return name_; }
-    TControlKind Kind() const { return kind_; }
     std::wstring Text() const;
     virtual void SetText(const std::wstring& text);
-    bool Enabled() const;
     void SetEnabled(bool enabled);
 
     // The wrapper of one of our child windows, or nullptr.
@@ -99,7 +106,7 @@ protected:
     TControlKind kind_;
     HWND handle_ = nullptr;
     std::wstring name_;
-    TForm* form_ = nullptr;
+    TControlOwner* owner_ = nullptr;
     TNotifyEvent onClick_ = nullptr;
     TNotifyEvent onChange_ = nullptr;
     COLORREF textColor_ = CLR_DEFAULT;
@@ -133,8 +140,8 @@ class TCheckBox : public TControl {
 public:
     TCheckBox() : TControl(TControlKind::CheckBox) {}
     bool Checked() const;
-    // A change of state from code counts as a click, as one by the user does.
-    void SetChecked(bool checked);
+    // A change of state from code counts as a click, as one by the user does, unless asClick is false.
+    void SetChecked(bool checked, bool asClick = true);
 };
 
 class TPanel : public TControl {

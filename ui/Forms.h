@@ -1,4 +1,5 @@
 // A form: a top-level window built from its window description, with its controls as members.
+// Building it lives in FormBuild.cpp, running it (showing, the modal loop, messages) in Forms.cpp.
 #pragma once
 
 #include "ui/Controls.h"
@@ -31,10 +32,17 @@ struct TFormDescription {
     std::vector<TMenuItemDescription> menu{};
 };
 
+// What a form takes from the application that creates it.
+struct TFormHost {
+    bool mainForm = false; // closing it ends the program
+    HWND owner = nullptr; // the window it stands on, for a form that is not the main one
+    bool taskbarButton = false; // a button of its own on the taskbar
+    void (*handleException)() noexcept = nullptr; // the default error handler, called inside a catch block
+};
+
 // Top-level window with a single fixed border and only the system-menu icon, font Tahoma -11.
-class TForm {
+class TForm : public TControlOwner {
 public:
-    virtual ~TForm() = default;
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
 
@@ -50,9 +58,11 @@ public:
     HFONT Font() const { return font_.Get(); }
 
     // Creates the window and its controls from the description. Called once, by the application.
-    void CreateHandle();
+    void CreateHandle(const TFormHost& host);
     // Runs the form's creation event.
     virtual void FormCreate() {}
+    // Hands an error to the host's default error handler; without one, the error is dropped.
+    void HandleException() noexcept override;
 
 protected:
     TForm() = default;
@@ -72,6 +82,7 @@ private:
     void PlaceAtPosition();
 
     HWND handle_ = nullptr;
+    TFormHost host_;
     TPosition position_ = TPosition::Designed;
     COLORREF color_ = 0;
     UniqueBrush brush_;
@@ -84,6 +95,10 @@ private:
     bool placed_ = false;
     HWND focus_ = nullptr; // the control that had the focus when the form was last deactivated
 };
+
+// The keyboard as in dialogs, for every form: Tab and the arrows move the focus, Esc closes a dialog,
+// and Enter presses the focused button. For the message loops' hook; true when the key was handled.
+bool HandleDialogKeys(MSG& message);
 
 // A timer of a form; its event runs on the UI thread.
 class TTimer {

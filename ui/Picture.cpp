@@ -1,5 +1,7 @@
 #include "ui/Picture.h"
 
+#include "common/LateBound.h"
+
 #include <wincodec.h>
 
 #include <cstring>
@@ -20,7 +22,33 @@ bool ResourceBytes(int resourceId, const BYTE*& data, DWORD& size) {
 
 LONG BigEndian(const BYTE* p) { return static_cast<LONG>(p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]); }
 
+// The first icon group's name: a number, or a text copied while it is valid.
+struct IconGroup {
+    LPCWSTR id = nullptr;
+    std::wstring name;
+};
+
+BOOL CALLBACK TakeFirst(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
+    auto& group = *reinterpret_cast<IconGroup*>(found);
+    if (IS_INTRESOURCE(name))
+        group.id = name;
+    else
+        group.name = name;
+    return FALSE;
+}
+
 } // namespace
+
+HICON ApplicationIcon(int size) {
+    IconGroup group;
+    ::EnumResourceNamesW(nullptr, RT_GROUP_ICON, TakeFirst, reinterpret_cast<LONG_PTR>(&group));
+    const LPCWSTR name = group.id ? group.id : group.name.empty() ? nullptr : group.name.c_str();
+    if (!name)
+        return nullptr;
+    // Shared: the system keeps it for the life of the process.
+    return static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
+}
 
 UniqueIcon LoadPngResource(int resourceId, SIZE& size) {
     size = {};
@@ -138,11 +166,8 @@ DWORD WINAPI DecodePictureThreadProc(LPVOID parameter) {
         static_cast<std::shared_ptr<TPictureLoader::Job>*>(parameter));
     TPictureLoader::Job& job = **owned;
     try {
-        const bool com = late::CoInitializeEx && late::CoUninitialize &&
-                         SUCCEEDED(late::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+        const ComApartment com(COINIT_MULTITHREADED);
         job.picture = DecodePicture(job.path, job.box, job.proportions);
-        if (com)
-            late::CoUninitialize();
     } catch (...) {
         // Out of memory: no picture.
     }

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+// The program's icon: the first icon group of the executable, as the shell shows it.
+HICON ApplicationIcon(int size);
+
 // A PNG held as RCDATA, as a 32-bit icon of the picture's own size. The system decodes it as it does
 // the PNG images of icons, so no image codec needs to be loaded. Empty when the resource is missing
 // or is not a PNG image.

@@ -1,11 +1,13 @@
 #include "update/uFrmUpdate.h"
 
 #include "common/uFunctions.h"
-#include "resources/FrmUpdate.h"
-#include "settings/uFrmSettings.h"
+#include "ui/Application.h"
+#include "update/FrmUpdate.h"
 #include "update/uUpdateCheck.h"
 
 TFrmUpdate* FrmUpdate = nullptr;
+
+bool (*AutomaticCheckAllowed)() = nullptr;
 
 std::wstring NoticeText(const std::wstring& version) {
     return ReplaceAllIgnoringCase(L"The new version %S is available for download.", L"%S", L"v" + version);
@@ -22,16 +24,30 @@ std::wstring TFrmUpdate::CheckForUpdates() {
     return ::CheckForUpdates();
 }
 
-void TFrmUpdate::RunCheckForUpdates() {
+void TFrmUpdate::RunCheckForUpdates(bool tellEveryOutcome) {
     // The menu stays usable while a check waits; a check started then would only ask the same again.
     if (checking_)
         return;
     const std::wstring result = CheckForUpdates();
-    if (result.find(L'.') == std::wstring::npos)
-        return;
-    Label2.SetText(NoticeText(result));
-    if (!Visible())
+    if (!Handle())
+        return; // the program was closed while the check waited: nobody is left to tell
+    switch (ClassifyUpdateCheckResult(result)) {
+    case UpdateCheckOutcome::NewVersion:
+        if (Visible())
+            return; // already offered
+        Label2.SetText(NoticeText(result));
+        SetPosition(TPosition::OwnerFormCenter);
         ShowModal();
+        return;
+    case UpdateCheckOutcome::Failed:
+        if (tellEveryOutcome)
+            ShowUserMessage(Warn(L"Unable to connect to the remote website..."));
+        return;
+    case UpdateCheckOutcome::UpToDate:
+        if (tellEveryOutcome)
+            ShowUserMessage(Inform(L"You already have the latest version."));
+        return;
+    }
 }
 
 void TFrmUpdate::Timer1Timer() {
@@ -39,8 +55,8 @@ void TFrmUpdate::Timer1Timer() {
     if (!Timer1.Enabled())
         return;
     Timer1.SetEnabled(false);
-    if (FrmSettings && FrmSettings->cbxNotifyOnNewVersion.Checked())
-        RunCheckForUpdates();
+    if (AutomaticCheckAllowed && AutomaticCheckAllowed())
+        RunCheckForUpdates(false);
 }
 
 void TFrmUpdate::btnYesClick() {

@@ -7,6 +7,10 @@
 
 #include <string>
 
+// Asked when the automatic check's timer fires: whether the user allows it. Start-up sets it; unset
+// means never.
+extern bool (*AutomaticCheckAllowed)();
+
 // The notice's sentence for a version token, as "The new version v1.0.0.1 is available for download.".
 std::wstring NoticeText(const std::wstring& version);
 
@@ -23,8 +27,9 @@ public:
 
     // Runs one check, keeping the windows alive while it waits: empty, "error1", "error2" or a version.
     std::wstring CheckForUpdates();
-    // Runs one check and shows the notice only when it found a new version.
-    void RunCheckForUpdates();
+    // Runs one check and shows the notice when it finds a new version; when tellEveryOutcome is set,
+    // also a message that there is none, or that the site could not be reached.
+    void RunCheckForUpdates(bool tellEveryOutcome);
     // Whether a check is waiting for its answer now.
     bool Checking() const { return checking_; }
 

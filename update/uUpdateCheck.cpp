@@ -1,6 +1,5 @@
 #include "update/uUpdateCheck.h"
 
-#include "common/Handles.h"
 #include "common/LateBound.h"
 #include "common/uMessages.h"
 
@@ -84,6 +83,14 @@ std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVer
 }
 
 } // namespace
+
+UpdateCheckOutcome ClassifyUpdateCheckResult(const std::wstring& result) {
+    if (result.find(L'.') != std::wstring::npos)
+        return UpdateCheckOutcome::NewVersion;
+    if (result.find(L"error") != std::wstring::npos)
+        return UpdateCheckOutcome::Failed;
+    return UpdateCheckOutcome::UpToDate;
+}
 
 DWORD WINAPI UpdateCheckThreadProc(LPVOID parameter) {
     const std::unique_ptr<std::shared_ptr<UpdateCheck>> owned(static_cast<std::shared_ptr<UpdateCheck>*>(parameter));

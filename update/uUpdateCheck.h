@@ -41,6 +41,11 @@ private:
     std::atomic<bool> published_{false};
 };
 
+// What a check's result means for the user.
+enum class UpdateCheckOutcome { NewVersion, Failed, UpToDate };
+// A version token names a new version, "error1" and "error2" a failure, and empty text none.
+UpdateCheckOutcome ClassifyUpdateCheckResult(const std::wstring& result);
+
 // The worker's body: one HTTP GET of the check's address. Its parameter is a std::shared_ptr<UpdateCheck>
 // made with new, which the worker takes over and deletes.
 DWORD WINAPI UpdateCheckThreadProc(LPVOID parameter);

@@ -1,0 +1,173 @@
+#include "app/LogonStateBand.h"
+
+#include "background/uLogonBackground.h"
+#include "common/uFunctions.h"
+
+namespace {
+
+constexpr UINT WM_READLOGONSTATE = WM_APP + 1;
+constexpr UINT WM_PICTUREDECODED = WM_APP + 2;
+constexpr SIZE kPictureBox = {160, 90};
+
+// The links the reasons may hold, by id, for the markup and the clicks alike.
+constexpr wchar_t kSwitchOnLink[] = L"switchon";
+constexpr wchar_t kSetAsideLink[] = L"setaside";
+constexpr wchar_t kAllReasonsLink[] = L"all";
+
+std::wstring Link(const wchar_t* id, const std::wstring& text) {
+    return L"<a id=\"" + std::wstring(id) + L"\">" + text + L"</a>";
+}
+
+} // namespace
+
+TLogonStateBand::TLogonStateBand(TImage& picture, TLabel& status, TLinkLabel& reasons)
+    : picture_(picture), status_(status), reasons_(reasons) {}
+
+TLogonStateBand::~TLogonStateBand() = default;
+
+void TLogonStateBand::Start(HWND window) {
+    window_ = window;
+    // Read once the window has painted: a large picture never holds up the first paint.
+    pictures_ = std::make_unique<TPictureLoader>(window, WM_PICTUREDECODED);
+    readPosted_ = ::PostMessageW(window, WM_READLOGONSTATE, 0, 0);
+}
+
+bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_ACTIVATE:
+        // Another tool may have changed the state meanwhile.
+        if (LOWORD(wParam) != WA_INACTIVE && !readPosted_ && window_)
+            readPosted_ = ::PostMessageW(window_, WM_READLOGONSTATE, 0, 0);
+        return false;
+    case WM_READLOGONSTATE:
+        readPosted_ = false;
+        Read();
+        return true;
+    case WM_PICTUREDECODED: {
+        UniqueBitmap picture = pictures_->Take();
+        if (wParam == installedRequest_) {
+            installedRequest_ = 0;
+            installedUnreadable_ = !picture;
+            installedPicture_ = std::move(picture);
+        } else if (wParam == previewRequest_) {
+            previewRequest_ = 0;
+            previewPicture_ = std::move(picture);
+        }
+        ShowPicture();
+        return true;
+    }
+    }
+    return false;
+}
+
+void TLogonStateBand::Read() {
+    state_ = ReadLogonBackgroundState();
+    std::wstring status = LogonStatusLine(state_);
+    std::vector<std::wstring> reasons;
+    for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state_)) {
+        if (reason.kind == ReasonKind::Windows8OrLater)
+            status = reason.text + L"\n" + status;
+        else if (reason.kind == ReasonKind::SwitchedOff)
+            reasons.push_back(reason.text + L" " + Link(kSwitchOnLink, L"Switch on"));
+        else if (reason.kind == ReasonKind::ResolutionPictures)
+            reasons.push_back(reason.text + L" " +
+                              Link(kSetAsideLink, L"Move them into \"" + std::wstring(SetAsideFolderName) + L"\""));
+        else
+            reasons.push_back(reason.text);
+    }
+    // Unchanged, nothing is touched: activation reads the state again every time.
+    if (status != status_.Text() || Join(reasons, L"\n") != shownReasons_)
+        ShowState(status, reasons);
+
+    // The picture is decoded again only when its file has changed.
+    const std::pair installed = {state_.bytes, state_.written};
+    if (!state_.installed) {
+        installedPicture_.Reset();
+        installedRequest_ = 0;
+    } else if (installed != decodedInstalled_) {
+        installedUnreadable_ = false;
+        installedRequest_ = pictures_->Load(LogonBackgroundFile(), kPictureBox);
+    }
+    decodedInstalled_ = installed;
+    ShowPicture();
+}
+
+void TLogonStateBand::ShowState(const std::wstring& status, std::vector<std::wstring> reasons) {
+    shownReasons_ = Join(reasons, L"\n");
+    status_.SetText(status);
+    // The reasons below the status, which takes two lines on Windows 8.
+    RECT label, band;
+    ::GetWindowRect(status_.Handle(), &label);
+    ::GetWindowRect(picture_.Handle(), &band);
+    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&label), 2);
+    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&band), 2);
+    const int room = band.bottom - label.bottom - 5;
+    ::SetWindowPos(reasons_.Handle(), nullptr, label.left, label.bottom + 5, 475, room,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    // Reasons that do not fit make way for a link to all of them.
+    reasons_.SetText(shownReasons_);
+    while (reasons.size() > 1 && reasons_.IdealHeight() > room) {
+        reasons.pop_back();
+        reasons_.SetText(Join(reasons, L"\n") + L"\n" + Link(kAllReasonsLink, L"All the reasons..."));
+    }
+}
+
+void TLogonStateBand::ShowPicture() {
+    HBITMAP picture = nullptr;
+    std::wstring text;
+    if (previewPicture_) {
+        picture = previewPicture_.Get();
+        text = L"Preview";
+    } else if (!state_.installed) {
+        text = L"Stock picture: no custom background is installed";
+    } else if (installedPicture_) {
+        picture = installedPicture_.Get();
+    } else if (installedUnreadable_) {
+        text = L"The installed picture cannot be shown";
+    }
+    picture_.SetPicture(picture, text);
+}
+
+// Shown as the conversion will make it: in the screen's shape. Even whether the file exists is left to
+// the worker: on a network path that can take seconds.
+void TLogonStateBand::Preview(const std::wstring& fileBoxText) {
+    const std::wstring image = ImageFileFromBox(fileBoxText);
+    if (image == previewFile_)
+        return;
+    previewFile_ = image;
+    previewRequest_ = 0;
+    if (image.empty()) {
+        previewPicture_.Reset();
+        ShowPicture();
+        return;
+    }
+    // The picture shown stays until the new one is there.
+    previewRequest_ = pictures_->Load(image, kPictureBox,
+                                      {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+}
+
+// The picture shows what is installed, until the file box changes again.
+void TLogonStateBand::ShowInstalled() {
+    previewPicture_.Reset();
+    previewRequest_ = 0;
+    Read();
+}
+
+std::optional<UserMessage> TLogonStateBand::LinkClicked() {
+    const std::wstring link = reasons_.ClickedLink();
+    std::optional<UserMessage> failure;
+    if (link == kSwitchOnLink) {
+        if (!SetLogonBackgroundSwitch(true))
+            failure = Warn(L"Unable to switch the custom logon background on.");
+    } else if (link == kAllReasonsLink) {
+        return Inform(DescribeLogonBackgroundState(state_));
+    } else if (link == kSetAsideLink) {
+        const std::wstring names = Join(SetResolutionPicturesAside(state_.resolutionPictures), L", ");
+        std::wstring aside = AsTheUserKnowsIt(SetAsideFolder());
+        aside.pop_back(); // without its closing backslash
+        if (!names.empty())
+            failure = Warn(L"Unable to move " + names + L" into the folder " + aside + L".");
+    }
+    Read();
+    return failure;
+}

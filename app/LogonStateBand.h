@@ -1,0 +1,56 @@
+// The main window's band below the file box: what the logon screen will show (the installed picture, or
+// a preview of the image the file box names), whether the custom background is on, and why the logon
+// screen may ignore it, with links that mend what the program can mend. The controls are the window's.
+#pragma once
+
+#include "background/uLogonState.h"
+#include "common/UserMessage.h"
+#include "ui/Controls.h"
+#include "ui/Picture.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TLogonStateBand {
+public:
+    TLogonStateBand(TImage& picture, TLabel& status, TLinkLabel& reasons);
+    ~TLogonStateBand();
+    TLogonStateBand(const TLogonStateBand&) = delete;
+    TLogonStateBand& operator=(const TLogonStateBand&) = delete;
+
+    // Starts on the window the controls stand in, once it exists: the state is read after the window
+    // has painted, and again whenever the window is activated.
+    void Start(HWND window);
+    // Sees the window's messages first; true when the message was the band's own and is done.
+    bool HandleMessage(UINT message, WPARAM wParam);
+
+    // Reads the state again and shows it; the installed picture is decoded again when its file changed.
+    void Read();
+    // The image the file box names, shown as the conversion will shape it, in place of the installed one.
+    void Preview(const std::wstring& fileBoxText);
+    // After an install or a restore: the preview goes, and the state is read again.
+    void ShowInstalled();
+    // Does what the clicked link offers; what the user should be told then, if anything.
+    std::optional<UserMessage> LinkClicked();
+
+private:
+    void ShowState(const std::wstring& status, std::vector<std::wstring> reasons);
+    void ShowPicture();
+
+    TImage& picture_;
+    TLabel& status_;
+    TLinkLabel& reasons_;
+    HWND window_ = nullptr;
+    std::unique_ptr<TPictureLoader> pictures_;
+    LogonBackgroundState state_;
+    bool readPosted_ = false;
+    std::pair<int64_t, uint64_t> decodedInstalled_{-1, 0}; // bytes and write time of the picture last decoded
+    unsigned installedRequest_ = 0, previewRequest_ = 0; // the decodings awaited
+    UniqueBitmap installedPicture_, previewPicture_;
+    bool installedUnreadable_ = false;
+    std::wstring previewFile_; // the image the file box names
+    std::wstring shownReasons_; // all of them, also when some did not fit
+};

@@ -1,0 +1,258 @@
+#include "ui/Forms.h"
+
+#include "common/Exception.h"
+#include "ui/Picture.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr int kFirstControlId = 1000;
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+UniqueFont MakeFont(const TFontDescription& font) {
+    return UniqueFont(::CreateFontW(font.height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, font.underline, FALSE,
+                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                    DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+}
+
+bool IsFormFont(const TFontDescription& font) { return font.height == -11 && !font.bold && !font.underline; }
+
+// The system's window class and styles for each kind of control.
+void WindowKind(const TControlDescription& row, const wchar_t*& className, DWORD& style, DWORD& exStyle) {
+    const DWORD notify = row.onClick ? SS_NOTIFY : 0;
+    switch (row.kind) {
+    case TControlKind::Label:
+        className = L"Static";
+        style |= SS_LEFT | SS_NOPREFIX | notify;
+        break;
+    case TControlKind::Edit:
+        className = L"Edit";
+        style |= ES_AUTOHSCROLL;
+        exStyle |= WS_EX_CLIENTEDGE;
+        break;
+    case TControlKind::Button:
+        className = L"Button";
+        style |= BS_PUSHBUTTON;
+        break;
+    case TControlKind::CheckBox:
+        className = L"Button";
+        style |= BS_AUTOCHECKBOX;
+        break;
+    case TControlKind::Panel:
+        className = TPanel::WindowClass();
+        style = (style & ~WS_TABSTOP) | WS_CLIPCHILDREN; // its controls are the tab stops
+        exStyle |= WS_EX_CONTROLPARENT; // Tab moves into the panel's controls
+        break;
+    case TControlKind::Bevel:
+        className = L"Static";
+        style |= SS_ETCHEDHORZ;
+        break;
+    case TControlKind::Image:
+        className = L"Static";
+        style |= SS_OWNERDRAW | notify;
+        break;
+    case TControlKind::Link:
+        className = WC_LINK;
+        break;
+    }
+}
+
+} // namespace
+
+void TForm::CreateHandle(const TFormHost& host) {
+    host_ = host;
+    const TFormDescription description = Description();
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    if (!::GetClassInfoExW(instance, description.className, &wc)) {
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = instance;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hIcon = ApplicationIcon(::GetSystemMetrics(SM_CXICON));
+        wc.hIconSm = ApplicationIcon(::GetSystemMetrics(SM_CXSMICON));
+        wc.lpszClassName = description.className;
+        if (!::RegisterClassExW(&wc))
+            throw Exception(L"Cannot register the window class " + std::wstring(description.className));
+    }
+
+    position_ = description.position;
+    color_ = ColorToRgb(description.color);
+    brush_.Reset(::CreateSolidBrush(color_));
+    font_ = MakeFont({});
+
+    UniqueMenu menu;
+    if (!description.menu.empty()) {
+        menu.Reset(::CreateMenu());
+        BuildMenu(description, menu.Get());
+    }
+    const HWND owner = host_.owner;
+    const DWORD exStyle = WS_EX_CONTROLPARENT | (!owner && host_.taskbarButton ? WS_EX_APPWINDOW : 0);
+    RECT r = {0, 0, description.clientWidth, description.clientHeight};
+    ::AdjustWindowRectEx(&r, kFormStyle, menu ? TRUE : FALSE, exStyle);
+    if (!::CreateWindowExW(exStyle, description.className, description.caption, kFormStyle, CW_USEDEFAULT,
+                           CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, owner, menu.Get(), instance, this))
+        throw Exception(L"Cannot create the window " + std::wstring(description.className));
+    menu.Release(); // the window destroys its menu
+
+    // A menu bar that wraps takes more room than AdjustWindowRectEx allowed for.
+    RECT client, window;
+    ::GetClientRect(handle_, &client);
+    ::GetWindowRect(handle_, &window);
+    if (client.right != description.clientWidth || client.bottom != description.clientHeight)
+        ::SetWindowPos(handle_, nullptr, 0, 0, window.right - window.left + description.clientWidth - client.right,
+                       window.bottom - window.top + description.clientHeight - client.bottom,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+
+    // A picture that cannot be read leaves its image empty; the rest of the form is still built.
+    std::exception_ptr pictureError;
+    CreateControls(description, pictureError);
+    for (TTimer* timer : timers_)
+        timer->Start();
+    if (position_ != TPosition::OwnerFormCenter)
+        PlaceAtPosition();
+    if (pictureError)
+        std::rethrow_exception(pictureError);
+}
+
+void TForm::BuildMenu(const TFormDescription& description, HMENU bar) {
+    HMENU current = bar;
+    for (const TMenuItemDescription& item : description.menu) {
+        if (!item.onClick) {
+            UniqueMenu popup(::CreatePopupMenu());
+            if (!popup || !::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup.Get()), item.caption))
+                throw Exception(L"Cannot create the menu " + std::wstring(item.name));
+            current = popup.Release(); // the bar owns it now
+            continue;
+        }
+        menuEvents_.emplace_back(item.id, item.onClick);
+        ::AppendMenuW(current, MF_STRING, item.id, item.caption);
+    }
+}
+
+void TForm::CreateControls(const TFormDescription& description, std::exception_ptr& pictureError) {
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    // Room left between the controls aligned to the top and to the bottom, for each parent.
+    struct Room {
+        const TControl* parent;
+        int top, bottom;
+    };
+    std::vector<Room> rooms;
+    int id = kFirstControlId;
+
+    for (const TControlDescription& row : description.controls) {
+        TControl& c = *row.control;
+        if (c.kind_ != row.kind)
+            throw Exception(L"The control " + std::wstring(row.name) + L" is not of the kind its description says");
+        const HWND parent = row.parent ? row.parent->handle_ : handle_;
+        RECT area;
+        ::GetClientRect(parent, &area);
+        auto room = std::find_if(rooms.begin(), rooms.end(), [&](const Room& x) { return x.parent == row.parent; });
+        if (room == rooms.end())
+            room = rooms.insert(rooms.end(), {row.parent, 0, area.bottom});
+        TBounds b = row.bounds;
+        if (row.align == TAlign::Top) {
+            b = {0, room->top, area.right, b.height};
+            room->top += b.height;
+        } else if (row.align == TAlign::Bottom) {
+            room->bottom -= b.height;
+            b = {0, room->bottom, area.right, b.height};
+        }
+
+        c.name_ = row.name;
+        c.owner_ = this;
+        c.onClick_ = row.onClick;
+        c.onChange_ = row.onChange;
+        c.handCursor_ = row.handCursor;
+        c.textColor_ = row.font.color == clDefault ? CLR_DEFAULT : ColorToRgb(row.font.color);
+        c.background_ = row.color != clDefault ? ColorToRgb(row.color) : row.parent ? row.parent->background_ : color_;
+        c.backgroundBrush_.Reset(::CreateSolidBrush(c.background_));
+        if (!IsFormFont(row.font))
+            c.font_ = MakeFont(row.font);
+
+        const wchar_t* className = nullptr;
+        DWORD style = WS_CHILD | WS_VISIBLE | (row.tabOrder >= 0 ? WS_TABSTOP : 0);
+        DWORD exStyle = 0;
+        WindowKind(row, className, style, exStyle);
+        const HWND window = ::CreateWindowExW(exStyle, className, row.text, style, b.left, b.top, b.width, b.height,
+                                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance,
+                                              nullptr);
+        if (!window)
+            throw Exception(L"Cannot create the control " + std::wstring(row.name));
+        c.handle_ = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(c.font_ ? c.font_.Get() : font_.Get()), FALSE);
+        if (row.checked)
+            ::SendMessageW(window, BM_SETCHECK, BST_CHECKED, 0); // the designed state: no click
+        if (row.kind == TControlKind::Image) {
+            try {
+                static_cast<TImage&>(c).Load(row.picture);
+            } catch (...) {
+                if (!pictureError)
+                    pictureError = std::current_exception();
+            }
+        }
+        c.Created();
+        if (row.hint)
+            AddHint(window, row.hint);
+    }
+
+    // Tab goes through each parent's children in their z-order: put them in tab order at the bottom.
+    std::vector<const TControlDescription*> tabbed;
+    for (const TControlDescription& row : description.controls)
+        if (row.tabOrder >= 0)
+            tabbed.push_back(&row);
+    std::stable_sort(tabbed.begin(), tabbed.end(),
+                     [](const auto* a, const auto* b) { return a->tabOrder < b->tabOrder; });
+    for (const TControlDescription* row : tabbed)
+        ::SetWindowPos(row->control->handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::AddHint(HWND control, const wchar_t* hint) {
+    if (!tooltip_)
+        tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                     ::GetModuleHandleW(nullptr), nullptr);
+    TOOLINFOW tool = {};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE; // understood by every version of the common controls
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = handle_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(hint);
+    ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm::PlaceAtPosition() {
+    RECT area;
+    switch (position_) {
+    case TPosition::Designed:
+        return;
+    case TPosition::DesktopCenter:
+        area.left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+        area.top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+        area.right = area.left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+        area.bottom = area.top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+        break;
+    case TPosition::ScreenCenter:
+        area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        break;
+    case TPosition::OwnerFormCenter: {
+        const HWND owner = ::GetWindow(handle_, GW_OWNER);
+        if (owner)
+            ::GetWindowRect(owner, &area);
+        else
+            area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        break;
+    }
+    }
+    RECT window;
+    ::GetWindowRect(handle_, &window);
+    const int x = area.left + (area.right - area.left - (window.right - window.left)) / 2;
+    const int y = area.top + (area.bottom - area.top - (window.bottom - window.top)) / 2;
+    ::SetWindowPos(handle_, nullptr, std::max(x, 0), std::max(y, 0), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
