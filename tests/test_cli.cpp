@@ -151,30 +151,22 @@ struct ConsoleWithStandIn : StandInProgram {
     }
 };
 
-// Each failure the window would tell: its own exit code, its text on standard error, nothing lost.
-TEST_F(CommandLine, EachFailureHasItsCodeAndTextAndKeepsTheInstalledBackground) {
-    enum class Setting { None, NoOobe, UnopenableKey, FolderInTheWay };
+// A failure's outcome is the exit code and its text goes to standard error, nothing lost: a row for a
+// failure found before the converter runs, one after it (the converter beside Brisvane.com), and one
+// of the registry. Every failure's outcome is checked with the install itself.
+TEST_F(CommandLine, FailuresHaveTheirCodeAndTextAndKeepTheInstalledBackground) {
     const struct {
         const char* what;
         std::wstring image;
         const char* standIn; // the stand-in converter's answer, or nullptr for the real one
-        bool converter;
-        Setting setting;
+        bool unopenableKey;
         DWORD code;
         std::string text;
     } cases[] = {
-        {"no such file", L"missing.png", nullptr, true, Setting::None, 2, "The image file does not exist."},
-        {"no oobe folder", Fixture(L"small.png"), nullptr, true, Setting::NoOobe, 3,
-         "Unable to create the directory " + Narrow(GetSystemDir()) + "oobe\\info\\backgrounds"},
-        {"not an image", Fixture(L"notimage.png"), nullptr, true, Setting::None, 4,
-         "Failed to convert the image to JPG format in temp folder."},
-        {"no converter", Fixture(L"small.png"), "1000", false, Setting::None, 4,
-         "Failed to convert the image to JPG format in temp folder."},
-        {"too big", Fixture(L"small.png"), "256001", true, Setting::None, 5,
+        {"no such file", L"missing.png", nullptr, false, 2, "The image file does not exist."},
+        {"too big", Fixture(L"small.png"), "256001", false, 5,
          "The converted image file is too big, the limit is 256 KB."},
-        {"copy refused", Fixture(L"small.png"), "1000", true, Setting::FolderInTheWay, 6,
-         "Failed to saved the new Windows logon background."},
-        {"switch cannot be set", Fixture(L"small.png"), "1000", true, Setting::UnopenableKey, 7,
+        {"switch cannot be set", Fixture(L"small.png"), "1000", true, 7,
          "Failed to saved the new Windows logon background."},
     };
     for (const auto& c : cases) {
@@ -182,53 +174,21 @@ TEST_F(CommandLine, EachFailureHasItsCodeAndTextAndKeepsTheInstalledBackground) 
         Reset();
         std::optional<ConsoleWithStandIn> standIn;
         if (c.standIn)
-            standIn.emplace(c.standIn, c.converter);
+            standIn.emplace(c.standIn, true);
         const std::wstring program = Console(standIn ? standIn->program.Path() : GetProgramFolder());
-        const std::wstring oobe = LogonSystemDir() + L"oobe", aside = LogonSystemDir() + L"oobe-aside";
-        std::optional<UnopenableKeysBelow> unopenable;
-        switch (c.setting) {
-        case Setting::None:
-            PutOldBackground();
-            break;
-        case Setting::NoOobe:
-            ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
-            break;
-        case Setting::UnopenableKey:
-            PutOldBackground();
+        PutOldBackground();
+        std::optional<UnopenableLogonKey> unopenable;
+        if (c.unopenableKey) {
             ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue);
-            unopenable.emplace(HKEY_LOCAL_MACHINE,
-                               L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI",
-                               KEY_WOW64_64KEY);
-            break;
-        case Setting::FolderInTheWay:
-            PutOldBackground();
-            ::DeleteFileW(LogonBackgroundFile().c_str());
-            ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
-            break;
+            unopenable.emplace();
         }
         const Ran ran = RunProgram(program + L" /apply " + Quoted(c.image));
-        const bool oobeMade = DirectoryExists(oobe);
-        if (c.setting == Setting::NoOobe) {
-            TempFolder::RemoveTree(oobe);
-            ::MoveFileW(aside.c_str(), oobe.c_str());
-        }
         EXPECT_EQ(ran.code, c.code);
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, c.text + "\r\n");
-        switch (c.setting) {
-        case Setting::None:
-            ExpectOldBackgroundKept();
-            break;
-        case Setting::NoOobe:
-            EXPECT_FALSE(oobeMade);
-            break;
-        case Setting::UnopenableKey:
-            EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
-            break;
-        case Setting::FolderInTheWay:
-            EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
-            ::RemoveDirectoryW(LogonBackgroundFile().c_str());
-            break;
+        EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+        if (!c.unopenableKey) {
+            EXPECT_EQ(Switch().data, Dword(0));
         }
     }
 }

@@ -51,6 +51,8 @@ protected:
     static void ExpectMessage(const UserMessage& m, UserMessage::Icon icon, const std::wstring& text) {
         EXPECT_EQ(m.text, text) << Narrow(m.text);
         EXPECT_EQ(m.icon, icon);
+        // Only a success informs; its outcome is the command line's 0.
+        EXPECT_EQ(m.outcome == Outcome::Done, icon == UserMessage::Icon::Information);
     }
 };
 
@@ -59,6 +61,7 @@ const std::wstring kNoImage = L"The image file does not exist.";
 const std::wstring kNotConverted = L"Failed to convert the image to JPG format in temp folder.";
 const std::wstring kTooBig = L"The converted image file is too big, the limit is 256 KB.";
 const std::wstring kRestored = L"The original logon background has been restored.";
+const std::wstring kNotSaved = L"Failed to saved the new Windows logon background.";
 
 TEST_F(Install, LargePictureBecomesAScreenSizedProgressiveJpeg) {
     PutOldBackground();
@@ -82,28 +85,81 @@ TEST_F(Install, LargePictureBecomesAScreenSizedProgressiveJpeg) {
     EXPECT_FALSE(FileExists(LogonBackgroundFile() + L".new"));
 }
 
-TEST_F(Install, FailuresWarnAndKeepTheInstalledBackground) {
+// Every failure of an install: its message, its outcome (the command line's exit code), and the
+// background installed before left as it was.
+TEST_F(Install, FailuresWarnWithTheirOutcomeAndKeepTheInstalledBackground) {
+    enum class Machine { AsItIs, NoOobeFolder, UnopenableKey, FolderInTheWay };
     TempFolder dir(L"failures");
-    TempFolder noConverter(L"no-converter");
     const std::wstring folder = dir.Path();
     const struct {
         const char* what;
         std::wstring fileBox;
-        std::wstring programFolder;
-        const std::wstring& message;
+        const char* standIn; // the stand-in converter's answer; nullptr: the real converter
+        bool converter;
+        Machine machine;
+        std::wstring message;
+        Outcome outcome;
     } cases[] = {
-        {"empty box", L"", GetProgramFolder(), kNoImage},
-        {"blanks only", L"  \t ", GetProgramFolder(), kNoImage},
-        {"missing file", folder + L"missing.png", GetProgramFolder(), kNoImage},
-        {"a folder", folder, GetProgramFolder(), kNoImage},
-        {"not an image", Fixture(L"notimage.png"), GetProgramFolder(), kNotConverted},
-        {"no converter", Fixture(L"small.png"), noConverter.Path(), kNotConverted},
+        {"empty box", L"", nullptr, true, Machine::AsItIs, kNoImage, Outcome::NoSuchFile},
+        {"blanks only", L"  \t ", nullptr, true, Machine::AsItIs, kNoImage, Outcome::NoSuchFile},
+        {"missing file", folder + L"missing.png", nullptr, true, Machine::AsItIs, kNoImage, Outcome::NoSuchFile},
+        {"a folder", folder, nullptr, true, Machine::AsItIs, kNoImage, Outcome::NoSuchFile},
+        {"no oobe folder", Fixture(L"small.png"), nullptr, true, Machine::NoOobeFolder,
+         L"Unable to create the directory " + GetSystemDir() + L"oobe\\info\\backgrounds", Outcome::FolderNotMade},
+        {"not an image", Fixture(L"notimage.png"), nullptr, true, Machine::AsItIs, kNotConverted,
+         Outcome::NotConverted},
+        {"no converter", Fixture(L"small.png"), "1000", false, Machine::AsItIs, kNotConverted,
+         Outcome::NotConverted},
+        {"too big", Fixture(L"small.png"), "256001", true, Machine::AsItIs, kTooBig, Outcome::TooBig},
+        {"copy refused", Fixture(L"small.png"), "1000", true, Machine::FolderInTheWay, kNotSaved, Outcome::NotSaved},
+        {"switch cannot be set", Fixture(L"small.png"), "1000", true, Machine::UnopenableKey, kNotSaved,
+         Outcome::RegistryError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PutOldBackground();
-        ExpectMessage(InstallLogonBackground(c.fileBox, c.programFolder), UserMessage::Icon::Warning, c.message);
-        ExpectOldBackgroundKept();
+        Reset();
+        std::optional<StandInProgram> standIn;
+        if (c.standIn)
+            standIn.emplace(c.standIn, L"standin-program", c.converter);
+        const std::wstring oobe = LogonSystemDir() + L"oobe", aside = LogonSystemDir() + L"oobe-aside";
+        std::optional<UnopenableLogonKey> unopenable;
+        if (c.machine == Machine::NoOobeFolder)
+            ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
+        else
+            PutOldBackground();
+        if (c.machine == Machine::UnopenableKey)
+            unopenable.emplace();
+        if (c.machine == Machine::FolderInTheWay) {
+            ::DeleteFileW(LogonBackgroundFile().c_str());
+            ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
+        }
+
+        const UserMessage m = InstallLogonBackground(c.fileBox, standIn ? standIn->program.Path() : GetProgramFolder());
+        const bool oobeMade = DirectoryExists(oobe);
+        if (c.machine == Machine::NoOobeFolder) {
+            TempFolder::RemoveTree(oobe);
+            ::MoveFileW(aside.c_str(), oobe.c_str());
+        }
+        ExpectMessage(m, UserMessage::Icon::Warning, c.message);
+        EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(c.outcome));
+        switch (c.machine) {
+        case Machine::AsItIs:
+            ExpectOldBackgroundKept();
+            break;
+        case Machine::NoOobeFolder:
+            EXPECT_FALSE(oobeMade);
+            EXPECT_FALSE(Switch().exists);
+            break;
+        case Machine::UnopenableKey:
+            EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+            EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey, KEY_WOW64_64KEY));
+            break;
+        case Machine::FolderInTheWay:
+            EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
+            EXPECT_FALSE(FileExists(LogonBackgroundFile() + L".new"));
+            ::RemoveDirectoryW(LogonBackgroundFile().c_str());
+            break;
+        }
     }
 }
 
@@ -331,16 +387,6 @@ TEST_F(Install, RealConverterWithAPerCentInTheTemporaryFolder) {
     EXPECT_TRUE(FileExists(percentTemp.Path() + L"000wallpapernew.jpg"));
 }
 
-TEST_F(Install, SwitchThatCannotBeTurnedOnLeavesTheInstalledBackground) {
-    PutOldBackground();
-    const UnopenableLogonKey unopenable;
-    StandInProgram standIn("1000");
-    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()), UserMessage::Icon::Warning,
-                  L"Failed to saved the new Windows logon background.");
-    EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey, KEY_WOW64_64KEY));
-}
-
 // A restore that cannot undo everything says what it could not undo.
 TEST_F(Install, RestoreTellsWhatCouldNotBeUndone) {
     const std::wstring kKeyText = L"The custom background could not be switched off: the registry key "
@@ -354,10 +400,11 @@ TEST_F(Install, RestoreTellsWhatCouldNotBeUndone) {
         bool keyUnopenable;
         bool fileHeld;
         std::wstring message;
+        Outcome outcome;
     } cases[] = {
-        {"the key", true, false, kHead + L"\n" + kKeyText},
-        {"the file", false, true, kHead + L"\n" + kFileText},
-        {"both", true, true, kHead + L"\n" + kKeyText + L"\n" + kFileText},
+        {"the key", true, false, kHead + L"\n" + kKeyText, Outcome::RegistryError},
+        {"the file", false, true, kHead + L"\n" + kFileText, Outcome::NotSaved},
+        {"both", true, true, kHead + L"\n" + kKeyText + L"\n" + kFileText, Outcome::RegistryError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,22 +417,11 @@ TEST_F(Install, RestoreTellsWhatCouldNotBeUndone) {
         if (c.fileHeld)
             held.Reset(::CreateFileW(LogonBackgroundFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, 0, nullptr));
-        ExpectMessage(RestoreLogonBackground(), UserMessage::Icon::Warning, c.message);
+        const UserMessage m = RestoreLogonBackground();
+        ExpectMessage(m, UserMessage::Icon::Warning, c.message);
+        EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(c.outcome));
         EXPECT_EQ(FileExists(LogonBackgroundFile()), c.fileHeld);
     }
-}
-
-TEST_F(Install, RefusedCopyWarnsAndKeepsWhatIsThere) {
-    // A folder where the file should go makes the copy fail.
-    ::CreateDirectoryW((GetSystemDir() + L"oobe\\info").c_str(), nullptr);
-    ::CreateDirectoryW((GetSystemDir() + L"oobe\\info\\backgrounds").c_str(), nullptr);
-    ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
-    StandInProgram standIn("1000");
-    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()), UserMessage::Icon::Warning,
-                  L"Failed to saved the new Windows logon background.");
-    EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
-    EXPECT_FALSE(FileExists(LogonBackgroundFile() + L".new"));
-    ::RemoveDirectoryW(LogonBackgroundFile().c_str());
 }
 
 TEST_F(Install, SecondApplyReplacesTheFirst) {
@@ -486,4 +522,72 @@ TEST_F(Install, ResolutionPicturesAreSetAsideWithoutLosingAny) {
     ExpectOldBackgroundKept();
     // Nothing of it is a resolution picture the logon screen would read.
     EXPECT_EQ(ReadLogonBackgroundState().resolutionPictures, std::vector<std::wstring>{L"background1600x900.jpg"});
+}
+
+// The reasons the logon screen may not show the installed picture follow from the state alone, in a
+// fixed order; a policy speaks instead of the switch.
+TEST(LogonState, ReasonsFollowFromTheStateInOrder) {
+    using K = ReasonKind;
+    const std::wstring kSwitchedOff = L"The custom background is switched off (choosing a Windows theme does that), "
+                                      L"so the logon screen shows the stock picture: switch it on to show yours.";
+    const std::wstring kPolicyOff = L"A group policy (UseOEMBackground) turns the custom background off, whatever "
+                                    L"this program sets: change the policy to change that.";
+    const std::wstring kPolicyOn = L"A group policy (UseOEMBackground) turns the custom background on, whatever "
+                                   L"this program sets: change the policy to change that.";
+    const std::wstring kResolution = L"Windows shows background1024x768.jpg, background1920x1080.jpg instead on "
+                                     L"screens of that size: move them out of the backgrounds folder.";
+    const std::wstring kTooBig = L"The installed picture is larger than 256000 bytes, which the logon screen "
+                                 L"refuses: apply it again to make it smaller.";
+    const std::wstring kWindows8 = L"This is Windows 8 or later, whose logon screen does not use this background.";
+    const auto installed = [](bool switchOn, int64_t bytes = 1000) {
+        LogonBackgroundState state;
+        state.installed = true;
+        state.switchOn = switchOn;
+        state.bytes = bytes;
+        return state;
+    };
+    const auto with = [](LogonBackgroundState state, auto change) {
+        change(state);
+        return state;
+    };
+    const std::vector<std::wstring> resolution = {L"background1024x768.jpg", L"background1920x1080.jpg"};
+    const struct {
+        const char* what;
+        LogonBackgroundState state;
+        std::vector<IgnoredReason> reasons;
+    } cases[] = {
+        {"nothing installed", LogonBackgroundState{}, {}},
+        {"installed and on", installed(true), {}},
+        {"switched off", installed(false), {{K::SwitchedOff, kSwitchedOff}}},
+        {"switched off with nothing installed", with(LogonBackgroundState{}, [](auto& s) { s.switchOn = false; }), {}},
+        {"a policy that turns it off hides the switch",
+         with(installed(false), [](auto& s) { s.policy = false; }), {{K::Policy, kPolicyOff}}},
+        {"a policy that turns it on", with(installed(true), [](auto& s) { s.policy = true; }),
+         {{K::Policy, kPolicyOn}}},
+        {"resolution pictures", with(installed(true), [&](auto& s) { s.resolutionPictures = resolution; }),
+         {{K::ResolutionPictures, kResolution}}},
+        {"resolution pictures with nothing installed",
+         with(LogonBackgroundState{}, [&](auto& s) { s.resolutionPictures = resolution; }),
+         {{K::ResolutionPictures, kResolution}}},
+        {"256000 bytes", installed(true, 256000), {}},
+        {"256001 bytes", installed(true, 256001), {{K::TooBig, kTooBig}}},
+        {"Windows 8", with(LogonBackgroundState{}, [](auto& s) { s.windows8OrLater = true; }),
+         {{K::Windows8OrLater, kWindows8}}},
+        {"everything at once", with(installed(false, 300000), [&](auto& s) {
+             s.windows8OrLater = true;
+             s.policy = false;
+             s.resolutionPictures = resolution;
+         }),
+         {{K::Windows8OrLater, kWindows8}, {K::Policy, kPolicyOff}, {K::ResolutionPictures, kResolution},
+          {K::TooBig, kTooBig}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<IgnoredReason> reasons = ReasonsItMayBeIgnored(c.state);
+        ASSERT_EQ(reasons.size(), c.reasons.size());
+        for (size_t i = 0; i < reasons.size(); ++i) {
+            EXPECT_EQ(reasons[i].kind, c.reasons[i].kind) << i;
+            EXPECT_EQ(Narrow(reasons[i].text), Narrow(c.reasons[i].text)) << i;
+        }
+    }
 }

@@ -92,6 +92,10 @@ TEST_F(Ui, CheckBoxClickFiresForUserAndCodeButNotForTheSameState) {
     ::SendMessageW(TestForm->Check.Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(TestForm->checkClicks, 2);
     EXPECT_TRUE(TestForm->Check.Checked());
+    // Showing a state that is known already, as a loaded setting, is no click.
+    TestForm->Check.SetChecked(false, false);
+    EXPECT_EQ(TestForm->checkClicks, 2);
+    EXPECT_FALSE(TestForm->Check.Checked());
 }
 
 // A handler's error stops at the window procedure and shows the error box; the program goes on.

@@ -129,14 +129,27 @@ TEST(UpdateCheck, SilentServerIsNoAnswerAtTheLimit) {
     EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0"), L"error1");
 }
 
-int ThreadsOfThisProcess() {
+// The update workers of this process alive now: its threads that started in UpdateCheckThreadProc. The
+// system's own threads (the Internet client starts some) come and go as they like and do not count.
+int UpdateWorkers() {
+    using QueryProc = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    const auto query = reinterpret_cast<QueryProc>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+    constexpr int kThreadStartAddress = 9; // ThreadQuerySetWin32StartAddress
     UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof(entry);
     int count = 0;
     for (bool more = snapshot && ::Thread32First(snapshot.Get(), &entry); more;
-         more = ::Thread32Next(snapshot.Get(), &entry))
-        count += entry.th32OwnerProcessID == ::GetCurrentProcessId();
+         more = ::Thread32Next(snapshot.Get(), &entry)) {
+        if (entry.th32OwnerProcessID != ::GetCurrentProcessId())
+            continue;
+        UniqueKernelHandle thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+        void* start = nullptr;
+        if (query && thread && query(thread.Get(), kThreadStartAddress, &start, sizeof(start), nullptr) == 0 &&
+            start == reinterpret_cast<void*>(&UpdateCheckThreadProc))
+            ++count;
+    }
     return count;
 }
 
@@ -145,15 +158,15 @@ int ThreadsOfThisProcess() {
 TEST(UpdateCheck, WorkersLeftBehindEndAfterTheNetworkTimeout) {
     LoopbackServer server;
     server.Serve("/silent", Silent());
-    const int before = ThreadsOfThisProcess();
+    ASSERT_EQ(UpdateWorkers(), 0);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 100), L"error1");
-    EXPECT_GE(ThreadsOfThisProcess(), before + 10) << "the workers should still be waiting";
+    EXPECT_GE(UpdateWorkers(), 10) << "the workers should still be waiting";
     // The time-outs are 8 s; the client's own defaults are 30 s and more. Some slack for a busy machine.
     const DWORD start = ::GetTickCount();
-    while (ThreadsOfThisProcess() > before + 2 && ::GetTickCount() - start < 20000)
+    while (UpdateWorkers() > 0 && ::GetTickCount() - start < 20000)
         ::Sleep(100);
-    EXPECT_LE(ThreadsOfThisProcess(), before + 2);
+    EXPECT_EQ(UpdateWorkers(), 0);
 }
 
 // A worker that answers after its check gave up neither becomes the answer of the next check nor

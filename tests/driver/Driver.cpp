@@ -140,6 +140,14 @@ RunningProgram::~RunningProgram() {
     }
 }
 
+bool RunningProgram::HasWindowNow(const wchar_t* className, const wchar_t* caption) const {
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, className, caption); w;
+         w = ::FindWindowExW(nullptr, w, className, caption))
+        if (ProcessOf(w) == id_)
+            return true;
+    return false;
+}
+
 HWND RunningProgram::WaitForWindow(const wchar_t* className, const wchar_t* caption, DWORD milliseconds) const {
     HWND found = nullptr;
     WaitUntil(

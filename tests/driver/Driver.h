@@ -34,6 +34,9 @@ public:
     // A top-level window of this program with that class and caption, once it is there. nullptr at
     // once when the program has ended, which is then reported with its exit code.
     HWND WaitForWindow(const wchar_t* className, const wchar_t* caption, DWORD milliseconds = 20000) const;
+    // Whether a window of this program with that class and caption exists now, shown or not yet: for
+    // checking that something did not happen, once an event of the program says it is over.
+    bool HasWindowNow(const wchar_t* className, const wchar_t* caption) const;
     // Whether the program ended within the time, and with which exit code.
     bool WaitForExit(DWORD milliseconds, DWORD* exitCode = nullptr) const;
 

@@ -26,20 +26,12 @@ protected:
     }
 
     // The main window of a freshly started Brisvane.
-    struct App {
-        RunningProgram program;
-        HWND main = program.MainWindow();
-        HWND Button(const wchar_t* caption) const { return FindControl(main, L"Button", caption); }
-        HWND FileBox() const { return FindControl(main, L"Edit", L"", true); }
+    struct App : StartedProgram {
         HWND Hint() const { return FindControl(main, L"Static", L"The recommended image size should be ", true); }
         // Presses a button and returns the message box it leads to.
         MessageBoxSeen Press(const wchar_t* caption) const {
             Click(Button(caption));
             return WaitForMessageBox(program);
-        }
-        bool Ends() const {
-            DWORD code = 1;
-            return program.WaitForExit(20000, &code) && code == 0;
         }
     };
 };
@@ -47,13 +39,7 @@ protected:
 TEST_F(Gui, MainWindowIsLaidOutAsDesigned) {
     App app;
     ASSERT_TRUE(app.main);
-    RECT client;
-    ::GetClientRect(app.main, &client);
-    EXPECT_EQ(client.right, 694);
-    EXPECT_EQ(client.bottom, 352);
-    const LONG style = ::GetWindowLongW(app.main, GWL_STYLE);
-    EXPECT_TRUE(style & WS_SYSMENU);
-    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    ExpectFixedFrame(app.main, 694, 352);
     // In the middle of the desktop.
     RECT window;
     ::GetWindowRect(app.main, &window);
@@ -124,13 +110,14 @@ TEST_F(Gui, ApplyInstallsARealImage) {
     EXPECT_EQ(ReadBytes(ConvertedImageFile()), jpeg);
 }
 
+// The window tells a failure in a warning and keeps the file box; the text and outcome of every
+// failure are checked on the install itself.
 TEST_F(Gui, FailedApplyWarnsAndLeavesTheInstalledBackground) {
     const struct {
         const char* what;
         std::wstring fileBox;
         std::wstring message;
     } cases[] = {
-        {"empty file box", L"", L"The image file does not exist."},
         {"missing file", L"C:\\no such folder\\sea.png", L"The image file does not exist."},
         {"not an image", Fixture(L"notimage.png"), L"Failed to convert the image to JPG format in temp folder."},
     };
@@ -147,28 +134,6 @@ TEST_F(Gui, FailedApplyWarnsAndLeavesTheInstalledBackground) {
         EXPECT_EQ(Switch().data, Dword(0));
         EXPECT_EQ(Narrow(Text(app.FileBox())), Narrow(c.fileBox));
     }
-}
-
-TEST_F(Gui, ApplyWithoutTheOobeFolderWarnsAndCreatesNothing) {
-    const std::wstring oobe = GetSystemDir() + L"oobe";
-    const std::wstring aside = GetSystemDir() + L"oobe-aside";
-    ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
-    MessageBoxSeen box;
-    bool created = false;
-    {
-        App app;
-        if (app.main) {
-            SetText(app.FileBox(), Fixture(L"small.png"));
-            box = app.Press(L"Apply");
-            created = DirectoryExists(oobe);
-            Dismiss(box);
-        }
-    }
-    TempFolder::RemoveTree(oobe);
-    ::MoveFileW(aside.c_str(), oobe.c_str());
-    ExpectUserMessage(box, IDI_WARNING, L"Unable to create the directory " + GetSystemDir() + L"oobe\\info\\backgrounds");
-    EXPECT_FALSE(created);
-    EXPECT_FALSE(Switch().exists);
 }
 
 TEST_F(Gui, RestoreUndoesAnInstallAndCanBeRepeated) {
@@ -270,14 +235,13 @@ TEST_F(Gui, ClosingDuringAnInstallWaitsForItAndItsMessage) {
         Click(app.Button(L"Apply"));
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(app.Button(L"Apply")); }));
         way.close(app.main);
-        DWORD_PTR ignored = 0;
-        ::SendMessageTimeoutW(app.main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored); // the close is handled
+        ASSERT_TRUE(PostedMessagesHandled(app.FileBox())); // the close too
         EXPECT_TRUE(::IsWindow(app.main));
 
         const MessageBoxSeen box = WaitForMessageBox(app.program);
         ExpectUserMessage(box, IDI_INFORMATION, kSaved);
         way.close(app.main);
-        ::Sleep(1000);
+        ASSERT_TRUE(PostedMessagesHandled(app.FileBox()));
         EXPECT_TRUE(::IsWindowVisible(box.window)) << "the message went unread";
         Dismiss(box);
         DWORD code = 1;

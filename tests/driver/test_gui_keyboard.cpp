@@ -22,24 +22,10 @@ constexpr wchar_t kSettingsKey[] = L"Software\\Quillmoth\\Brisvane";
                                          << "\", not on \"" << Narrow(Text(expected)) << "\"";
 }
 
-class Keyboard : public ::testing::Test {
+class Keyboard : public ::testing::Test, protected StartedProgram {
 protected:
     void SetUp() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"); }
     void TearDown() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"); }
-
-    RunningProgram program;
-    HWND main = program.MainWindow();
-    HWND Button(const wchar_t* caption) const { return FindControl(main, L"Button", caption); }
-    HWND FileBox() const { return FindControl(main, L"Edit", L"", true); }
-    HWND OpenSettings() const {
-        ChooseMenuItem(main, IDM_CONFIGURE1);
-        return program.WaitForWindow(L"TFrmSettings", L"Settings");
-    }
-    bool Ends() const {
-        ::PostMessageW(main, WM_CLOSE, 0, 0);
-        DWORD code = 1;
-        return program.WaitForExit(20000, &code) && code == 0;
-    }
 };
 
 TEST_F(Keyboard, MainWindowStartsInTheFileBoxAndTabGoesRoundInOrder) {
@@ -61,7 +47,7 @@ TEST_F(Keyboard, MainWindowStartsInTheFileBoxAndTabGoesRoundInOrder) {
     }
     PressKey(main, VK_TAB, {VK_SHIFT});
     EXPECT_TRUE(FocusComesTo(main, FileBox()));
-    EXPECT_TRUE(Ends());
+    EXPECT_TRUE(Closes());
 }
 
 // Enter presses the focused button, also one on the bottom panel; after the message box it opens,
@@ -85,9 +71,14 @@ TEST_F(Keyboard, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterTheMessage
     PressKey(main, VK_TAB);
     PressKey(main, VK_TAB);
     ASSERT_TRUE(FocusComesTo(main, FileBox()));
+    const std::wstring typed = Text(FileBox());
     PressKey(main, VK_RETURN);
-    EXPECT_FALSE(WaitForMessageBox(program, L"Brisvane", 1000).window);
-    EXPECT_TRUE(Ends());
+    // Keys are handled in order: once a letter typed after Enter is in the box, Enter has been handled,
+    // and a message box it opened would have taken the letter.
+    TypeText(main, L"x");
+    EXPECT_TRUE(WaitUntil([&] { return Text(FileBox()).size() == typed.size() + 1; })) << Narrow(Text(FileBox()));
+    EXPECT_FALSE(program.HasWindowNow(L"#32770", L"Brisvane"));
+    EXPECT_TRUE(Closes());
 }
 
 TEST_F(Keyboard, SettingsStartAtOkTabReachesTheBoxAndSpaceStoresIt) {
@@ -117,7 +108,7 @@ TEST_F(Keyboard, SettingsStartAtOkTabReachesTheBoxAndSpaceStoresIt) {
     EXPECT_TRUE(FocusComesTo(settings, ok));
     PressKey(settings, VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(settings); }));
-    EXPECT_TRUE(Ends());
+    EXPECT_TRUE(Closes());
 }
 
 TEST_F(Keyboard, F10AndAltReachTheMenuBar) {
@@ -131,7 +122,7 @@ TEST_F(Keyboard, F10AndAltReachTheMenuBar) {
         EXPECT_TRUE(WaitUntil([&] { return !InMenuMode(main); }));
         EXPECT_TRUE(FocusComesTo(main, FileBox()));
     }
-    EXPECT_TRUE(Ends());
+    EXPECT_TRUE(Closes());
 }
 
 } // namespace

@@ -23,11 +23,6 @@ protected:
 
     static void Seed(DWORD type, const std::string& data) { SetRawValue(HKEY_LOCAL_MACHINE, kKey, kValue, type, data); }
 
-    // Opens Settings > Configure and returns the dialog once it shows.
-    static HWND OpenSettings(const RunningProgram& program, HWND main) {
-        ChooseMenuItem(main, IDM_CONFIGURE1);
-        return program.WaitForWindow(L"TFrmSettings", L"Settings");
-    }
     static HWND Box(HWND dialog) { return FindControl(dialog, L"Button", kBoxText); }
     static bool Hidden(HWND window) {
         return WaitUntil([&] { return !::IsWindowVisible(window); }, 10000);
@@ -53,10 +48,10 @@ TEST_F(Settings, StoredPreferenceIsLoadedAtStartUp) {
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth");
         if (c.seeded)
             Seed(REG_DWORD, c.stored);
-        RunningProgram program;
-        const HWND main = program.MainWindow();
+        StartedProgram app;
+        const HWND main = app.main;
         ASSERT_TRUE(main);
-        const HWND dialog = OpenSettings(program, main);
+        const HWND dialog = app.OpenSettings();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(IsChecked(Box(dialog)), c.checked);
         EXPECT_EQ(Stored().exists, c.seeded);
@@ -64,8 +59,7 @@ TEST_F(Settings, StoredPreferenceIsLoadedAtStartUp) {
         EXPECT_EQ(Stored().type, c.seeded ? static_cast<DWORD>(REG_DWORD) : static_cast<DWORD>(REG_NONE));
         Click(FindControl(dialog, L"Button", L"OK"));
         EXPECT_TRUE(Hidden(dialog));
-        ::PostMessageW(main, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(program.WaitForExit(20000));
+        EXPECT_TRUE(app.Closes());
     }
 }
 
@@ -84,37 +78,36 @@ TEST_F(Settings, UnreadableValueShowsTheErrorAndStartUpGoesOn) {
         SCOPED_TRACE(c.what);
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth");
         Seed(c.type, c.data);
-        RunningProgram program;
-        const MessageBoxSeen box = WaitForMessageBox(program);
+        StartedProgram app;
+        const MessageBoxSeen box = WaitForMessageBox(app.program);
         ASSERT_TRUE(box.window);
         EXPECT_EQ(box.text, c.message);
         EXPECT_EQ(box.icon, IDI_ERROR);
         EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
         Dismiss(box);
-        const HWND main = program.MainWindow();
+        const HWND main = app.main;
         ASSERT_TRUE(main);
-        const HWND dialog = OpenSettings(program, main);
+        const HWND dialog = app.OpenSettings();
         ASSERT_TRUE(dialog);
         EXPECT_TRUE(IsChecked(Box(dialog)));
         EXPECT_EQ(Stored().type, c.type); // left as it was
         ::PostMessageW(dialog, WM_CLOSE, 0, 0);
         EXPECT_TRUE(Hidden(dialog));
-        ::PostMessageW(main, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(program.WaitForExit(20000));
+        EXPECT_TRUE(app.Closes());
     }
 }
 
 // A click that cannot be stored is not lost silently: the user is told, once a run.
 TEST_F(Settings, ClickThatCannotBeStoredIsToldOnce) {
     const UnopenableKeysBelow unopenable(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth");
-    RunningProgram program;
-    const HWND main = program.MainWindow();
+    StartedProgram app;
+    const HWND main = app.main;
     ASSERT_TRUE(main);
-    const HWND dialog = OpenSettings(program, main);
+    const HWND dialog = app.OpenSettings();
     ASSERT_TRUE(dialog);
     const HWND box = Box(dialog);
     Click(box);
-    const MessageBoxSeen told = WaitForMessageBox(program);
+    const MessageBoxSeen told = WaitForMessageBox(app.program);
     ExpectUserMessage(told, IDI_WARNING,
                       L"The setting could not be saved: the registry key HKEY_LOCAL_MACHINE\\Software\\Quillmoth\\"
                       L"Brisvane can be neither opened nor created. It applies until Brisvane is closed.");
@@ -122,20 +115,21 @@ TEST_F(Settings, ClickThatCannotBeStoredIsToldOnce) {
     EXPECT_FALSE(IsChecked(box)); // the click counts for this run
     Click(box);
     ASSERT_TRUE(WaitUntil([&] { return IsChecked(box); }));
+    // The click is being handled once the box is checked; a message sent after it is handled either in
+    // a message box's loop or once the click's handler has returned, so by then a box would be there.
     DWORD_PTR ignored = 0;
     ::SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-    EXPECT_FALSE(WaitForMessageBox(program, L"Brisvane", 1000).window);
+    EXPECT_FALSE(app.program.HasWindowNow(L"#32770", L"Brisvane"));
     EXPECT_FALSE(Stored().exists);
     Click(FindControl(dialog, L"Button", L"OK"));
-    ::PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(program.WaitForExit(20000));
+    EXPECT_TRUE(app.Closes());
 }
 
 TEST_F(Settings, EveryClickIsStoredAtOnceAndClosingKeepsIt) {
-    RunningProgram program;
-    const HWND main = program.MainWindow();
+    StartedProgram app;
+    const HWND main = app.main;
     ASSERT_TRUE(main);
-    HWND dialog = OpenSettings(program, main);
+    HWND dialog = app.OpenSettings();
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(Stored().exists); // nothing stored until the box changes
     EXPECT_FALSE(::IsWindowEnabled(main)); // shown modally
@@ -146,10 +140,7 @@ TEST_F(Settings, EveryClickIsStoredAtOnceAndClosingKeepsIt) {
     ::GetWindowRect(dialog, &d);
     EXPECT_NEAR(d.left + d.right, m.left + m.right, 2);
     EXPECT_NEAR(d.top + d.bottom, m.top + m.bottom, 2);
-    RECT client;
-    ::GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, 476);
-    EXPECT_EQ(client.bottom, 301);
+    ExpectFixedFrame(dialog, 476, 301);
 
     Click(Box(dialog)); // creates the key on first use
     EXPECT_TRUE(WaitUntil([] { return Stored().data == Dword(0); }));
@@ -165,7 +156,7 @@ TEST_F(Settings, EveryClickIsStoredAtOnceAndClosingKeepsIt) {
     EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(main) != FALSE; }));
     EXPECT_EQ(Stored().data, Dword(0));
 
-    dialog = OpenSettings(program, main);
+    dialog = app.OpenSettings();
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(IsChecked(Box(dialog)));
     // The keyboard changes it too.
@@ -174,8 +165,7 @@ TEST_F(Settings, EveryClickIsStoredAtOnceAndClosingKeepsIt) {
     EXPECT_TRUE(WaitUntil([] { return Stored().data == Dword(1); }));
     Click(FindControl(dialog, L"Button", L"OK"));
     EXPECT_TRUE(Hidden(dialog));
-    ::PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(program.WaitForExit(20000));
+    EXPECT_TRUE(app.Closes());
 }
 
 } // namespace

@@ -29,11 +29,7 @@ std::string Bytes(const std::wstring& fixture) { return std::to_string(ReadBytes
 class LogonState : public LogonBackgroundTest {
 protected:
     // The main window and its band.
-    struct App {
-        RunningProgram program;
-        HWND main = program.MainWindow();
-
-        HWND FileBox() const { return FindControl(main, L"Edit", L"", true); }
+    struct App : StartedProgram {
         HWND Picture() const {
             // The picture's text changes with what it shows; its place does not.
             return ::ChildWindowFromPointEx(main, {24 + 80, 193 + 45}, CWP_SKIPINVISIBLE);
@@ -68,11 +64,6 @@ protected:
             EXPECT_TRUE(Shows(kNothingInstalled));
             EXPECT_TRUE(WaitUntil([&] { return Text(Picture()) == kStockPicture; }, 20000));
             return box;
-        }
-        bool Ends() {
-            ::PostMessageW(main, WM_CLOSE, 0, 0);
-            DWORD code = 1;
-            return program.WaitForExit(20000, &code) && code == 0;
         }
     };
 
@@ -190,7 +181,7 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
         }
         if (c.screenshot)
             Screenshot(c.screenshot);
-        EXPECT_TRUE(app.Ends());
+        EXPECT_TRUE(app.Closes());
         ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Brisvane.exe");
     }
     // Reading wrote nothing: a machine with nothing installed still has no key and no folder.
@@ -199,7 +190,7 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
     {
         App app;
         ASSERT_TRUE(app.Shows(kNothingInstalled));
-        EXPECT_TRUE(app.Ends());
+        EXPECT_TRUE(app.Closes());
     }
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey, KEY_WOW64_64KEY));
     EXPECT_FALSE(DirectoryExists(LogonSystemDir() + L"oobe\\info"));
@@ -223,7 +214,7 @@ TEST_F(LogonState, SwitchOnSetsTheSwitchOnly) {
     // The link has gone; the focus went on to the next control instead of nowhere.
     EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.main) == FindControl(app.main, L"Button", L"Restore Original Image"); },
                           5000));
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 TEST_F(LogonState, ResolutionPicturesAreMovedAsideIntact) {
@@ -251,7 +242,7 @@ TEST_F(LogonState, ResolutionPicturesAreMovedAsideIntact) {
     // The installed picture and the switch are as they were.
     EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(Fixture(L"red.jpg")));
     EXPECT_EQ(Switch().data, Dword(1));
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 // The file box's image shows before Apply as the conversion will make it, stretched to the screen's
@@ -269,7 +260,7 @@ TEST_F(LogonState, PreviewThenApplyThenRestore) {
     SetText(app.FileBox(), Fixture(L"notimage.png"));
     EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == kStockPicture; }, 10000));
     EXPECT_TRUE(WaitUntil([&] { return White(app.PictureColour(80)); }, 5000));
-    EXPECT_FALSE(app.program.WaitForWindow(L"#32770", L"Brisvane", 1000));
+    EXPECT_FALSE(app.program.HasWindowNow(L"#32770", L"Brisvane")); // the picture's message was handled
 
     SetText(app.FileBox(), Fixture(L"red.jpg"));
     ASSERT_TRUE(WaitUntil([&] { return Text(app.Picture()) == L"Preview"; }, 10000));
@@ -284,7 +275,7 @@ TEST_F(LogonState, PreviewThenApplyThenRestore) {
     EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(80)); }, 5000));
 
     ExpectUserMessage(app.Restore(), IDI_INFORMATION, L"The original logon background has been restored.");
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 // Reading the installed picture for its thumbnail never stands in the way of removing it.
@@ -296,7 +287,7 @@ TEST_F(LogonState, RestoreWhileTheInstalledPictureIsDecoded) {
     ASSERT_TRUE(app.main);
     ExpectUserMessage(app.Restore(), IDI_INFORMATION, L"The original logon background has been restored.");
     EXPECT_FALSE(FileExists(LogonBackgroundFile()));
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 // Another tool changes the machine while the window is in the background: activation shows it.
@@ -316,7 +307,7 @@ TEST_F(LogonState, ActivationShowsChangesMadeElsewhere) {
     EXPECT_TRUE(app.Shows(kNothingInstalled));
     EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == kStockPicture; }, 10000));
     ::DestroyWindow(other);
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 } // namespace

@@ -68,13 +68,15 @@ std::future<bool> Handled(HWND window, UINT message, WPARAM wParam) {
     });
 }
 
-// Brisvane, its web requests going through a proxy on 127.0.0.1 at the given port.
-struct App {
-    // The proxy named by http_proxy, which the program started next inherits.
-    explicit App(uint16_t proxyPort) : proxy(L"http_proxy", L"http://127.0.0.1:" + std::to_wstring(proxyPort)) {}
+// The proxy named by http_proxy, which a program started while it lives inherits.
+struct Proxy {
+    explicit Proxy(uint16_t port) : proxy(L"http_proxy", L"http://127.0.0.1:" + std::to_wstring(port)) {}
     EnvironmentVariable proxy;
-    RunningProgram program;
-    HWND main = program.MainWindow();
+};
+
+// Brisvane, its web requests going through a proxy on 127.0.0.1 at the given port.
+struct App : Proxy, StartedProgram {
+    explicit App(uint16_t proxyPort) : Proxy(proxyPort) {}
     // Made right after the main window has painted.
     HWND notice = main ? WaitForTopLevel(program, L"TFrmUpdate") : nullptr;
 
@@ -85,8 +87,7 @@ struct App {
     std::future<bool> TimerFires() const { return Handled(notice, WM_TIMER, IDT_TIMER1); }
     // Clicks the notify box in Settings > Configure until it has the given state, then OK.
     void SetNotifyInSettings(bool checked) const {
-        ChooseMenuItem(main, IDM_CONFIGURE1);
-        const HWND settings = program.WaitForWindow(L"TFrmSettings", L"Settings");
+        const HWND settings = OpenSettings();
         ASSERT_TRUE(settings);
         const HWND box = FindControl(settings, L"Button", L"Notify me when a new version is available");
         ASSERT_TRUE(box);
@@ -96,11 +97,6 @@ struct App {
         ASSERT_TRUE(WaitUntil([&] { return state() == checked; }));
         Click(FindControl(settings, L"Button", L"OK"));
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(settings); }));
-    }
-    bool Ends() const {
-        ::PostMessageW(main, WM_CLOSE, 0, 0);
-        DWORD code = 1;
-        return program.WaitForExit(20000, &code) && code == 0;
     }
 };
 
@@ -177,7 +173,7 @@ TEST_F(UpdateGui, ManualCheckTellsEveryOutcome) {
         Dismiss(box);
         EXPECT_FALSE(app.NoticeShowing());
     }
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 TEST_F(UpdateGui, ManualCheckWithNoServerWarns) {
@@ -187,7 +183,7 @@ TEST_F(UpdateGui, ManualCheckWithNoServerWarns) {
     const MessageBoxSeen box = WaitForMessageBox(app.program);
     ExpectUserMessage(box, IDI_WARNING, kUnreachable);
     Dismiss(box);
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 // The check gives up after its wait and says it could not connect; meanwhile the window answers and
@@ -208,7 +204,7 @@ TEST_F(UpdateGui, ManualCheckOfASilentServerWarnsAtTheLimit) {
     Dismiss(box);
     EXPECT_FALSE(MessageBoxShowing(app.program));
     // The worker still waits for its answer; it does not hold the program up.
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 TEST_F(UpdateGui, NewVersionShowsTheNoticeAndNoHidesIt) {
@@ -222,13 +218,7 @@ TEST_F(UpdateGui, NewVersionShowsTheNoticeAndNoHidesIt) {
     EXPECT_EQ(Narrow(app.NoticeSentence()), Narrow(kNotice));
     EXPECT_EQ(Narrow(Text(app.notice)), "Brisvane");
 
-    RECT client;
-    ::GetClientRect(app.notice, &client);
-    EXPECT_EQ(client.right, 558);
-    EXPECT_EQ(client.bottom, 225);
-    const LONG style = ::GetWindowLongW(app.notice, GWL_STYLE);
-    EXPECT_TRUE(style & WS_SYSMENU);
-    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    ExpectFixedFrame(app.notice, 558, 225);
     // Modal over the main window, in its middle.
     EXPECT_EQ(::GetWindow(app.notice, GW_OWNER), app.main);
     EXPECT_FALSE(::IsWindowEnabled(app.main));
@@ -250,7 +240,7 @@ TEST_F(UpdateGui, NewVersionShowsTheNoticeAndNoHidesIt) {
     ASSERT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
     EXPECT_TRUE(::IsWindowEnabled(app.main));
     EXPECT_FALSE(MessageBoxShowing(app.program));
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 TEST_F(UpdateGui, YesOpensTheDownloadPageAndHidesTheNotice) {
@@ -269,7 +259,7 @@ TEST_F(UpdateGui, YesOpensTheDownloadPageAndHidesTheNotice) {
     ASSERT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
     EXPECT_TRUE(WaitUntil([&] { return Trim(Utf8ToWide(ReadBytes(record))) == kDownloadPage; }))
         << ReadBytes(record);
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 // The timer's check tells only of a new version, and only when the notify box is checked.
@@ -317,7 +307,7 @@ TEST_F(UpdateGui, TimerCheckShowsOnlyTheNotice) {
         EXPECT_FALSE(app.NoticeShowing());
         EXPECT_FALSE(MessageBoxShowing(app.program));
         EXPECT_EQ(server.Requests().size() - asked, c.requests);
-        EXPECT_TRUE(app.Ends());
+        EXPECT_TRUE(app.Closes());
     }
 }
 
@@ -333,7 +323,7 @@ TEST_F(UpdateGui, TimerCheckIsNotMadeLaterInTheRun) {
     EXPECT_TRUE(app.TimerFires().get());
     EXPECT_FALSE(app.NoticeShowing());
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 // A manual check while the timer's notice is up leaves that notice as it is.
@@ -353,7 +343,7 @@ TEST_F(UpdateGui, ManualCheckWhileTheNoticeShowsAddsNothing) {
     EXPECT_FALSE(MessageBoxShowing(app.program));
     Click(FindControl(app.notice, L"Button", L"No"));
     EXPECT_TRUE(timer.get());
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 // The notice opens with Yes focused; Tab reaches No, and Enter presses it.
@@ -371,7 +361,7 @@ TEST_F(UpdateGui, NoticeStartsAtYesAndWorksWithTheKeyboard) {
     PressKey(app.notice, VK_RETURN);
     EXPECT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
     EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.main) == FindControl(app.main, L"Edit", L"", true); }));
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 // The timer's notice over an open Settings dialog: every other window waits for the notice, and
@@ -401,7 +391,7 @@ TEST_F(UpdateGui, NoticeOverSettingsDisablesIt) {
     Click(FindControl(settings, L"Button", L"OK"));
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(settings); }));
     EXPECT_TRUE(::IsWindowEnabled(app.main));
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 // How the top item of the menu now open looks, inside the menu's border: opened from the keyboard, it
@@ -456,18 +446,28 @@ TEST_F(UpdateGui, CheckForUpdatesIsGreyedWhileACheckWaits) {
     EXPECT_TRUE(helpMenuLooks(ItemLook::Enabled));
     closeMenu();
 
-    app.CheckForUpdates();
-    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }));
-    EXPECT_TRUE(helpMenuLooks(ItemLook::Greyed));
-    Screenshot(L"check-for-updates-greyed");
-    closeMenu();
-
-    const MessageBoxSeen box = WaitForMessageBox(app.program);
-    ExpectUserMessage(box, IDI_WARNING, kUnreachable);
-    Dismiss(box);
+    // A check waits 8 s at most, and the server never answers. Once the menu is open the check cannot
+    // end (its wait goes on when the menu closes), but on a slow machine the 8 s may pass before the
+    // menu opens: the check has then told its failure, and a new check is tried.
+    bool greyed = false;
+    for (size_t check = 1; check <= 3 && !greyed; ++check) {
+        app.CheckForUpdates();
+        ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == check; }));
+        greyed = helpMenuLooks(ItemLook::Greyed);
+        const bool checkOver = app.program.HasWindowNow(L"#32770", L"Brisvane");
+        if (greyed)
+            Screenshot(L"check-for-updates-greyed");
+        closeMenu();
+        const MessageBoxSeen box = WaitForMessageBox(app.program);
+        ExpectUserMessage(box, IDI_WARNING, kUnreachable);
+        Dismiss(box);
+        if (!greyed && !checkOver)
+            break; // not greyed while the check still waited
+    }
+    EXPECT_TRUE(greyed);
     EXPECT_TRUE(helpMenuLooks(ItemLook::Enabled));
     closeMenu();
-    EXPECT_TRUE(app.Ends());
+    EXPECT_TRUE(app.Closes());
 }
 
 } // namespace
