@@ -7,7 +7,7 @@ class TFrmSettings : public TForm {
 public:
     TCheckBox cbxNotifyOnNewVersion;
     TBevel Bevel2;
-    TPanel Panel1;
+    TPanel Panel1; // the bottom panel
     TButton btnOK;
 
     void FormCreate() override;

@@ -62,6 +62,24 @@ TEST(UpdateCheck, ResultFollowsTheReply) {
     }
 }
 
+// What each result means for the user, as the notice and the menu's messages tell it.
+TEST(UpdateCheck, ResultsAreClassifiedForTheUser) {
+    const struct {
+        const wchar_t* result;
+        UpdateCheckOutcome outcome;
+    } cases[] = {
+        {L"", UpdateCheckOutcome::UpToDate},
+        {L"error1", UpdateCheckOutcome::Failed},
+        {L"error2", UpdateCheckOutcome::Failed},
+        {L"1.0.0.1", UpdateCheckOutcome::NewVersion},
+        {L"2.10.0.", UpdateCheckOutcome::NewVersion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.result));
+        EXPECT_EQ(static_cast<int>(ClassifyUpdateCheckResult(c.result)), static_cast<int>(c.outcome));
+    }
+}
+
 TEST(UpdateCheck, AddressThatCannotBeOpenedIsError1) {
     const std::wstring nobody = L"http://127.0.0.1:" + std::to_wstring(LoopbackServer::UnusedPort()) + L"/check";
     for (const std::wstring& url : {nobody, std::wstring(L"not an address")})

@@ -16,14 +16,14 @@ std::wstring NoticeText(const std::wstring& version);
 
 class TFrmUpdate : public TForm {
 public:
-    TLabel Label2;
-    TLabel Label3;
-    TLabel Label4;
+    TLabel Label2; // "The new version ... is available for download."
+    TLabel Label3; // the question
+    TLabel Label4; // the advice to close the program first
     TBevel Bevel1;
-    TPanel Panel1;
+    TPanel Panel1; // the bottom panel
     TButton btnYes;
     TButton btnNo;
-    TTimer Timer1{*this, IDT_TIMER1, 300000, Event(&TFrmUpdate::Timer1Timer)};
+    TTimer Timer1{*this, IDT_TIMER1, 300000, Event(&TFrmUpdate::Timer1Timer)}; // the automatic check
 
     // Runs one check, keeping the windows alive while it waits: empty, "error1", "error2" or a version.
     std::wstring CheckForUpdates();
