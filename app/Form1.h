@@ -35,6 +35,11 @@ inline TFormDescription Form1Description(TForm1& f) {
              .text = L"Apply", .font = {.bold = true}, .tabOrder = 3, .onClick = Event(&TForm1::Button5Click)},
             {.name = L"Label4", .kind = K::Label, .control = &f.Label4, .bounds = {24, 172},
              .font = {.color = RGB(217, 0, 0)}},
+            // In the hint's place while an install runs: what it does, for how long, and a moving bar.
+            {.name = L"lblProgress", .kind = K::Label, .control = &f.lblProgress, .bounds = {24, 172},
+             .visible = false},
+            {.name = L"pbProgress", .kind = K::Progress, .control = &f.pbProgress, .bounds = {470, 173, 201, 12},
+             .visible = false},
             // The band below the hint: the installed picture or the preview, the state and the reasons.
             {.name = L"imgLogonBackground", .kind = K::Image, .control = &f.imgLogonBackground,
              .bounds = {23, 193, 162, 92}},

@@ -13,20 +13,23 @@ const std::wstring SocialPageUrl = L"https://www.facebook.com/quillmoth";
 
 TForm1* Form1 = nullptr;
 
-// While an install runs, Apply, Restore and browse are disabled, the cursor waits and a request to
-// close the window is kept until the outcome has been shown: a half-done install is never left behind.
+// While an install or a restore runs, a second one cannot start. Once it does something that takes
+// long (converting, waiting for another), Restore, browse and the band's links are off, Apply becomes
+// Cancel, and the hint's place tells what it does. A close asked for meanwhile cancels it and comes once
+// it has stopped and its message, if any, was read: a half-done install is never left behind.
 class TForm1::TInstallRunning {
 public:
     explicit TInstallRunning(TForm1& form) : form_(form) {
         form_.installing_ = true;
-        form_.waitCursor_ = true;
-        SetButtons(false);
-        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        form_.cancel_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     }
     ~TInstallRunning() {
-        EndWait();
+        End();
         form_.installing_ = false;
-        SetButtons(true);
+        if (busy_) {
+            form_.Button5.SetEnabled(true);
+            SetButtons(true);
+        }
         if (form_.closeRequested_) {
             form_.closeRequested_ = false;
             ::PostMessageW(form_.Handle(), WM_CLOSE, 0, 0);
@@ -35,7 +38,33 @@ public:
     TInstallRunning(const TInstallRunning&) = delete;
     TInstallRunning& operator=(const TInstallRunning&) = delete;
 
-    void EndWait() {
+    // What the install or restore is told to follow.
+    InstallWatch Watch() {
+        return {form_.cancel_.Get(), [this](InstallStage stage) {
+                    ShowBusy();
+                    form_.progressText_ = stage == InstallStage::WaitingForAnother
+                                              ? L"Waiting for another install or restore to finish..."
+                                              : L"Converting the picture...";
+                    form_.progressStart_ = ::GetTickCount();
+                    form_.ShowProgress();
+                    form_.Label4.SetVisible(false);
+                    form_.lblProgress.SetVisible(true);
+                    form_.pbProgress.Run(true);
+                    form_.tmrProgress.SetEnabled(true);
+                }};
+    }
+
+    // The work has stopped: the window looks as before, its buttons still off until the outcome is read.
+    void End() {
+        form_.cancel_.Reset();
+        if (!busy_)
+            return;
+        form_.tmrProgress.SetEnabled(false);
+        form_.pbProgress.Run(false);
+        form_.lblProgress.SetVisible(false);
+        form_.Label4.SetVisible(true);
+        form_.Button5.SetText(L"Apply");
+        form_.Button5.SetEnabled(false);
         if (form_.waitCursor_) {
             form_.waitCursor_ = false;
             ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
@@ -43,13 +72,30 @@ public:
     }
 
 private:
+    void ShowBusy() {
+        if (busy_)
+            return;
+        busy_ = true;
+        form_.waitCursor_ = true;
+        // Apply stays on, as Cancel, so that it keeps the focus it may have; a control that goes off
+        // hands the focus to it, or Esc and Enter would reach no control.
+        form_.Button5.SetText(L"Cancel");
+        const HWND focus = ::GetFocus();
+        SetButtons(false);
+        if (focus && focus != form_.Button5.Handle() && !::IsWindowEnabled(focus))
+            ::SetFocus(form_.Button5.Handle());
+        ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
+    }
+
+    // All but Apply, which is Cancel while the work runs.
     void SetButtons(bool enabled) {
-        form_.Button5.SetEnabled(enabled);
         form_.Button1.SetEnabled(enabled);
         form_.Button4.SetEnabled(enabled);
         form_.lnkLogonReasons.SetEnabled(enabled);
     }
+
     TForm1& form_;
+    bool busy_ = false;
 };
 
 TFormDescription TForm1::Description() { return Form1Description(*this); }
@@ -93,15 +139,39 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
-    if (installing_)
+    if (installing_) {
+        Cancel();
         return;
-    TInstallRunning running(*this);
-    const UserMessage message = InstallLogonBackground(Edit2.Text());
-    running.EndWait();
-    ShowChangedLogonState(message);
+    }
+    Run([this](const InstallWatch& watch) { return InstallLogonBackground(Edit2.Text(), GetProgramFolder(), watch); });
 }
 
-void TForm1::Button1Click() { ShowChangedLogonState(RestoreLogonBackground()); }
+void TForm1::Button1Click() {
+    if (!installing_)
+        Run([](const InstallWatch& watch) { return RestoreLogonBackground(watch); });
+}
+
+void TForm1::Run(const std::function<UserMessage(const InstallWatch&)>& work) {
+    TInstallRunning running(*this);
+    const UserMessage message = work(running.Watch());
+    running.End();
+    // Cancelled by closing the window: that says all, and the window closes now.
+    if (closeRequested_ && message.outcome == Outcome::Cancelled)
+        band_.ShowInstalled();
+    else
+        ShowChangedLogonState(message);
+}
+
+void TForm1::Cancel() {
+    if (cancel_)
+        ::SetEvent(cancel_.Get());
+}
+
+void TForm1::ShowProgress() {
+    lblProgress.SetText(progressText_ + L" " + std::to_wstring((::GetTickCount() - progressStart_) / 1000) + L" s");
+}
+
+void TForm1::tmrProgressTimer() { ShowProgress(); }
 
 void TForm1::Button2Click() { Close(); }
 
@@ -129,6 +199,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
     if (installing_) {
         closeRequested_ = true;
         canClose = false;
+        Cancel();
     }
 }
 
@@ -136,6 +207,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (band_.HandleMessage(message, wParam))
         return 0;
     switch (message) {
+    case WM_COMMAND:
+        // Esc, as in a dialog: it cancels what runs.
+        if (LOWORD(wParam) == IDCANCEL && !lParam && installing_) {
+            Cancel();
+            return 0;
+        }
+        break;
     case WM_INITMENUPOPUP:
         // Greyed while a check waits for its answer: a second one would only ask the same again.
         ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_CHECKFORUPDATES1,
@@ -143,7 +221,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SETCURSOR:
         if (waitCursor_) {
-            ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+            ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
             return TRUE;
         }
         break;

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "app/LogonStateBand.h"
+#include "background/uLogonBackground.h"
 #include "common/UserMessage.h"
+#include "resources/resource.h"
 #include "ui/Forms.h"
 
+#include <functional>
 #include <string>
 
 extern const std::wstring HomepageUrl;
@@ -27,6 +30,10 @@ public:
     TButton Button1; // "Restore Original Image"
     TButton Button2; // "Exit"
     TLabel Label3; // the link to the maker's homepage
+    // What a long install or restore is doing, with a Cancel where Apply was.
+    TLabel lblProgress;
+    TProgressBar pbProgress;
+    TTimer tmrProgress{*this, IDT_PROGRESS, 1000, Event(&TForm1::tmrProgressTimer), false};
     // What the logon screen will show, and why it might not.
     TImage imgLogonBackground;
     TLabel lblLogonStatus;
@@ -45,6 +52,7 @@ public:
     void CheckforUpdates1Click();
     void Edit2Change();
     void lnkLogonReasonsClick();
+    void tmrProgressTimer();
 
 protected:
     TFormDescription Description() override;
@@ -55,9 +63,16 @@ private:
     class TInstallRunning;
     // After Apply and Restore: the band shows what is installed now, and the outcome is told.
     void ShowChangedLogonState(const UserMessage& message);
+    // Runs an install or a restore as the user follows it, then tells its outcome.
+    void Run(const std::function<UserMessage(const InstallWatch&)>& work);
+    void ShowProgress();
+    void Cancel();
 
     TLogonStateBand band_{imgLogonBackground, lblLogonStatus, lnkLogonReasons};
     bool installing_ = false;
+    UniqueKernelHandle cancel_; // set to stop the install or restore that runs
+    std::wstring progressText_; // what it is doing now
+    DWORD progressStart_ = 0; // since when
     bool waitCursor_ = false;
     bool closeRequested_ = false;
 };

@@ -3,10 +3,53 @@
 #include "background/uLogonBackground.h"
 #include "background/uLogonState.h"
 #include "common/Exception.h"
+#include "common/Handles.h"
 
 #include <windows.h>
 
+#include <functional>
+
 namespace {
+
+HANDLE breakEvent = nullptr;
+
+// Ctrl+C, Ctrl+Break, a closed console: the install or restore ends where it is, nothing lost.
+BOOL WINAPI OnConsoleBreak(DWORD) {
+    ::SetEvent(breakEvent);
+    return TRUE;
+}
+
+VOID CALLBACK SayStillConverting(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    PrintLine(true, L"Still converting the picture: a large one takes a while.");
+}
+
+// Runs an install or a restore that Ctrl+C and Ctrl+Break cancel, and that tells on standard error why
+// it waits: for another install, or for a long conversion.
+UserMessage RunCancellable(const std::function<UserMessage(const InstallWatch&)>& work) {
+    const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    breakEvent = cancel.Get();
+    const bool handled = cancel && ::SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
+    UINT_PTR timer = 0;
+    const InstallWatch watch{cancel.Get(), [&timer](InstallStage stage) {
+                                 if (stage == InstallStage::WaitingForAnother)
+                                     PrintLine(true, L"Waiting for another install or restore to finish...");
+                                 else
+                                     timer = ::SetTimer(nullptr, 0, 3000, SayStillConverting);
+                             }};
+    struct Done {
+        const bool& handled;
+        UINT_PTR& timer;
+        ~Done() {
+            if (timer)
+                ::KillTimer(nullptr, timer);
+            if (handled)
+                ::SetConsoleCtrlHandler(OnConsoleBreak, FALSE);
+            breakEvent = nullptr;
+        }
+    } done{handled, timer};
+    return work(watch);
+}
 
 bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
     return ::CompareStringOrdinal(argument.c_str(), -1, name, -1, TRUE) == CSTR_EQUAL;
@@ -29,7 +72,8 @@ std::wstring UsageText() {
            L"\n"
            L"Exit codes: 0 done, 1 wrong arguments, 2 no such image file, 3 the folder cannot be made,\n"
            L"4 the conversion failed, 5 the converted image is too big, 6 the file cannot be saved or\n"
-           L"deleted, 7 a registry error, 8 any other failure.";
+           L"deleted, 7 a registry error, 8 any other failure, 9 the picture is too large to convert,\n"
+           L"10 cancelled (Ctrl+C or Ctrl+Break).";
 }
 
 void PrintLine(bool toStandardError, const std::wstring& text) {
@@ -63,9 +107,11 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
             return static_cast<int>(Outcome::Done);
         }
         if (arguments.size() == 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty())
-            return Report(InstallLogonBackground(arguments[1]));
+            return Report(RunCancellable([&](const InstallWatch& watch) {
+                return InstallLogonBackground(arguments[1], GetProgramFolder(), watch);
+            }));
         if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
-            return Report(RestoreLogonBackground());
+            return Report(RunCancellable([](const InstallWatch& watch) { return RestoreLogonBackground(watch); }));
         if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {
             std::wstring state = DescribeLogonBackgroundState(ReadLogonBackgroundState());
             state.pop_back(); // PrintLine ends the last line

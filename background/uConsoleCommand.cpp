@@ -8,6 +8,14 @@
 
 namespace {
 
+// What is left of a time limit that began at `start`.
+DWORD Remaining(DWORD start, DWORD limit) {
+    if (limit == INFINITE)
+        return INFINITE;
+    const DWORD elapsed = ::GetTickCount() - start;
+    return elapsed < limit ? limit - elapsed : 0;
+}
+
 // An anonymous pipe cannot be waited on, so the read end is a uniquely named pipe opened for
 // overlapped reads: the UI thread then sleeps on its event and on window messages together.
 bool CreateOutputPipe(UniqueKernelHandle& readEnd, UniqueKernelHandle& writeEnd) {
@@ -26,11 +34,12 @@ bool CreateOutputPipe(UniqueKernelHandle& readEnd, UniqueKernelHandle& writeEnd)
     return static_cast<bool>(writeEnd);
 }
 
-// Reads the pipe until the child side has closed it (or reading fails).
-void ReadToEnd(HANDLE pipe, std::string& output) {
+// Reads the pipe until the child side has closed it (or reading fails), or until `stop` is signalled
+// or the time is up. True when the pipe ended.
+bool ReadToEnd(HANDLE pipe, std::string& output, HANDLE stop, DWORD start, DWORD timeLimit) {
     UniqueKernelHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event)
-        return;
+        return true;
     char buffer[4096];
     for (;;) {
         OVERLAPPED overlapped = {};
@@ -38,25 +47,66 @@ void ReadToEnd(HANDLE pipe, std::string& output) {
         DWORD got = 0;
         if (!::ReadFile(pipe, buffer, sizeof(buffer), &got, &overlapped)) {
             if (::GetLastError() != ERROR_IO_PENDING)
-                return; // ERROR_BROKEN_PIPE: the child side has closed
-            WaitProcessingMessages(event.Get());
+                return true; // ERROR_BROKEN_PIPE: the child side has closed
+            if (WaitProcessingMessages({event.Get(), stop}, Remaining(start, timeLimit)) != 0) {
+                ::CancelIo(pipe);
+                ::GetOverlappedResult(pipe, &overlapped, &got, TRUE);
+                return false;
+            }
             if (!::GetOverlappedResult(pipe, &overlapped, &got, TRUE))
-                return;
+                return true;
         }
         if (got == 0)
-            return;
+            return true;
         // Console output is text: a NUL ends the piece it stands in.
         const std::string_view piece(buffer, got);
         output.append(piece.substr(0, piece.find('\0')));
     }
 }
 
+// This process's environment with some variables set otherwise, as CreateProcessW takes it.
+std::vector<wchar_t> EnvironmentWith(const std::vector<std::pair<std::wstring, std::wstring>>& changes) {
+    std::vector<wchar_t> block;
+    const auto add = [&](const std::wstring& entry) { block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1); };
+    if (wchar_t* current = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = current; *entry; entry += ::lstrlenW(entry) + 1) {
+            const std::wstring text = entry;
+            // "=C:=C:\..." entries have no name before their first "=".
+            const size_t equals = text.find(L'=', 1);
+            const std::wstring name = text.substr(0, equals);
+            bool changed = false;
+            for (const auto& [variable, value] : changes)
+                changed = changed || ::CompareStringOrdinal(name.c_str(), -1, variable.c_str(), -1, TRUE) == CSTR_EQUAL;
+            if (!changed)
+                add(text);
+        }
+        ::FreeEnvironmentStringsW(current);
+    }
+    for (const auto& [variable, value] : changes)
+        add(variable + L"=" + value);
+    block.push_back(L'\0');
+    return block;
+}
+
+// A job that ends everything in it when its last handle goes, also when this process is ended.
+UniqueKernelHandle KillOnCloseJob() {
+    UniqueKernelHandle job(::CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job && !::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
+        job.Reset();
+    return job;
+}
+
 // Runs the command line hidden, the program named by `application` or, when that is null, by the line.
-std::wstring Run(const wchar_t* application, std::wstring commandLine, const std::wstring& workingDir) {
+RunResult Run(const wchar_t* application, std::wstring commandLine, const std::wstring& workingDir,
+              const RunOptions& options) {
     ProcessMessages();
+    const DWORD start = ::GetTickCount();
+    RunResult result;
     UniqueKernelHandle readEnd, writeEnd;
     if (!CreateOutputPipe(readEnd, writeEnd))
-        return {};
+        return result;
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
@@ -66,30 +116,61 @@ std::wstring Run(const wchar_t* application, std::wstring commandLine, const std
     startup.hStdOutput = writeEnd.Get();
     startup.hStdError = writeEnd.Get();
 
+    std::vector<wchar_t> environment;
+    if (!options.environment.empty())
+        environment = EnvironmentWith(options.environment);
+    const UniqueKernelHandle job = KillOnCloseJob();
+    // Started suspended, so that it is in the job before it can start anything. Out of a job this
+    // program may itself run in, where that job allows it (Windows 7 nests no jobs). In a process group
+    // of its own, so that Ctrl+C in a console stops it only through this program.
+    const DWORD flags = CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT);
     PROCESS_INFORMATION process = {};
-    const bool started = ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          workingDir.c_str(), &startup, &process);
+    const auto create = [&](DWORD extra) {
+        return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra,
+                                environment.empty() ? nullptr : environment.data(), workingDir.c_str(), &startup,
+                                &process) != FALSE;
+    };
+    const bool started = create(job ? CREATE_BREAKAWAY_FROM_JOB : 0) || (job && create(0));
     // Our copy of the write end must go, or the pipe never reports its end.
     writeEnd.Reset();
     if (!started)
-        return {};
+        return result;
     UniqueKernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
+    const bool inJob = job && ::AssignProcessToJobObject(job.Get(), processHandle.Get());
+    ::ResumeThread(threadHandle.Get());
 
     std::string output;
-    ReadToEnd(readEnd.Get(), output);
+    bool ended = ReadToEnd(readEnd.Get(), output, options.cancel, start, options.timeLimit);
     // Should reading have stopped early, a child still writing must not block on a pipe nobody reads.
     readEnd.Reset();
-    WaitProcessingMessages(processHandle.Get());
-    return AnsiToWide(output);
+    if (ended)
+        ended = WaitProcessingMessages({processHandle.Get(), options.cancel}, Remaining(start, options.timeLimit)) == 0;
+    result.output = AnsiToWide(output);
+    if (ended) {
+        result.end = RunEnd::Finished;
+        return result;
+    }
+    result.end = options.cancel && ::WaitForSingleObject(options.cancel, 0) == WAIT_OBJECT_0 ? RunEnd::Cancelled
+                                                                                            : RunEnd::TimedOut;
+    if (inJob)
+        ::TerminateJobObject(job.Get(), 1);
+    else
+        ::TerminateProcess(processHandle.Get(), 1);
+    ::WaitForSingleObject(processHandle.Get(), 5000);
+    return result;
 }
 
 } // namespace
 
 std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir) {
-    return Run(nullptr, L"cmd.exe /C " + command, workingDir);
+    return RunConsoleCommand(command, workingDir, RunOptions{}).output;
 }
 
-std::wstring RunConsoleProgram(const std::wstring& program, const std::wstring& arguments,
-                               const std::wstring& workingDir) {
-    return Run(program.c_str(), L"\"" + program + L"\" " + arguments, workingDir);
+RunResult RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir, const RunOptions& options) {
+    return Run(nullptr, L"cmd.exe /C " + command, workingDir, options);
+}
+
+RunResult RunConsoleProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingDir,
+                            const RunOptions& options) {
+    return Run(program.c_str(), L"\"" + program + L"\" " + arguments, workingDir, options);
 }

@@ -1,13 +1,35 @@
 // Runs one command line through cmd.exe (or one program), hidden, and collects what it prints.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+#include <utility>
+#include <vector>
+
+// What may bound a run: an event that ends it when set, a time limit from its start, and variables
+// its environment has in place of this process's.
+struct RunOptions {
+    HANDLE cancel = nullptr;
+    DWORD timeLimit = INFINITE; // milliseconds
+    std::vector<std::pair<std::wstring, std::wstring>> environment;
+};
+
+enum class RunEnd { Finished, NotStarted, Cancelled, TimedOut };
+
+struct RunResult {
+    RunEnd end = RunEnd::NotStarted;
+    std::wstring output; // standard output and standard error, in the order they arrived
+};
 
 // Runs "cmd.exe /C " + command in workingDir and returns its standard output and standard error,
 // in the order they arrived. Window messages keep being dispatched until the command has ended.
 // Empty when the command cannot be started.
 std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir);
+// The same, bounded. Everything the command starts runs in one job: a run that is cancelled or passes
+// its time limit ends with all of it, and so does every run of a program that ends or is ended.
+RunResult RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir, const RunOptions& options);
 // Runs a program by its full path, with nothing searched for and no command interpreter between,
 // otherwise as RunConsoleCommand does.
-std::wstring RunConsoleProgram(const std::wstring& program, const std::wstring& arguments,
-                               const std::wstring& workingDir);
+RunResult RunConsoleProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingDir,
+                            const RunOptions& options = {});

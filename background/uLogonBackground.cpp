@@ -1,6 +1,9 @@
 #include "background/uLogonBackground.h"
 
+#include "background/PictureSize.h"
 #include "background/uConsoleCommand.h"
+#include "common/Handles.h"
+#include "common/uMessages.h"
 #include "common/uRegistryFunctions.h"
 
 #include <vector>
@@ -11,7 +14,7 @@ namespace {
 // image whose path holds one reaches the converter as a link (or copy) under a plain temporary name.
 class ConverterInput {
 public:
-    explicit ConverterInput(const std::wstring& image) : path_(image) {
+    ConverterInput(const std::wstring& image, const std::wstring& folder) : path_(image) {
         if (image.find(L'%') == std::wstring::npos)
             return;
         // The converter may go by the extension; keep it when it is plain.
@@ -20,7 +23,7 @@ public:
         if (extension.find_first_not_of(L".abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") !=
             std::wstring::npos)
             extension.clear();
-        staged_ = GetTempDir() + L"000wallpapersource" + extension;
+        staged_ = folder + L"000wallpapersource" + extension;
         ::DeleteFileW(staged_.c_str());
         if (::CreateHardLinkW(staged_.c_str(), image.c_str(), nullptr) ||
             ::CopyFileW(image.c_str(), staged_.c_str(), FALSE))
@@ -54,9 +57,15 @@ std::wstring FullPath(const std::wstring& path) {
     }
 }
 
+// A name of this run's own, unique among the runs on the machine while it lasts.
+std::wstring RunName() {
+    static LONG serial = 0;
+    return std::to_wstring(::GetCurrentProcessId()) + L"." + std::to_wstring(::InterlockedIncrement(&serial));
+}
+
 // Puts the new file in place of the old one in a single step, so a failed copy leaves the old one.
-bool PutInPlace(const std::wstring& source, const std::wstring& target) {
-    const std::wstring staging = target + L".new";
+bool PutInPlace(const std::wstring& source, const std::wstring& target, const std::wstring& runName) {
+    const std::wstring staging = target + L"." + runName + L".new";
     if (!::CopyFileW(source.c_str(), staging.c_str(), FALSE))
         return false;
     if (::MoveFileExW(staging.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -79,6 +88,91 @@ std::wstring InTempFolder(const std::wstring& path) {
     return path.rfind(temp, 0) == 0 ? path.substr(temp.size()) : path;
 }
 
+// One install or restore at a time on the machine, whoever starts it: the window, a script, another
+// user's session.
+class InstallLock {
+public:
+    InstallLock() : mutex_(::CreateMutexW(nullptr, FALSE, L"Global\\Brisvane.LogonBackground")) {}
+    ~InstallLock() {
+        if (owned_)
+            ::ReleaseMutex(mutex_.Get());
+    }
+    InstallLock(const InstallLock&) = delete;
+    InstallLock& operator=(const InstallLock&) = delete;
+
+    // Waits for the other runs to end; false when cancelled first. Without a lock (the system would
+    // not make it) the run goes on: its files are its own all the same.
+    bool Take(const InstallWatch& watch) {
+        if (!mutex_)
+            return true;
+        DWORD now = ::WaitForSingleObject(mutex_.Get(), 0);
+        if (now != WAIT_OBJECT_0 && now != WAIT_ABANDONED) {
+            if (watch.stage)
+                watch.stage(InstallStage::WaitingForAnother);
+            const int signalled = WaitProcessingMessages({mutex_.Get(), watch.cancel});
+            if (signalled == 1)
+                return false;
+            now = signalled == 0 ? WAIT_OBJECT_0 : WAIT_FAILED;
+        }
+        owned_ = now == WAIT_OBJECT_0 || now == WAIT_ABANDONED;
+        return true;
+    }
+
+private:
+    UniqueKernelHandle mutex_;
+    bool owned_ = false;
+};
+
+// A folder of the run's own in the temporary folder, for the converter's picture, its pixel cache and
+// a staged input; removed with all in it when the run ends. Folders that runs of ended programs left
+// behind go too.
+class RunFolder {
+public:
+    explicit RunFolder(const std::wstring& runName) : path_(GetTempDir() + kPrefix + runName + L"\\") {
+        RemoveLeftBehind();
+        RemoveFolderTree(path_);
+        ::CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~RunFolder() { RemoveFolderTree(path_); }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    const std::wstring& Path() const { return path_; }
+
+private:
+    static constexpr wchar_t kPrefix[] = L"Brisvane.";
+
+    static void RemoveLeftBehind() {
+        WIN32_FIND_DATAW data;
+        UniqueFind find(::FindFirstFileW((GetTempDir() + kPrefix + L"*").c_str(), &data));
+        for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &data)) {
+            const DWORD process = wcstoul(data.cFileName + std::size(kPrefix) - 1, nullptr, 10);
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || process == 0)
+                continue;
+            const UniqueKernelHandle running(::OpenProcess(SYNCHRONIZE, FALSE, process));
+            if (!running && ::GetLastError() == ERROR_INVALID_PARAMETER) // no such process
+                RemoveFolderTree(GetTempDir() + data.cFileName);
+        }
+    }
+
+    std::wstring path_;
+};
+
+// What the converter said when one of its limits stopped it.
+bool HitALimit(const std::wstring& output) {
+    for (const wchar_t* said : {L"exceeds user limit", L"ExceedsLimit", L"CacheResourcesExhausted",
+                                L"cache resources exhausted", L"Memory allocation failed",
+                                L"MemoryAllocationFailed"})
+        if (output.find(said) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+bool RanOutOfTime(const std::wstring& output) {
+    return output.find(L"TimeLimitExceeded") != std::wstring::npos ||
+           output.find(L"time limit exceeded") != std::wstring::npos;
+}
+
 } // namespace
 
 bool SetLogonBackgroundSwitch(bool on) {
@@ -90,21 +184,39 @@ std::wstring ConvertedImageFile() { return GetTempDir() + L"000wallpapernew.jpg"
 
 std::wstring ConverterFolder(const std::wstring& programFolder) { return programFolder + L"library"; }
 
+std::wstring ConverterLimits() {
+    // The disk limit holds the cache of the largest picture converted; memory and map stay well inside
+    // what a 32-bit process can take; the converter ends itself a minute before the program would.
+    const std::wstring side = std::to_wstring(MaxConvertedSide);
+    return L"-limit width " + side + L" -limit height " + side +
+           L" -limit memory 768MiB -limit map 1GiB -limit disk 4GiB -limit time " +
+           std::to_wstring(ConverterTimeLimit / 1000 - 60);
+}
+
 std::wstring ConverterArguments(const std::wstring& imagePath, int width, int height, const std::wstring& output) {
-    return L"\"" + imagePath + L"\" -resize \"" + std::to_wstring(width) + L"x" + std::to_wstring(height) +
-           L"!\" -strip -interlace Plane -define jpeg:extent=250kb \"" + output + L"\"";
+    return ConverterLimits() + L" \"" + imagePath + L"\" -resize \"" + std::to_wstring(width) + L"x" +
+           std::to_wstring(height) + L"!\" -strip -interlace Plane -define jpeg:extent=250kb \"" + output + L"\"";
 }
 
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath, int width,
-                                   int height) {
+                                   int height, const std::wstring& output) {
     return L"cd \"" + ConverterFolder(programFolder) + L"\" &convert " +
-           ConverterArguments(imagePath, width, height, ConvertedImageFile());
+           ConverterArguments(imagePath, width, height, output);
 }
 
 std::wstring ImageFileFromBox(const std::wstring& fileBoxText) { return FullPath(Trim(fileBoxText)); }
 
-UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::wstring& programFolder) {
+bool TooLargeToConvert(int width, int height) {
+    return width > MaxConvertedSide || height > MaxConvertedSide ||
+           static_cast<int64_t>(width) * height > MaxConvertedPixels;
+}
+
+UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::wstring& programFolder,
+                                   const InstallWatch& watch) {
     const std::wstring kNotConverted = L"Failed to convert the image to JPG format in temp folder.";
+    const std::wstring kLimits = L"pictures of up to " + std::to_wstring(MaxConvertedPixels / 1000000) +
+                                 L" megapixels and " + std::to_wstring(MaxConvertedSide) +
+                                 L" pixels a side can be converted.";
     // Resolved once, so the file tested is the file converted.
     const std::wstring image = ImageFileFromBox(fileBoxText);
     if (image.empty() || !FileExists(image))
@@ -124,33 +236,65 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     if (!FileExists(converter))
         return Warn(kNotConverted, Outcome::NotConverted);
 
-    const std::wstring converted = ConvertedImageFile();
-    ::DeleteFileW(converted.c_str());
+    // A picture far too large is refused before the converter spends minutes and gigabytes on it.
+    const auto [pictureWidth, pictureHeight] = PictureSize(image);
+    if (TooLargeToConvert(pictureWidth, pictureHeight))
+        return Warn(L"The picture is " + std::to_wstring(pictureWidth) + L" x " + std::to_wstring(pictureHeight) +
+                        L" pixels, too large to convert: " + kLimits,
+                    Outcome::TooLarge);
+
+    InstallLock lock;
+    if (!lock.Take(watch))
+        return Warn(L"The conversion was cancelled.", Outcome::Cancelled);
+    const std::wstring runName = RunName();
+    const RunFolder folder(runName);
+    const std::wstring converted = folder.Path() + L"000wallpapernew.jpg";
+    ::DeleteFileW(ConvertedImageFile().c_str());
+    if (watch.stage)
+        watch.stage(InstallStage::Converting);
+    RunResult run;
     {
-        const ConverterInput input(image);
+        const ConverterInput input(image, folder.Path());
         const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+        // The converter's pixel cache goes into the run's folder, which goes whatever happens.
+        RunOptions options{watch.cancel, ConverterTimeLimit,
+                           {{L"MAGICK_TEMPORARY_PATH", folder.Path()}, {L"TMP", folder.Path()}, {L"TEMP", folder.Path()}}};
         if (CmdRunsTheCommandAsWritten(programFolder))
-            RunConsoleCommand(BuildConverterCommand(programFolder, input.Path(), width, height), programFolder);
+            run = RunConsoleCommand(BuildConverterCommand(programFolder, input.Path(), width, height, converted),
+                                    programFolder, options);
         else
-            RunConsoleProgram(converter,
-                              ConverterArguments(InTempFolder(input.Path()), width, height, InTempFolder(converted)),
-                              GetTempDir());
+            run = RunConsoleProgram(converter,
+                                    ConverterArguments(InTempFolder(input.Path()), width, height, InTempFolder(converted)),
+                                    GetTempDir(), options);
     }
 
     // The installed background stays untouched until a new one has passed every check.
+    const std::wstring kTooLong = L"The conversion took more than " + std::to_wstring(ConverterTimeLimit / 60000) +
+                                  L" minutes and was stopped.";
+    // Ctrl+Break in a console reaches the converter too, which may then end before the run sees the cancel.
+    if (run.end == RunEnd::Cancelled || (watch.cancel && ::WaitForSingleObject(watch.cancel, 0) == WAIT_OBJECT_0))
+        return Warn(L"The conversion was cancelled.", Outcome::Cancelled);
+    if (run.end == RunEnd::TimedOut || (!FileExists(converted) && RanOutOfTime(run.output)))
+        return Warn(kTooLong, Outcome::NotConverted);
     if (!FileExists(converted))
-        return Warn(kNotConverted, Outcome::NotConverted);
+        return HitALimit(run.output) ? Warn(L"The picture is too large to convert: " + kLimits, Outcome::TooLarge)
+                                     : Warn(kNotConverted, Outcome::NotConverted);
+    // The last conversion stays in the temporary folder, where it always was.
+    ::CopyFileW(converted.c_str(), ConvertedImageFile().c_str(), FALSE);
     if (GetFileSizeByName(converted) > MaxLogonPictureBytes)
         return Warn(L"The converted image file is too big, the limit is 256 KB.", Outcome::TooBig);
     const std::wstring kNotSaved = L"Failed to saved the new Windows logon background.";
     if (!SetLogonBackgroundSwitch(true))
         return Warn(kNotSaved, Outcome::RegistryError);
-    if (!PutInPlace(converted, LogonBackgroundFile()))
+    if (!PutInPlace(converted, LogonBackgroundFile(), runName))
         return Warn(kNotSaved, Outcome::NotSaved);
     return Inform(L"The new Windows logon background has been saved successfully.");
 }
 
-UserMessage RestoreLogonBackground() {
+UserMessage RestoreLogonBackground(const InstallWatch& watch) {
+    InstallLock lock;
+    if (!lock.Take(watch))
+        return Warn(L"The restore was cancelled.", Outcome::Cancelled);
     const bool switchedOff = SetLogonBackgroundSwitch(false);
     const std::wstring file = LogonBackgroundFile();
     const bool removed = !FileExists(file) || ::DeleteFileW(file.c_str());

@@ -5,6 +5,9 @@
 #include "common/UserMessage.h"
 #include "common/uFunctions.h"
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 
 // The converter's JPEG in the temporary folder, and the converter's folder beside the program.
@@ -14,18 +17,39 @@ std::wstring ConverterFolder(const std::wstring& programFolder);
 // The image the file box names: its text without surrounding blanks, as a full path; empty for none.
 std::wstring ImageFileFromBox(const std::wstring& fileBoxText);
 
-// What the converter is given: the image, the screen's size and the JPEG to write.
+// The largest picture converted, in pixels and on its longest side. A 100-megapixel photo converts in
+// well under a minute; the converter's cache for a picture of this size still fits its disk limit.
+inline constexpr int64_t MaxConvertedPixels = 250000000;
+inline constexpr int MaxConvertedSide = 65000;
+bool TooLargeToConvert(int width, int height);
+// What the converter may take: its own limits, which end it with a message when a picture needs more,
+// and the program's, which ends it after ConverterTimeLimit whatever it does.
+std::wstring ConverterLimits();
+inline constexpr DWORD ConverterTimeLimit = 6 * 60 * 1000;
+
+// What the converter is given: its limits, the image, the screen's size and the JPEG to write.
 std::wstring ConverterArguments(const std::wstring& imagePath, int width, int height, const std::wstring& output);
 // The converter command run by cmd.exe, for an image given by its full path.
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath, int width,
-                                   int height);
+                                   int height, const std::wstring& output);
+
+// The steps of an install or a restore that may take long.
+enum class InstallStage { WaitingForAnother, Converting };
+// How a caller follows a long install or restore, and stops it.
+struct InstallWatch {
+    HANDLE cancel = nullptr; // an event: once set, the converter and any wait end, and nothing changes
+    std::function<void(InstallStage)> stage; // told as each long step begins
+};
 
 // Sets OEMBackground, and nothing else; false when its key can be neither opened nor created.
 // Registry errors are raised.
 bool SetLogonBackgroundSwitch(bool on);
 
-// Converts the image named in the file box and installs it. Registry errors are raised.
+// Converts the image named in the file box and installs it, after any other install or restore on the
+// machine has ended. Registry errors are raised.
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText,
-                                   const std::wstring& programFolder = GetProgramFolder());
-// Switches the custom background off and removes the installed file. Registry errors are raised.
-UserMessage RestoreLogonBackground();
+                                   const std::wstring& programFolder = GetProgramFolder(),
+                                   const InstallWatch& watch = {});
+// Switches the custom background off and removes the installed file, after any other install or restore
+// on the machine has ended. Registry errors are raised.
+UserMessage RestoreLogonBackground(const InstallWatch& watch = {});

@@ -1,6 +1,7 @@
 #include "background/uLogonState.h"
 
 #include "background/LogonLocations.h"
+#include "background/PictureSize.h"
 #include "common/Handles.h"
 #include "common/uFunctions.h"
 #include "common/uRegistryFunctions.h"
@@ -54,24 +55,6 @@ std::wstring PictureSizes(const LogonBackgroundState& state) {
 
 } // namespace
 
-std::pair<int, int> JpegSize(const std::wstring& path) {
-    UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
-    // The frame header comes after the metadata segments, well within the first 64 KiB of our files.
-    unsigned char b[65536];
-    DWORD got = 0;
-    if (!file || !::ReadFile(file.Get(), b, sizeof(b), &got, nullptr) || got < 4 || b[0] != 0xFF || b[1] != 0xD8)
-        return {0, 0};
-    for (size_t i = 2; i + 9 <= got && b[i] == 0xFF;) {
-        const unsigned marker = b[i + 1];
-        // SOF0 to SOF15, without DHT (C4), JPG (C8) and DAC (CC): height, then width.
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return {b[i + 7] << 8 | b[i + 8], b[i + 5] << 8 | b[i + 6]};
-        i += 2 + (b[i + 2] << 8 | b[i + 3]);
-    }
-    return {0, 0};
-}
-
 LogonBackgroundState ReadLogonBackgroundState() {
     LogonBackgroundState state;
     state.switchOn = ReadDword(LogonBackgroundKey, LogonBackgroundValue).value_or(0) != 0;
@@ -84,7 +67,7 @@ LogonBackgroundState ReadLogonBackgroundState() {
         state.bytes = static_cast<int64_t>(static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
         state.written = static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
                         data.ftLastWriteTime.dwLowDateTime;
-        std::tie(state.width, state.height) = JpegSize(file);
+        std::tie(state.width, state.height) = PictureSize(file);
     }
     if (const auto policy = ReadDword(LogonBackgroundPolicyKey, LogonBackgroundPolicyValue))
         state.policy = *policy != 0;

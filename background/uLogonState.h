@@ -23,9 +23,6 @@ struct LogonBackgroundState {
 
 LogonBackgroundState ReadLogonBackgroundState();
 
-// Width and height from a JPEG's frame header; {0, 0} when the file is no JPEG.
-std::pair<int, int> JpegSize(const std::wstring& path);
-
 enum class ReasonKind { Windows8OrLater, Policy, SwitchedOff, ResolutionPictures, TooBig };
 
 // A reason the logon screen may not show the installed picture, in one plain sentence with what to do.

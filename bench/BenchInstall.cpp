@@ -1,11 +1,14 @@
-// Measures the whole install against the bare converter command it runs, on the same photo:
-// the wall-time ratio, and the CPU time this process spends waiting during the conversion.
+// Measures the whole install against the bare converter command it runs, without its limits, on the same
+// photo: the wall-time ratio, the CPU time this process spends waiting during the conversion, and the
+// time from a cancel to the converter gone.
 #include "background/uLogonBackground.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,11 +30,13 @@ double Now() {
     return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-// The converter command alone, as cmd.exe runs it for the install, waited for plainly.
+// The converter command alone, as cmd.exe runs it for the install but without the limits, waited for plainly.
 double BareConverter(const std::wstring& photo) {
     const std::wstring folder = GetProgramFolder();
-    std::wstring commandLine = L"cmd.exe /C " + BuildConverterCommand(folder, photo, ::GetSystemMetrics(SM_CXSCREEN),
-                                                                      ::GetSystemMetrics(SM_CYSCREEN));
+    std::wstring command = BuildConverterCommand(folder, photo, ::GetSystemMetrics(SM_CXSCREEN),
+                                                 ::GetSystemMetrics(SM_CYSCREEN), ConvertedImageFile());
+    command.erase(command.find(ConverterLimits()), ConverterLimits().size() + 1);
+    std::wstring commandLine = L"cmd.exe /C " + command;
     // Hidden and with its output handed to a handle, as the install runs it; nobody reads it here.
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
     const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
@@ -54,6 +59,43 @@ double BareConverter(const std::wstring& photo) {
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return elapsed;
+}
+
+bool ConverterRuns() {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    bool found = false;
+    for (bool more = ::Process32FirstW(snapshot, &entry); more && !found; more = ::Process32NextW(snapshot, &entry))
+        found = ::lstrcmpiW(entry.szExeFile, L"convert.exe") == 0;
+    ::CloseHandle(snapshot);
+    return found;
+}
+
+// Seconds from a cancel, given once the converter is at work on the photo, to no converter running.
+double CancelToConverterGone(const std::wstring& photo) {
+    const HANDLE cancel = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    double cancelled = 0, gone = 0;
+    std::thread watcher;
+    const InstallWatch watch{cancel, [&](InstallStage stage) {
+                                 if (stage != InstallStage::Converting)
+                                     return;
+                                 watcher = std::thread([&] {
+                                     while (!ConverterRuns())
+                                         ::Sleep(5);
+                                     ::Sleep(500);
+                                     cancelled = Now();
+                                     ::SetEvent(cancel);
+                                     while (ConverterRuns())
+                                         ::Sleep(5);
+                                     gone = Now();
+                                 });
+                             }};
+    const UserMessage m = InstallLogonBackground(photo, GetProgramFolder(), watch);
+    if (watcher.joinable())
+        watcher.join();
+    ::CloseHandle(cancel);
+    return m.outcome == Outcome::Cancelled ? gone - cancelled : -1;
 }
 
 double Median(std::vector<double> v) {
@@ -93,5 +135,15 @@ int wmain(int argc, wchar_t** argv) {
     const double share = Median(cpuShare);
     std::wprintf(L"install: CPU used by the waiting program %.2f %% of the conversion (goal < 2 %%) %ls\n", share,
                  share < 2.0 ? L"ok" : L"MISSED");
+    std::vector<double> cancel;
+    for (int i = 0; i < runs; ++i)
+        cancel.push_back(CancelToConverterGone(photo));
+    const double gone = Median(cancel);
+    if (gone < 0) {
+        std::fwprintf(stderr, L"install: the cancelled install did not say it was cancelled\n");
+        return 1;
+    }
+    std::wprintf(L"install: converter gone %.0f ms after Cancel (goal < 1000 ms) %ls\n", gone * 1000,
+                 gone < 1.0 ? L"ok" : L"MISSED");
     return 0;
 }

@@ -15,6 +15,8 @@ enum class Outcome : int {
     NotSaved = 6,
     RegistryError = 7,
     Failed = 8, // any other failure
+    TooLarge = 9, // a picture too large to convert
+    Cancelled = 10,
 };
 
 struct UserMessage {

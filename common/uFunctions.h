@@ -21,6 +21,8 @@ std::wstring GetFileVersionStr(const std::wstring& path);
 // True for an existing file (links followed); folders do not count.
 bool FileExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
+// Removes the folder with everything in it, as far as it can.
+void RemoveFolderTree(const std::wstring& folder);
 // Hands a document or web address to the shell; failures are ignored.
 void ShellOpen(const std::wstring& target);
 

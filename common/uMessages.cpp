@@ -39,10 +39,22 @@ bool ProcessMessages() {
     return true;
 }
 
-bool WaitProcessingMessages(HANDLE object, DWORD milliseconds) {
+int WaitProcessingMessages(std::initializer_list<HANDLE> objects, DWORD milliseconds) {
+    // Empty places are left out of the wait, but keep their numbers.
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS - 1];
+    int numbers[MAXIMUM_WAIT_OBJECTS - 1];
+    DWORD count = 0;
+    int number = 0;
+    for (HANDLE object : objects) {
+        if (object && count < MAXIMUM_WAIT_OBJECTS - 1) {
+            handles[count] = object;
+            numbers[count++] = number;
+        }
+        ++number;
+    }
     ++waitDepth;
     const DWORD start = ::GetTickCount();
-    bool signalled = false;
+    int signalled = -1;
     for (;;) {
         DWORD remaining = INFINITE;
         if (milliseconds != INFINITE) {
@@ -52,14 +64,15 @@ bool WaitProcessingMessages(HANDLE object, DWORD milliseconds) {
             remaining = milliseconds - elapsed;
         }
         // Once the program is quitting, stop dispatching and just let the work end.
-        const DWORD r = quitPending ? ::WaitForSingleObject(object, remaining)
-                                    : ::MsgWaitForMultipleObjectsEx(1, &object, remaining, QS_ALLINPUT,
+        const DWORD r = quitPending ? ::WaitForMultipleObjects(count, handles, FALSE, remaining)
+                                    : ::MsgWaitForMultipleObjectsEx(count, handles, remaining, QS_ALLINPUT,
                                                                     MWMO_INPUTAVAILABLE);
-        if (r == WAIT_OBJECT_0) {
-            signalled = true;
+        // A mutex whose owner ended without releasing it is ours all the same.
+        if (r < WAIT_OBJECT_0 + count || (r >= WAIT_ABANDONED_0 && r < WAIT_ABANDONED_0 + count)) {
+            signalled = numbers[r < WAIT_OBJECT_0 + count ? r - WAIT_OBJECT_0 : r - WAIT_ABANDONED_0];
             break;
         }
-        if (r != WAIT_OBJECT_0 + 1)
+        if (r != WAIT_OBJECT_0 + count)
             break; // timed out or failed
         ProcessMessages();
     }
@@ -68,4 +81,8 @@ bool WaitProcessingMessages(HANDLE object, DWORD milliseconds) {
         ::PostQuitMessage(quitCode);
     }
     return signalled;
+}
+
+bool WaitProcessingMessages(HANDLE object, DWORD milliseconds) {
+    return WaitProcessingMessages({object}, milliseconds) == 0;
 }

@@ -12,3 +12,5 @@
 
 // The update notice's timer for the automatic check.
 #define IDT_TIMER1 1
+// The main window's timer that counts the seconds of a conversion.
+#define IDT_PROGRESS 2

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,27 @@ protected:
         SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0),
                     KEY_WOW64_64KEY);
     }
+    // A run's own file in the temporary folder: in a folder of its own, named as the run's converter
+    // output or staged input; relative to the temporary folder when `relative`.
+    static bool IsRunFile(const std::wstring& path, const std::wstring& name, bool relative = false) {
+        const std::wstring prefix = (relative ? L"" : GetTempDir()) + L"Brisvane.";
+        return path.rfind(prefix, 0) == 0 && path.size() > prefix.size() + name.size() + 1 &&
+               path.compare(path.size() - name.size() - 1, std::wstring::npos, L"\\" + name) == 0;
+    }
+    // What an install leaves in the temporary folder: no folder of a run, nothing of the converter's.
+    static void ExpectNothingLeftInTheTemporaryFolder() {
+        for (const wchar_t* pattern : {L"Brisvane.*", L"magick-*", L"000wallpapersource*"}) {
+            WIN32_FIND_DATAW data;
+            UniqueFind find(::FindFirstFileW((GetTempDir() + pattern).c_str(), &data));
+            EXPECT_FALSE(find) << Narrow(find ? data.cFileName : L"") << " is left in the temporary folder";
+        }
+    }
+    // Nothing half put in place beside the installed picture.
+    static void ExpectNoStagedPicture() {
+        WIN32_FIND_DATAW data;
+        UniqueFind find(::FindFirstFileW((LogonBackgroundsFolder() + L"*.new").c_str(), &data));
+        EXPECT_FALSE(find) << Narrow(find ? data.cFileName : L"") << " is left beside the installed picture";
+    }
     static void ExpectOldBackgroundKept() {
         EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
         EXPECT_EQ(Switch().data, Dword(0));
@@ -73,12 +95,25 @@ struct StandInProgram {
                     (program.Path() + L"library\\convert.exe").c_str(), FALSE);
         WriteBytes(program.Path() + L"library\\standin.txt", size);
     }
-    // The arguments the converter received, one per entry.
+    // The arguments the converter received after its limits, which come first, before the picture is
+    // read; one per entry.
     std::vector<std::wstring> Arguments() const {
         std::vector<std::wstring> args;
         const std::wstring text = Utf8ToWide(ReadBytes(program.Path() + L"library\\args.txt"));
         for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
             args.push_back(text.substr(start, end - start));
-        return args;
+        if (args.empty())
+            return args; // it never ran
+        std::vector<std::wstring> limits;
+        const std::wstring all = ConverterLimits();
+        for (size_t start = 0, end = 0; end != std::wstring::npos; start = end + 1) {
+            end = all.find(L' ', start);
+            limits.push_back(all.substr(start, end - start));
+        }
+        if (args.size() < limits.size() || !std::equal(limits.begin(), limits.end(), args.begin())) {
+            ADD_FAILURE() << "the converter's limits are not its first arguments";
+            return args;
+        }
+        return std::vector<std::wstring>(args.begin() + static_cast<std::ptrdiff_t>(limits.size()), args.end());
     }
 };

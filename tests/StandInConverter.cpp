@@ -1,5 +1,6 @@
 // Test helper, copied as library\convert.exe: records its arguments in args.txt (UTF-8, one a line)
-// and writes as many bytes as standin.txt in its folder says to its last argument ("none": nothing).
+// and writes as many bytes as standin.txt in its folder says to its last argument ("none": nothing),
+// after as many milliseconds as the number after that says (none: at once), as a long conversion.
 #include <windows.h>
 
 #include <cstdio>
@@ -33,7 +34,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::ifstream config((folder + L"standin.txt").c_str());
     std::string size = "none";
-    config >> size;
+    unsigned long work = 0;
+    config >> size >> work;
+    ::Sleep(work);
     if (size == "none" || argc < 2)
         return 1;
     std::ofstream out(argv[argc - 1], std::ios::binary);

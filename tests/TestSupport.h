@@ -5,6 +5,7 @@
 #include "common/uFunctions.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
@@ -220,3 +221,15 @@ private:
     std::wstring saved_;
     bool had_ = false;
 };
+
+// How many processes of that executable name run now, in any session of this machine.
+inline int CountProcesses(const wchar_t* exeName) {
+    UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (bool more = snapshot && ::Process32FirstW(snapshot.Get(), &entry); more;
+         more = ::Process32NextW(snapshot.Get(), &entry))
+        count += ::lstrcmpiW(entry.szExeFile, exeName) == 0;
+    return count;
+}

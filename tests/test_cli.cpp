@@ -77,6 +77,8 @@ TEST_F(CommandLine, UsageAndWrongArgumentsChangeNothing) {
     EXPECT_EQ(help.code, 0u);
     EXPECT_TRUE(Contains(help.out, "Brisvane /apply <image file>")) << help.out;
     EXPECT_TRUE(Contains(help.out, "Exit codes: 0 done, 1 wrong arguments")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "9 the picture is too large to convert")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "10 cancelled (Ctrl+C or Ctrl+Break)")) << help.out;
     EXPECT_EQ(help.err, "");
 
     PutOldBackground();
@@ -191,6 +193,92 @@ TEST_F(CommandLine, FailuresHaveTheirCodeAndTextAndKeepTheInstalledBackground) {
             EXPECT_EQ(Switch().data, Dword(0));
         }
     }
+}
+
+// A picture of gigapixels is refused at once with its own exit code, and leaves nothing behind.
+TEST_F(CommandLine, PictureTooLargeToConvertHasItsCode) {
+    PutOldBackground();
+    const Ran ran = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"bomb.png")));
+    EXPECT_EQ(ran.code, 9u);
+    EXPECT_EQ(ran.err, "The picture is 40000 x 40000 pixels, too large to convert: pictures of up to 250 megapixels "
+                       "and 65000 pixels a side can be converted.\r\n");
+    ExpectOldBackgroundKept();
+    ExpectNothingLeftInTheTemporaryFolder();
+}
+
+// A long conversion says so on standard error, so that a log shows why a script waits.
+TEST_F(CommandLine, LongConversionSaysSo) {
+    PutOldBackground();
+    const ConsoleWithStandIn standIn("1000 5000", true);
+    const Ran ran = RunProgram(Console(standIn.program.Path()) + L" /apply " + Quoted(Fixture(L"small.png")));
+    EXPECT_EQ(ran.code, 0u);
+    EXPECT_EQ(ran.out, kSaved + "\r\n");
+    EXPECT_EQ(ran.err, "Still converting the picture: a large one takes a while.\r\n");
+}
+
+// Brisvane.com ended in the middle of a conversion (a script killed, a session closed): the converter
+// and all it started end with it, and nothing changes.
+TEST_F(CommandLine, KilledDuringAConversionTakesTheConverterWithIt) {
+    PutOldBackground();
+    const ConsoleWithStandIn standIn("1000 120000", true);
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    UniqueKernelHandle errRead, errWrite;
+    ::CreatePipe(errRead.Receive(), errWrite.Receive(), &inherit, 1 << 16);
+    ::SetHandleInformation(errRead.Get(), HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = errWrite.Get();
+    startup.hStdError = errWrite.Get();
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(StartProcess(nullptr, Console(standIn.program.Path()) + L" /apply " + Quoted(Fixture(L"small.png")),
+                             TRUE, CREATE_NO_WINDOW, GetProgramFolder().c_str(), startup, info));
+    UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+    errWrite.Reset();
+    std::string said;
+    for (int i = 0; i < 600 && !Contains(said, "Still converting"); ++i) {
+        said += ReadAvailable(errRead.Get());
+        if (::WaitForSingleObject(process.Get(), 50) == WAIT_OBJECT_0)
+            break;
+    }
+    ASSERT_TRUE(Contains(said, "Still converting")) << said;
+    ASSERT_EQ(CountProcesses(L"convert.exe"), 1);
+    ::TerminateProcess(process.Get(), 1);
+    ::WaitForSingleObject(process.Get(), 10000);
+    for (int i = 0; i < 200 && CountProcesses(L"convert.exe") > 0; ++i)
+        ::Sleep(50);
+    EXPECT_EQ(CountProcesses(L"convert.exe"), 0);
+    ExpectOldBackgroundKept();
+}
+
+// Two scripts applying at once: one waits for the other, both succeed, and what is installed is one
+// whole picture, the one converted last.
+TEST_F(CommandLine, ConcurrentAppliesTakeTurns) {
+    PutOldBackground();
+    const auto start = [](const wchar_t* fixture, PROCESS_INFORMATION& info) {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        return StartProcess(nullptr, Console() + L" /apply " + Quoted(Fixture(fixture)), FALSE, CREATE_NO_WINDOW,
+                            GetProgramFolder().c_str(), startup, info);
+    };
+    PROCESS_INFORMATION first = {}, second = {};
+    ASSERT_TRUE(start(L"photo100.jpg", first));
+    ASSERT_TRUE(start(L"large.png", second));
+    UniqueKernelHandle processes[] = {UniqueKernelHandle(first.hProcess), UniqueKernelHandle(second.hProcess)};
+    UniqueKernelHandle threads[] = {UniqueKernelHandle(first.hThread), UniqueKernelHandle(second.hThread)};
+    for (const UniqueKernelHandle& process : processes) {
+        ASSERT_EQ(::WaitForSingleObject(process.Get(), 120000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        ::GetExitCodeProcess(process.Get(), &code);
+        EXPECT_EQ(code, 0u);
+    }
+    const std::string installed = ReadBytes(LogonBackgroundFile());
+    EXPECT_EQ(installed, ReadBytes(ConvertedImageFile()));
+    ASSERT_GT(installed.size(), 4u);
+    EXPECT_EQ(installed.substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(installed.substr(installed.size() - 2), "\xFF\xD9"); // whole, to its end marker
+    EXPECT_EQ(Switch().data, Dword(1));
+    ExpectNothingLeftInTheTemporaryFolder();
 }
 
 // What /status says, read from machines prepared in each way the logon screen can ignore the picture.

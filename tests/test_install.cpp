@@ -1,4 +1,5 @@
 // Installing a logon background: the real converter, cmd.exe, registry and file system.
+#include "background/PictureSize.h"
 #include "background/uLogonBackground.h"
 #include "background/uLogonState.h"
 #include "common/Exception.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,7 +84,8 @@ TEST_F(Install, LargePictureBecomesAScreenSizedProgressiveJpeg) {
     EXPECT_EQ(Switch().type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(Switch().data, Dword(1));
     EXPECT_EQ(ReadBytes(ConvertedImageFile()), jpeg); // the copy in the temporary folder stays
-    EXPECT_FALSE(FileExists(LogonBackgroundFile() + L".new"));
+    ExpectNoStagedPicture();
+    ExpectNothingLeftInTheTemporaryFolder();
 }
 
 // Every failure of an install: its message, its outcome (the command line's exit code), and the
@@ -156,7 +159,7 @@ TEST_F(Install, FailuresWarnWithTheirOutcomeAndKeepTheInstalledBackground) {
             break;
         case Machine::FolderInTheWay:
             EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
-            EXPECT_FALSE(FileExists(LogonBackgroundFile() + L".new"));
+            ExpectNoStagedPicture();
             ::RemoveDirectoryW(LogonBackgroundFile().c_str());
             break;
         }
@@ -184,11 +187,138 @@ TEST_F(Install, SizeLimitIs256000Bytes) {
     }
 }
 
+// A picture that would take gigabytes is refused: before the converter starts where its header tells
+// its size, by the converter's own limits where it does not. Nothing is left behind.
+TEST_F(Install, PicturesTooLargeToConvertAreRefusedAndLeaveNothing) {
+    const std::wstring kLimits =
+        L"pictures of up to 250 megapixels and 65000 pixels a side can be converted.";
+    const struct {
+        const wchar_t* fixture;
+        std::wstring message;
+    } cases[] = {
+        {L"bomb.png", L"The picture is 40000 x 40000 pixels, too large to convert: " + kLimits},
+        {L"bomb.tif", L"The picture is too large to convert: " + kLimits},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.fixture));
+        PutOldBackground();
+        const UserMessage m = InstallLogonBackground(Fixture(c.fixture));
+        ExpectMessage(m, UserMessage::Icon::Warning, c.message);
+        EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(Outcome::TooLarge));
+        ExpectOldBackgroundKept();
+        ExpectNothingLeftInTheTemporaryFolder();
+        EXPECT_EQ(CountProcesses(L"convert.exe"), 0);
+    }
+}
+
+TEST_F(Install, HundredMegapixelPhotoStillInstalls) {
+    ExpectMessage(InstallLogonBackground(Fixture(L"photo100.jpg")), UserMessage::Icon::Information, kSaved);
+    const JpegInfo info = ReadJpeg(ReadBytes(LogonBackgroundFile()));
+    EXPECT_EQ(info.width, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(info.height, ::GetSystemMetrics(SM_CYSCREEN));
+    ExpectNothingLeftInTheTemporaryFolder();
+}
+
+// Cancelled while the converter works on a large photo: it is ended with all it started, and nothing
+// changes.
+TEST_F(Install, CancelEndsTheConverterAndChangesNothing) {
+    PutOldBackground();
+    const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread canceller;
+    const InstallWatch watch{cancel.Get(), [&](InstallStage stage) {
+                                 if (stage != InstallStage::Converting)
+                                     return;
+                                 canceller = std::thread([&] {
+                                     // Once the converter is at work.
+                                     for (int i = 0; i < 200 && CountProcesses(L"convert.exe") == 0; ++i)
+                                         ::Sleep(50);
+                                     ::SetEvent(cancel.Get());
+                                 });
+                             }};
+    const UserMessage m = InstallLogonBackground(Fixture(L"photo100.jpg"), GetProgramFolder(), watch);
+    canceller.join();
+    ExpectMessage(m, UserMessage::Icon::Warning, L"The conversion was cancelled.");
+    EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(Outcome::Cancelled));
+    EXPECT_EQ(CountProcesses(L"convert.exe"), 0);
+    ExpectOldBackgroundKept();
+    ExpectNothingLeftInTheTemporaryFolder();
+}
+
+// One install or restore at a time on the machine: a second waits, says so, and may be cancelled while
+// it waits.
+TEST_F(Install, SecondInstallWaitsForTheFirstOrIsCancelledWhileWaiting) {
+    for (const bool cancelWhileWaiting : {false, true}) {
+        SCOPED_TRACE(cancelWhileWaiting ? "cancelled while waiting" : "waits");
+        PutOldBackground();
+        // Another run holds the lock, on a thread of its own, until it is told to let go.
+        const UniqueKernelHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const UniqueKernelHandle letGo(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::thread other([&] {
+            const UniqueKernelHandle lock(::CreateMutexW(nullptr, TRUE, L"Global\\Brisvane.LogonBackground"));
+            ::SetEvent(held.Get());
+            ::WaitForSingleObject(letGo.Get(), 60000);
+            ::ReleaseMutex(lock.Get());
+        });
+        ::WaitForSingleObject(held.Get(), 10000);
+        const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::vector<InstallStage> stages;
+        StandInProgram standIn("1000");
+        const InstallWatch watch{cancel.Get(), [&](InstallStage stage) {
+                                     stages.push_back(stage);
+                                     if (stage == InstallStage::WaitingForAnother)
+                                         ::SetEvent(cancelWhileWaiting ? cancel.Get() : letGo.Get());
+                                 }};
+        const UserMessage m = InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path(), watch);
+        ::SetEvent(letGo.Get());
+        other.join();
+        if (cancelWhileWaiting) {
+            EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(Outcome::Cancelled));
+            EXPECT_EQ(stages, std::vector<InstallStage>{InstallStage::WaitingForAnother});
+            EXPECT_TRUE(standIn.Arguments().empty()) << "the converter ran";
+            ExpectOldBackgroundKept();
+        } else {
+            ExpectMessage(m, UserMessage::Icon::Information, kSaved);
+            EXPECT_EQ(stages, (std::vector<InstallStage>{InstallStage::WaitingForAnother, InstallStage::Converting}));
+        }
+    }
+}
+
+TEST(PictureSize, HeadersTellTheSizeWithoutDecoding) {
+    const struct {
+        const wchar_t* fixture;
+        std::pair<int, int> size;
+    } cases[] = {
+        {L"red.jpg", {400, 300}},   {L"small.png", {320, 200}},      {L"red.gif", {40, 30}},
+        {L"red.bmp", {40, 30}},     {L"bomb.png", {40000, 40000}},  {L"photo100.jpg", {12000, 8400}},
+        {L"bomb.tif", {0, 0}}, // another format: the converter's limits see to it
+        {L"notimage.png", {0, 0}},  {L"no such file.png", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.fixture));
+        EXPECT_EQ(PictureSize(Fixture(c.fixture)), c.size);
+    }
+}
+
+TEST(PictureSize, TooLargeToConvertAbove250MegapixelsOr65000PixelsASide) {
+    const struct {
+        int width, height;
+        bool tooLarge;
+    } cases[] = {
+        {0, 0, false},          {12000, 8400, false},  {20000, 12500, false}, {20000, 12501, true},
+        {65000, 1000, false},   {65001, 1, true},      {1, 65001, true},      {40000, 40000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(TooLargeToConvert(c.width, c.height), c.tooLarge);
+    }
+}
+
 TEST_F(Install, ConverterCommandForAnOrdinaryName) {
-    EXPECT_EQ(BuildConverterCommand(L"C:\\Tools\\", L"D:\\Pictures\\sea.png", 1920, 1080),
-              L"cd \"C:\\Tools\\library\" &convert \"D:\\Pictures\\sea.png\" -resize \"1920x1080!\" -strip "
-              L"-interlace Plane -define jpeg:extent=250kb \"" + ConvertedImageFile() + L"\"");
-    EXPECT_NE(BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png", 1366, 768).find(L"-resize \"1366x768!\""),
+    EXPECT_EQ(BuildConverterCommand(L"C:\\Tools\\", L"D:\\Pictures\\sea.png", 1920, 1080, L"C:\\Temp\\out.jpg"),
+              L"cd \"C:\\Tools\\library\" &convert -limit width 65000 -limit height 65000 -limit memory 768MiB "
+              L"-limit map 1GiB -limit disk 4GiB -limit time 300 \"D:\\Pictures\\sea.png\" -resize \"1920x1080!\" "
+              L"-strip -interlace Plane -define jpeg:extent=250kb \"C:\\Temp\\out.jpg\"");
+    EXPECT_NE(BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png", 1366, 768, L"o.jpg").find(L"-resize \"1366x768!\""),
               std::wstring::npos);
 }
 
@@ -203,8 +333,9 @@ TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
     const std::wstring size = std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" +
                               std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L"!";
     const std::vector<std::wstring> rest = {L"-resize", size, L"-strip", L"-interlace", L"Plane", L"-define",
-                                            L"jpeg:extent=250kb", ConvertedImageFile()};
-    EXPECT_EQ(std::vector<std::wstring>(args.begin() + 1, args.end()), rest);
+                                            L"jpeg:extent=250kb"};
+    EXPECT_EQ(std::vector<std::wstring>(args.begin() + 1, args.end() - 1), rest);
+    EXPECT_TRUE(IsRunFile(args[8], L"000wallpapernew.jpg")) << Narrow(args[8]);
 }
 
 TEST_F(Install, RelativePathIsResolvedAgainstTheCurrentFolder) {
@@ -251,10 +382,12 @@ TEST_F(Install, AnyValidFileNameIsConvertedAndNothingElseRuns) {
         const auto args = standIn.Arguments();
         ASSERT_EQ(args.size(), 9u);
         // cmd.exe would expand "%": such a file goes in under a plain temporary name, removed after.
-        const std::wstring staged = GetTempDir() + L"000wallpapersource.png";
-        EXPECT_EQ(args[0], name.find(L'%') == std::wstring::npos ? image : staged);
-        EXPECT_FALSE(FileExists(staged));
-        EXPECT_EQ(args[8], ConvertedImageFile());
+        if (name.find(L'%') == std::wstring::npos)
+            EXPECT_EQ(args[0], image);
+        else
+            EXPECT_TRUE(IsRunFile(args[0], L"000wallpapersource.png")) << Narrow(args[0]);
+        EXPECT_TRUE(IsRunFile(args[8], L"000wallpapernew.jpg")) << Narrow(args[8]);
+        ExpectNothingLeftInTheTemporaryFolder();
         EXPECT_FALSE(DirectoryExists(standIn.program.Path() + L"library\\injected"));
     }
 }
@@ -370,7 +503,8 @@ TEST_F(Install, ConverterStartsDirectlyWhereCmdWouldChangeTheCommand) {
         const auto args = standIn.Arguments();
         ASSERT_EQ(args.size(), 9u);
         EXPECT_EQ(args[0], Fixture(L"small.png"));
-        EXPECT_EQ(args[8], L"000wallpapernew.jpg"); // written in the temporary folder, its working folder
+        // Written in the temporary folder, its working folder.
+        EXPECT_TRUE(IsRunFile(args[8], L"000wallpapernew.jpg", true)) << Narrow(args[8]);
         EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
         EXPECT_FALSE(decoy.Ran());
         ::DeleteFileW(ConvertedImageFile().c_str());

@@ -26,7 +26,8 @@ void ShowUserMessage(const UserMessage& message) {
 TApplication::~TApplication() { Shutdown(); }
 
 void TApplication::Initialize() {
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LINK_CLASS};
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LINK_CLASS |
+                                                        ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
     SetMessageHook(HandleDialogKeys);
 }

@@ -25,6 +25,8 @@ void TControl::SetText(const std::wstring& text) { ::SetWindowTextW(handle_, tex
 
 void TControl::SetEnabled(bool enabled) { ::EnableWindow(handle_, enabled); }
 
+void TControl::SetVisible(bool visible) { ::ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE); }
+
 TControl* TControl::FromHandle(HWND window) {
     // Only child windows: a form keeps its own object in the same place.
     if (!window || !(::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
@@ -222,6 +224,11 @@ int TLinkLabel::IdealHeight() const {
 void TLinkLabel::LinkClicked(const std::wstring& id) {
     clickedLink_ = id;
     Fire();
+}
+
+void TProgressBar::Run(bool running) {
+    ::SendMessageW(handle_, PBM_SETMARQUEE, running, 30);
+    SetVisible(running);
 }
 
 bool TOpenDialog::Execute() {

@@ -35,7 +35,7 @@ constexpr TNotifyEvent Event(void (F::*handler)()) {
     return static_cast<TNotifyEvent>(handler);
 }
 
-enum class TControlKind { Label, Edit, Button, CheckBox, Panel, Bevel, Image, Link };
+enum class TControlKind { Label, Edit, Button, CheckBox, Panel, Bevel, Image, Link, Progress };
 enum class TAlign { None, Top, Bottom };
 enum class TPictureKind { None, Icon, Png };
 
@@ -70,6 +70,7 @@ struct TControlDescription {
     TFontDescription font{};
     TColor color = clDefault; // background
     int tabOrder = -1; // -1: not reached with Tab
+    bool visible = true;
     bool checked = false;
     const wchar_t* hint = nullptr;
     bool handCursor = false;
@@ -91,6 +92,7 @@ public:
     std::wstring Text() const;
     virtual void SetText(const std::wstring& text);
     void SetEnabled(bool enabled);
+    void SetVisible(bool visible);
 
     // The wrapper of one of our child windows, or nullptr.
     static TControl* FromHandle(HWND window);
@@ -194,6 +196,14 @@ protected:
 private:
     void Show(const std::wstring& text);
     std::wstring clickedLink_;
+};
+
+// A bar that shows work going on, moving on its own while it runs.
+class TProgressBar : public TControl {
+public:
+    TProgressBar() : TControl(TControlKind::Progress) {}
+    // Shows it moving, or hides it.
+    void Run(bool running);
 };
 
 // The system's open-file dialog.

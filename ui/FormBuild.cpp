@@ -58,6 +58,10 @@ void WindowKind(const TControlDescription& row, const wchar_t*& className, DWORD
     case TControlKind::Link:
         className = WC_LINK;
         break;
+    case TControlKind::Progress:
+        className = PROGRESS_CLASSW;
+        style |= PBS_MARQUEE;
+        break;
     }
 }
 
@@ -176,7 +180,7 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
             c.font_ = MakeFont(row.font);
 
         const wchar_t* className = nullptr;
-        DWORD style = WS_CHILD | WS_VISIBLE | (row.tabOrder >= 0 ? WS_TABSTOP : 0);
+        DWORD style = WS_CHILD | (row.visible ? WS_VISIBLE : 0) | (row.tabOrder >= 0 ? WS_TABSTOP : 0);
         DWORD exStyle = 0;
         WindowKind(row, className, style, exStyle);
         const HWND window = ::CreateWindowExW(exStyle, className, row.text, style, b.left, b.top, b.width, b.height,

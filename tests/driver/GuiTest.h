@@ -44,6 +44,7 @@ inline void ExpectPlaces(HWND form, const std::vector<ControlPlace>& controls) {
 
 // A freshly started Brisvane and its main window, where most GUI tests begin.
 struct StartedProgram {
+    explicit StartedProgram(const std::wstring& exe = ProgramUnderTest()) : program(exe) {}
     RunningProgram program;
     HWND main = program.MainWindow();
 

@@ -27,6 +27,7 @@ protected:
 
     // The main window of a freshly started Brisvane.
     struct App : StartedProgram {
+        using StartedProgram::StartedProgram;
         HWND Hint() const { return FindControl(main, L"Static", L"The recommended image size should be ", true); }
         // Presses a button and returns the message box it leads to.
         MessageBoxSeen Press(const wchar_t* caption) const {
@@ -120,6 +121,9 @@ TEST_F(Gui, FailedApplyWarnsAndLeavesTheInstalledBackground) {
     } cases[] = {
         {"missing file", L"C:\\no such folder\\sea.png", L"The image file does not exist."},
         {"not an image", Fixture(L"notimage.png"), L"Failed to convert the image to JPG format in temp folder."},
+        {"too large to convert", Fixture(L"bomb.png"),
+         L"The picture is 40000 x 40000 pixels, too large to convert: pictures of up to 250 megapixels and 65000 "
+         L"pixels a side can be converted."},
     };
     App app;
     ASSERT_TRUE(app.main);
@@ -222,31 +226,98 @@ TEST_F(Gui, EveryWayOfClosingEndsTheProgram) {
     }
 }
 
-// A close asked for during an install waits for it to finish and for its message to be read, however
-// it is asked for, also once more while the message shows.
-TEST_F(Gui, ClosingDuringAnInstallWaitsForItAndItsMessage) {
+// A copy of the program whose converter takes two minutes on any picture, and then fails.
+struct ProgramWithASlowConverter {
+    TempFolder folder{L"slow-converter"};
+    ProgramWithASlowConverter() {
+        ::CopyFileW(ProgramUnderTest().c_str(), Exe().c_str(), FALSE);
+        ::CreateDirectoryW((folder.Path() + L"library").c_str(), nullptr);
+        ::CopyFileW((BuildFolder() + L"tests\\StandInConverter.exe").c_str(),
+                    (folder.Path() + L"library\\convert.exe").c_str(), FALSE);
+        WriteBytes(folder.Path() + L"library\\standin.txt", "none 120000");
+    }
+    std::wstring Exe() const { return folder.Path() + L"Brisvane.exe"; }
+};
+
+// Applies a picture and waits until the converter works on it: Apply has become Cancel, and the hint's
+// place tells what is going on.
+::testing::AssertionResult ConversionRuns(const StartedProgram& app) {
+    SetText(app.FileBox(), Fixture(L"small.png"));
+    Click(app.Button(L"Apply"));
+    if (!WaitUntil([&] { return app.Button(L"Cancel") && CountProcesses(L"convert.exe") == 1; }))
+        return ::testing::AssertionFailure() << "no conversion started";
+    const HWND progress = FindControl(app.main, L"Static", L"Converting the picture... ", true);
+    if (!progress || !::IsWindowVisible(progress))
+        return ::testing::AssertionFailure() << "the window does not tell that it converts";
+    const HWND bar = FindControl(app.main, L"msctls_progress32", L"");
+    if (!bar || !::IsWindowVisible(bar))
+        return ::testing::AssertionFailure() << "no progress bar";
+    if (::IsWindowEnabled(app.Button(L"Restore Original Image")) || ::IsWindowEnabled(app.Button(L"...")))
+        return ::testing::AssertionFailure() << "Restore or browse can be used during the conversion";
+    return ::testing::AssertionSuccess();
+}
+
+// Cancel, with its button or Esc, ends the converter at once; the installed background stays.
+TEST_F(Gui, CancelDuringAConversionEndsItAndKeepsTheInstalledBackground) {
+    const ProgramWithASlowConverter slow;
+    const struct {
+        const char* what;
+        void (*cancel)(const StartedProgram& app);
+    } ways[] = {
+        {"Cancel button", [](const StartedProgram& app) { Click(app.Button(L"Cancel")); }},
+        {"Esc", [](const StartedProgram& app) { PressKey(app.main, VK_ESCAPE); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        PutOldBackground();
+        App app(slow.Exe());
+        ASSERT_TRUE(app.main);
+        ASSERT_TRUE(ConversionRuns(app));
+        Screenshot(L"converting");
+        way.cancel(app);
+        const MessageBoxSeen box = WaitForMessageBox(app.program);
+        ExpectUserMessage(box, IDI_WARNING, L"The conversion was cancelled.");
+        EXPECT_EQ(CountProcesses(L"convert.exe"), 0);
+        Dismiss(box);
+        EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(app.Button(L"Apply")) != FALSE; }));
+        ExpectOldBackgroundKept();
+        ExpectNothingLeftInTheTemporaryFolder();
+        EXPECT_TRUE(app.Closes());
+    }
+}
+
+// However it is asked for, a close during a conversion cancels it and the program ends, nothing lost.
+TEST_F(Gui, ClosingDuringAConversionCancelsItAndEnds) {
+    const ProgramWithASlowConverter slow;
     for (const auto& way : kWaysOfClosing) {
         SCOPED_TRACE(way.what);
         PutOldBackground();
-        ::DeleteFileW(ConvertedImageFile().c_str());
+        App app(slow.Exe());
+        ASSERT_TRUE(app.main);
+        ASSERT_TRUE(ConversionRuns(app));
+        way.close(app.main);
+        EXPECT_TRUE(app.Ends());
+        EXPECT_EQ(CountProcesses(L"convert.exe"), 0);
+        ExpectOldBackgroundKept();
+        ExpectNothingLeftInTheTemporaryFolder();
+    }
+}
+
+// A close asked for while an install's message shows waits until the message was read, however it is
+// asked for.
+TEST_F(Gui, ClosingWhileTheOutcomeShowsWaitsForItToBeRead) {
+    for (const auto& way : kWaysOfClosing) {
+        SCOPED_TRACE(way.what);
         App app;
         ASSERT_TRUE(app.main);
-        SetText(app.FileBox(), Fixture(L"large.png"));
-        Click(app.Button(L"Apply"));
-        ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(app.Button(L"Apply")); }));
-        way.close(app.main);
-        ASSERT_TRUE(PostedMessagesHandled(app.FileBox())); // the close too
-        EXPECT_TRUE(::IsWindow(app.main));
-
-        const MessageBoxSeen box = WaitForMessageBox(app.program);
+        SetText(app.FileBox(), Fixture(L"small.png"));
+        const MessageBoxSeen box = app.Press(L"Apply");
         ExpectUserMessage(box, IDI_INFORMATION, kSaved);
         way.close(app.main);
         ASSERT_TRUE(PostedMessagesHandled(app.FileBox()));
         EXPECT_TRUE(::IsWindowVisible(box.window)) << "the message went unread";
         Dismiss(box);
-        DWORD code = 1;
-        EXPECT_TRUE(app.program.WaitForExit(20000, &code));
-        EXPECT_EQ(code, 0u);
+        EXPECT_TRUE(app.Ends());
         EXPECT_EQ(Switch().data, Dword(1));
         EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(ConvertedImageFile()));
     }

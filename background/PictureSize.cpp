@@ -1,0 +1,60 @@
+#include "background/PictureSize.h"
+
+#include "common/Handles.h"
+
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+uint32_t BigEndian16(const unsigned char* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+uint32_t BigEndian32(const unsigned char* p) { return BigEndian16(p) << 16 | BigEndian16(p + 2); }
+uint32_t LittleEndian16(const unsigned char* p) { return static_cast<uint32_t>(p[1] << 8 | p[0]); }
+uint32_t LittleEndian32(const unsigned char* p) { return LittleEndian16(p + 2) << 16 | LittleEndian16(p); }
+
+std::pair<int, int> Pixels(uint32_t width, uint32_t height) {
+    // A header that claims more than an int holds claims too much: as large as an int goes.
+    const auto clamp = [](uint32_t n) { return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n); };
+    return {clamp(width), clamp(height)};
+}
+
+std::pair<int, int> JpegPixels(const std::vector<unsigned char>& b) {
+    for (size_t i = 2; i + 9 <= b.size() && b[i] == 0xFF;) {
+        const unsigned marker = b[i + 1];
+        // SOF0 to SOF15, without DHT (C4), JPG (C8) and DAC (CC): height, then width.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return Pixels(BigEndian16(&b[i + 7]), BigEndian16(&b[i + 5]));
+        i += 2 + BigEndian16(&b[i + 2]);
+    }
+    return {0, 0};
+}
+
+} // namespace
+
+std::pair<int, int> PictureSize(const std::wstring& path) {
+    UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+    // A JPEG's frame header follows its metadata, which a camera keeps well within this.
+    std::vector<unsigned char> b(256 * 1024);
+    DWORD got = 0;
+    if (!file || !::ReadFile(file.Get(), b.data(), static_cast<DWORD>(b.size()), &got, nullptr))
+        return {0, 0};
+    b.resize(got);
+    if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8)
+        return JpegPixels(b);
+    // The signature, then the IHDR chunk: length, type, width, height.
+    if (b.size() >= 24 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(&b[12], "IHDR", 4) == 0)
+        return Pixels(BigEndian32(&b[16]), BigEndian32(&b[20]));
+    if (b.size() >= 10 && (std::memcmp(b.data(), "GIF87a", 6) == 0 || std::memcmp(b.data(), "GIF89a", 6) == 0))
+        return Pixels(LittleEndian16(&b[6]), LittleEndian16(&b[8]));
+    // BITMAPINFOHEADER and its successors: signed width, and a height that is negative for top-down rows.
+    if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M' && LittleEndian32(&b[14]) >= 40) {
+        const auto width = static_cast<int32_t>(LittleEndian32(&b[18]));
+        const auto height = static_cast<int32_t>(LittleEndian32(&b[22]));
+        return Pixels(static_cast<uint32_t>(std::abs(static_cast<int64_t>(width))),
+                      static_cast<uint32_t>(std::abs(static_cast<int64_t>(height))));
+    }
+    return {0, 0};
+}
