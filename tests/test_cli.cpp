@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -255,23 +256,17 @@ TEST_F(CommandLine, KilledDuringAConversionTakesTheConverterWithIt) {
 // whole picture, the one converted last.
 TEST_F(CommandLine, ConcurrentAppliesTakeTurns) {
     PutOldBackground();
-    const auto start = [](const wchar_t* fixture, PROCESS_INFORMATION& info) {
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        return StartProcess(nullptr, Console() + L" /apply " + Quoted(Fixture(fixture)), FALSE, CREATE_NO_WINDOW,
-                            GetProgramFolder().c_str(), startup, info);
-    };
-    PROCESS_INFORMATION first = {}, second = {};
-    ASSERT_TRUE(start(L"photo100.jpg", first));
-    ASSERT_TRUE(start(L"large.png", second));
-    UniqueKernelHandle processes[] = {UniqueKernelHandle(first.hProcess), UniqueKernelHandle(second.hProcess)};
-    UniqueKernelHandle threads[] = {UniqueKernelHandle(first.hThread), UniqueKernelHandle(second.hThread)};
-    for (const UniqueKernelHandle& process : processes) {
-        ASSERT_EQ(::WaitForSingleObject(process.Get(), 120000), WAIT_OBJECT_0);
-        DWORD code = 1;
-        ::GetExitCodeProcess(process.Get(), &code);
-        EXPECT_EQ(code, 0u);
+    Ran ran[2];
+    std::thread second([&] { ran[1] = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"large.png"))); });
+    ran[0] = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"photo100.jpg")));
+    second.join();
+    int waited = 0;
+    for (const Ran& r : ran) {
+        EXPECT_EQ(r.code, 0u) << r.err;
+        EXPECT_EQ(r.out, kSaved + "\r\n");
+        waited += Contains(r.err, "Waiting for another install or restore to finish...\r\n");
     }
+    EXPECT_EQ(waited, 1) << ran[0].err << ran[1].err;
     const std::string installed = ReadBytes(LogonBackgroundFile());
     EXPECT_EQ(installed, ReadBytes(ConvertedImageFile()));
     ASSERT_GT(installed.size(), 4u);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 std::wstring Here() { return GetProgramFolder(); }
@@ -51,3 +53,41 @@ TEST(RunConsoleCommand, WindowMessagesAreDispatchedWhileTheCommandIsSilent) {
 }
 
 } // namespace
+
+// A bounded run: the time limit and a cancel each end the command and everything it started at once.
+TEST(RunConsoleCommand, TimeLimitAndCancelEndTheCommandAndAllItStarted) {
+    const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const struct {
+        const char* what;
+        RunOptions options;
+        RunEnd end;
+    } cases[] = {
+        {"time limit", RunOptions{nullptr, 1000, {}}, RunEnd::TimedOut},
+        {"cancel", RunOptions{cancel.Get(), INFINITE, {}}, RunEnd::Cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::ResetEvent(cancel.Get());
+        std::thread canceller([&] {
+            ::Sleep(1000);
+            ::SetEvent(cancel.Get());
+        });
+        // cmd.exe starts the sleeper, which starts nothing: both must go.
+        const RunResult run = RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 60000", Here(), c.options);
+        canceller.join();
+        EXPECT_EQ(static_cast<int>(run.end), static_cast<int>(c.end));
+        for (int i = 0; i < 100 && CountProcesses(L"Sleep.exe") > 0; ++i)
+            ::Sleep(50);
+        EXPECT_EQ(CountProcesses(L"Sleep.exe"), 0);
+    }
+}
+
+// Variables given for the run are the command's own; this process keeps its environment.
+TEST(RunConsoleCommand, GivenVariablesAreTheCommandsOwn) {
+    const EnvironmentVariable mine(L"BRISVANE_TEST_VALUE", L"this process's");
+    const RunResult run = RunConsoleCommand(L"echo %BRISVANE_TEST_VALUE%", Here(),
+                                            RunOptions{nullptr, INFINITE, {{L"brisvane_test_value", L"given"}}});
+    EXPECT_EQ(static_cast<int>(run.end), static_cast<int>(RunEnd::Finished));
+    EXPECT_EQ(run.output, L"given\r\n");
+    EXPECT_EQ(RunConsoleCommand(L"echo %BRISVANE_TEST_VALUE%", Here()), L"this process's\r\n");
+}
