@@ -148,6 +148,7 @@ RunResult Run(const wchar_t* application, std::wstring commandLine, const std::w
     result.output = AnsiToWide(output);
     if (ended) {
         result.end = RunEnd::Finished;
+        ::GetExitCodeProcess(processHandle.Get(), &result.exitCode);
         return result;
     }
     result.end = options.cancel && ::WaitForSingleObject(options.cancel, 0) == WAIT_OBJECT_0 ? RunEnd::Cancelled

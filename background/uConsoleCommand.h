@@ -20,6 +20,7 @@ enum class RunEnd { Finished, NotStarted, Cancelled, TimedOut };
 struct RunResult {
     RunEnd end = RunEnd::NotStarted;
     std::wstring output; // standard output and standard error, in the order they arrived
+    DWORD exitCode = 0; // once Finished
 };
 
 // Runs "cmd.exe /C " + command in workingDir and returns its standard output and standard error,

@@ -168,6 +168,17 @@ bool HitALimit(const std::wstring& output) {
     return false;
 }
 
+// What the converter says of a picture it could read only in part: cut short, or with damaged data.
+// Other warnings (an ancillary chunk it skipped, a profile it did not like) leave the picture whole.
+bool SaidDamaged(const std::wstring& output) {
+    for (const wchar_t* said : {L"Premature end", L"Corrupt JPEG data", L"CorruptImage", L"Read Exception",
+                                L"Not enough image data", L"InsufficientImageData", L"Insufficient image data",
+                                L"truncated", L"bytes; found"})
+        if (output.find(said) != std::wstring::npos)
+            return true;
+    return false;
+}
+
 bool RanOutOfTime(const std::wstring& output) {
     return output.find(L"TimeLimitExceeded") != std::wstring::npos ||
            output.find(L"time limit exceeded") != std::wstring::npos;
@@ -194,8 +205,12 @@ std::wstring ConverterLimits() {
 }
 
 std::wstring ConverterArguments(const std::wstring& imagePath, int width, int height, const std::wstring& output) {
-    return ConverterLimits() + L" \"" + imagePath + L"\" -resize \"" + std::to_wstring(width) + L"x" +
-           std::to_wstring(height) + L"!\" -strip -interlace Plane -define jpeg:extent=250kb \"" + output + L"\"";
+    // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
+    // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
+    // Black by its number: a colour name makes the converter look for a colour table it does not have.
+    return ConverterLimits() + L" \"" + imagePath + L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" "
+           L"-alpha remove -resize \"" + std::to_wstring(width) + L"x" + std::to_wstring(height) +
+           L"!\" -strip -interlace Plane -define jpeg:extent=250kb \"" + output + L"\"";
 }
 
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath, int width,
@@ -204,7 +219,13 @@ std::wstring BuildConverterCommand(const std::wstring& programFolder, const std:
            ConverterArguments(imagePath, width, height, output);
 }
 
-std::wstring ImageFileFromBox(const std::wstring& fileBoxText) { return FullPath(Trim(fileBoxText)); }
+std::wstring ImageFileFromBox(const std::wstring& fileBoxText) {
+    // Explorer's "Copy as path" puts the path in double quotes.
+    std::wstring text = Trim(fileBoxText);
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
+        text = Trim(text.substr(1, text.size() - 2));
+    return FullPath(text);
+}
 
 bool TooLargeToConvert(int width, int height) {
     return width > MaxConvertedSide || height > MaxConvertedSide ||
@@ -276,9 +297,13 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         return Warn(L"The conversion was cancelled.", Outcome::Cancelled);
     if (run.end == RunEnd::TimedOut || (!FileExists(converted) && RanOutOfTime(run.output)))
         return Warn(kTooLong, Outcome::NotConverted);
-    if (!FileExists(converted))
-        return HitALimit(run.output) ? Warn(L"The picture is too large to convert: " + kLimits, Outcome::TooLarge)
-                                     : Warn(kNotConverted, Outcome::NotConverted);
+    if (HitALimit(run.output) && !FileExists(converted))
+        return Warn(L"The picture is too large to convert: " + kLimits, Outcome::TooLarge);
+    // A picture read only in part makes a picture all the same, and no error: a strip over grey.
+    if (SaidDamaged(run.output))
+        return Warn(L"The image file is damaged or incomplete.", Outcome::NotConverted);
+    if (!FileExists(converted) || run.exitCode != 0)
+        return Warn(kNotConverted, Outcome::NotConverted);
     // The last conversion stays in the temporary folder, where it always was.
     ::CopyFileW(converted.c_str(), ConvertedImageFile().c_str(), FALSE);
     if (GetFileSizeByName(converted) > MaxLogonPictureBytes)

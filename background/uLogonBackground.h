@@ -14,7 +14,8 @@
 std::wstring ConvertedImageFile();
 std::wstring ConverterFolder(const std::wstring& programFolder);
 
-// The image the file box names: its text without surrounding blanks, as a full path; empty for none.
+// The image the file box names: its text without surrounding blanks and double quotes, as a full path;
+// empty for none.
 std::wstring ImageFileFromBox(const std::wstring& fileBoxText);
 
 // The largest picture converted, in pixels and on its longest side. A 100-megapixel photo converts in

@@ -95,25 +95,36 @@ struct StandInProgram {
                     (program.Path() + L"library\\convert.exe").c_str(), FALSE);
         WriteBytes(program.Path() + L"library\\standin.txt", size);
     }
-    // The arguments the converter received after its limits, which come first, before the picture is
-    // read; one per entry.
-    std::vector<std::wstring> Arguments() const {
+    // What the converter was given, the limits first, then the picture (its first frame), the steps
+    // that shape it, and the JPEG to write. Empty when it never ran.
+    struct Call {
+        std::wstring image;
+        std::vector<std::wstring> steps;
+        std::wstring output;
+    };
+    Call Received() const {
         std::vector<std::wstring> args;
         const std::wstring text = Utf8ToWide(ReadBytes(program.Path() + L"library\\args.txt"));
         for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
             args.push_back(text.substr(start, end - start));
         if (args.empty())
-            return args; // it never ran
+            return {};
         std::vector<std::wstring> limits;
         const std::wstring all = ConverterLimits();
         for (size_t start = 0, end = 0; end != std::wstring::npos; start = end + 1) {
             end = all.find(L' ', start);
             limits.push_back(all.substr(start, end - start));
         }
-        if (args.size() < limits.size() || !std::equal(limits.begin(), limits.end(), args.begin())) {
-            ADD_FAILURE() << "the converter's limits are not its first arguments";
-            return args;
+        const std::wstring frame = L"[0]";
+        if (args.size() < limits.size() + 2 || !std::equal(limits.begin(), limits.end(), args.begin()) ||
+            args[limits.size()].size() < frame.size() ||
+            args[limits.size()].compare(args[limits.size()].size() - frame.size(), frame.size(), frame) != 0) {
+            ADD_FAILURE() << "not the limits, then the first frame of a picture";
+            return {};
         }
-        return std::vector<std::wstring>(args.begin() + static_cast<std::ptrdiff_t>(limits.size()), args.end());
+        const std::wstring& image = args[limits.size()];
+        return {image.substr(0, image.size() - frame.size()),
+                std::vector<std::wstring>(args.begin() + static_cast<std::ptrdiff_t>(limits.size()) + 1, args.end() - 1),
+                args.back()};
     }
 };

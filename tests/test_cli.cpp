@@ -207,6 +207,13 @@ TEST_F(CommandLine, PictureTooLargeToConvertHasItsCode) {
     ExpectNothingLeftInTheTemporaryFolder();
 }
 
+// A path pasted in quotes ("Copy as path" in Explorer) that reach the program, as from PowerShell.
+TEST_F(CommandLine, PathInQuotesIsApplied) {
+    const Ran ran = RunProgram(Console() + L" /apply \"\\\"" + Fixture(L"small.png") + L"\\\"\"");
+    EXPECT_EQ(ran.code, 0u) << ran.err;
+    EXPECT_EQ(ran.out, kSaved + "\r\n");
+}
+
 // A long conversion says so on standard error, so that a log shows why a script waits.
 TEST_F(CommandLine, LongConversionSaysSo) {
     PutOldBackground();

@@ -3,7 +3,9 @@
 #include "background/uLogonBackground.h"
 #include "background/uLogonState.h"
 #include "common/Exception.h"
+#include "common/LateBound.h"
 #include "tests/LogonBackgroundTest.h"
+#include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@ struct JpegInfo {
     bool progressive = false;
     std::vector<int> appMarkers; // APPn numbers
     bool comment = false;
+    int components = 0; // 3 for YCbCr (or RGB), 4 for CMYK
 };
 
 JpegInfo ReadJpeg(const std::string& b) {
@@ -40,6 +43,7 @@ JpegInfo ReadJpeg(const std::string& b) {
             info.progressive = marker == 0xC2;
             info.height = static_cast<int>(at(i + 5) << 8 | at(i + 6));
             info.width = static_cast<int>(at(i + 7) << 8 | at(i + 8));
+            info.components = static_cast<int>(at(i + 9));
             info.valid = true;
             return info;
         }
@@ -274,7 +278,7 @@ TEST_F(Install, SecondInstallWaitsForTheFirstOrIsCancelledWhileWaiting) {
         if (cancelWhileWaiting) {
             EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(Outcome::Cancelled));
             EXPECT_EQ(stages, std::vector<InstallStage>{InstallStage::WaitingForAnother});
-            EXPECT_TRUE(standIn.Arguments().empty()) << "the converter ran";
+            EXPECT_TRUE(standIn.Received().image.empty()) << "the converter ran";
             ExpectOldBackgroundKept();
         } else {
             ExpectMessage(m, UserMessage::Icon::Information, kSaved);
@@ -313,11 +317,65 @@ TEST(PictureSize, TooLargeToConvertAbove250MegapixelsOr65000PixelsASide) {
     }
 }
 
+// Pictures as people bring them, each through the real converter and checked by the installed picture's
+// pixels: turned upright by their orientation tag, the first frame of an animation, see-through parts on
+// black, CMYK made sRGB, a path in quotes; a picture cut short is refused, one with a harmless fault is not.
+TEST_F(Install, PicturesAsPeopleBringThem) {
+    const ComApartment com(COINIT_MULTITHREADED);
+    const std::wstring kDamaged = L"The image file is damaged or incomplete.";
+    // Where the installed picture, decoded to 160 x 90, is looked at.
+    struct Spot {
+        POINT at;
+        COLORREF colour;
+    };
+    const POINT left = {30, 45}, right = {130, 45}, top = {80, 15}, bottom = {80, 75};
+    constexpr COLORREF red = 0xFF0000, blue = 0x0000FF, black = 0x000000;
+    const struct {
+        const char* what;
+        std::wstring fileBox;
+        const std::wstring& message;
+        std::vector<Spot> spots;
+    } cases[] = {
+        {"turned upside down (3)", Fixture(L"orientation3.jpg"), kSaved, {{left, blue}, {right, red}}},
+        {"turned right (6)", Fixture(L"orientation6.jpg"), kSaved, {{top, red}, {bottom, blue}}},
+        {"turned left (8)", Fixture(L"orientation8.jpg"), kSaved, {{top, blue}, {bottom, red}}},
+        {"animated", Fixture(L"animated.gif"), kSaved, {{left, red}, {right, red}}},
+        {"see-through", Fixture(L"clear.png"), kSaved, {{left, blue}, {right, black}}},
+        {"CMYK", Fixture(L"cmyk.jpg"), kSaved, {{left, red}, {right, red}}},
+        {"a harmless fault", Fixture(L"badtextcrc.png"), kSaved, {}},
+        {"a path in quotes", L"  \"" + Fixture(L"red.jpg") + L"\" ", kSaved, {{left, red}}},
+        {"a JPEG cut short", Fixture(L"cut.jpg"), kDamaged, {}},
+        {"a PNG cut short", Fixture(L"cut.png"), kDamaged, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOldBackground();
+        const UserMessage m = InstallLogonBackground(c.fileBox);
+        ExpectMessage(m, &c.message == &kSaved ? UserMessage::Icon::Information : UserMessage::Icon::Warning,
+                      c.message);
+        ExpectNothingLeftInTheTemporaryFolder();
+        if (&c.message != &kSaved) {
+            EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(Outcome::NotConverted));
+            ExpectOldBackgroundKept();
+            continue;
+        }
+        const JpegInfo info = ReadJpeg(ReadBytes(LogonBackgroundFile()));
+        EXPECT_EQ(info.width, ::GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_EQ(info.components, 3); // never CMYK
+        for (const Spot& spot : c.spots) {
+            const Decoded decoded = Decode(LogonBackgroundFile(), {160, 90}, {}, spot.at);
+            EXPECT_TRUE(Near(decoded.pixel, spot.colour))
+                << std::hex << decoded.pixel << " at " << std::dec << spot.at.x << "," << spot.at.y;
+        }
+    }
+}
+
 TEST_F(Install, ConverterCommandForAnOrdinaryName) {
     EXPECT_EQ(BuildConverterCommand(L"C:\\Tools\\", L"D:\\Pictures\\sea.png", 1920, 1080, L"C:\\Temp\\out.jpg"),
               L"cd \"C:\\Tools\\library\" &convert -limit width 65000 -limit height 65000 -limit memory 768MiB "
-              L"-limit map 1GiB -limit disk 4GiB -limit time 300 \"D:\\Pictures\\sea.png\" -resize \"1920x1080!\" "
-              L"-strip -interlace Plane -define jpeg:extent=250kb \"C:\\Temp\\out.jpg\"");
+              L"-limit map 1GiB -limit disk 4GiB -limit time 300 \"D:\\Pictures\\sea.png[0]\" -auto-orient "
+              L"-colorspace sRGB -background \"#000000\" -alpha remove -resize \"1920x1080!\" -strip -interlace Plane "
+              L"-define jpeg:extent=250kb \"C:\\Temp\\out.jpg\"");
     EXPECT_NE(BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png", 1366, 768, L"o.jpg").find(L"-resize \"1366x768!\""),
               std::wstring::npos);
 }
@@ -327,15 +385,15 @@ TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
     const std::wstring image = Fixture(L"small.png");
     ExpectMessage(InstallLogonBackground(L"  \t" + image + L"  \r\n", standIn.program.Path()),
                   UserMessage::Icon::Information, kSaved);
-    const auto args = standIn.Arguments();
-    ASSERT_EQ(args.size(), 9u);
-    EXPECT_EQ(args[0], image);
+    const auto call = standIn.Received();
+    EXPECT_EQ(call.image, image);
     const std::wstring size = std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" +
                               std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L"!";
-    const std::vector<std::wstring> rest = {L"-resize", size, L"-strip", L"-interlace", L"Plane", L"-define",
-                                            L"jpeg:extent=250kb"};
-    EXPECT_EQ(std::vector<std::wstring>(args.begin() + 1, args.end() - 1), rest);
-    EXPECT_TRUE(IsRunFile(args[8], L"000wallpapernew.jpg")) << Narrow(args[8]);
+    const std::vector<std::wstring> steps = {L"-auto-orient", L"-colorspace", L"sRGB", L"-background", L"#000000",
+                                             L"-alpha", L"remove", L"-resize", size, L"-strip", L"-interlace",
+                                             L"Plane", L"-define", L"jpeg:extent=250kb"};
+    EXPECT_EQ(call.steps, steps);
+    EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg")) << Narrow(call.output);
 }
 
 TEST_F(Install, RelativePathIsResolvedAgainstTheCurrentFolder) {
@@ -379,14 +437,14 @@ TEST_F(Install, AnyValidFileNameIsConvertedAndNothingElseRuns) {
         StandInProgram standIn("1000");
         ExpectMessage(InstallLogonBackground(image, standIn.program.Path()), UserMessage::Icon::Information,
                       kSaved);
-        const auto args = standIn.Arguments();
-        ASSERT_EQ(args.size(), 9u);
+        const auto call = standIn.Received();
+        EXPECT_EQ(call.steps.size(), 14u);
         // cmd.exe would expand "%": such a file goes in under a plain temporary name, removed after.
         if (name.find(L'%') == std::wstring::npos)
-            EXPECT_EQ(args[0], image);
+            EXPECT_EQ(call.image, image);
         else
-            EXPECT_TRUE(IsRunFile(args[0], L"000wallpapersource.png")) << Narrow(args[0]);
-        EXPECT_TRUE(IsRunFile(args[8], L"000wallpapernew.jpg")) << Narrow(args[8]);
+            EXPECT_TRUE(IsRunFile(call.image, L"000wallpapersource.png")) << Narrow(call.image);
+        EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg")) << Narrow(call.output);
         ExpectNothingLeftInTheTemporaryFolder();
         EXPECT_FALSE(DirectoryExists(standIn.program.Path() + L"library\\injected"));
     }
@@ -500,11 +558,11 @@ TEST_F(Install, ConverterStartsDirectlyWhereCmdWouldChangeTheCommand) {
         const std::wstring folder = (c.uncPath ? L"\\\\?\\" : L"") + standIn.program.Path();
         const DecoyConverter decoy(standIn.program.Path());
         ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), folder), UserMessage::Icon::Information, kSaved);
-        const auto args = standIn.Arguments();
-        ASSERT_EQ(args.size(), 9u);
-        EXPECT_EQ(args[0], Fixture(L"small.png"));
+        const auto call = standIn.Received();
+        EXPECT_EQ(call.image, Fixture(L"small.png"));
+        EXPECT_EQ(call.steps.size(), 14u);
         // Written in the temporary folder, its working folder.
-        EXPECT_TRUE(IsRunFile(args[8], L"000wallpapernew.jpg", true)) << Narrow(args[8]);
+        EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg", true)) << Narrow(call.output);
         EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
         EXPECT_FALSE(decoy.Ran());
         ::DeleteFileW(ConvertedImageFile().c_str());

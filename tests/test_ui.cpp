@@ -3,9 +3,12 @@
 #include "common/Exception.h"
 #include "ui/Application.h"
 #include "ui/Picture.h"
+#include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <objbase.h>
 
@@ -158,31 +161,6 @@ TEST(FitInBox, KeepsTheProportionsWithinTheBox) {
     }
 }
 
-// A decoded picture's size and the colour of one of its pixels, as 0xRRGGBB.
-struct Decoded {
-    SIZE size{};
-    COLORREF pixel = 0;
-};
-
-Decoded Decode(const std::wstring& file, SIZE box, SIZE proportions, POINT at) {
-    const UniqueBitmap bitmap = DecodePicture(Fixture(file), box, proportions);
-    if (!bitmap)
-        return {};
-    DIBSECTION dib = {};
-    ::GetObjectW(bitmap.Get(), sizeof(dib), &dib);
-    const SIZE size = {dib.dsBm.bmWidth, dib.dsBm.bmHeight};
-    const auto* row = static_cast<const BYTE*>(dib.dsBm.bmBits) + static_cast<ptrdiff_t>(at.y) * dib.dsBm.bmWidthBytes;
-    const BYTE* p = row + at.x * 4;
-    return {size, static_cast<COLORREF>(p[2] << 16 | p[1] << 8 | p[0])};
-}
-
-bool Near(COLORREF a, COLORREF b) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40)
-            return false;
-    return true;
-}
-
 TEST(DecodePicture, ScalesWhatTheSystemCodecsRead) {
     ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
     const struct {
@@ -190,25 +168,33 @@ TEST(DecodePicture, ScalesWhatTheSystemCodecsRead) {
         SIZE proportions;
         POINT at;
         SIZE size;
-        COLORREF pixel;
+        std::optional<COLORREF> pixel;
     } cases[] = {
         {L"small.png", {}, {72, 0}, {144, 90}, 0x000080},     // its own proportions; navy at the top
         {L"small.png", {}, {72, 89}, {144, 90}, 0xFFA500},    // orange at the bottom
-        {L"small.png", {16, 9}, {159, 45}, {160, 90}, 0},     // stretched to the screen's shape
+        {L"small.png", {16, 9}, {159, 45}, {160, 90}, {}},    // stretched to the screen's shape
         {L"red.jpg", {}, {60, 45}, {120, 90}, 0xFF0000},
         {L"red.gif", {}, {60, 45}, {120, 90}, 0xFF0000},      // a palette picture, enlarged
         {L"red.bmp", {}, {119, 89}, {120, 90}, 0xFF0000},
-        {L"clear.png", {}, {80, 45}, {90, 90}, 0xFFFFFF},     // see-through: white
+        {L"clear.png", {}, {80, 45}, {90, 90}, 0x000000},     // see-through: on black, as the conversion does
         {L"clear.png", {}, {10, 45}, {90, 90}, 0x0000FF},
-        {L"large.png", {4, 3}, {0, 0}, {120, 90}, 0},
+        {L"large.png", {4, 3}, {0, 0}, {120, 90}, {}},
+        // Red on the left and blue on the right, turned upright by an orientation tag.
+        {L"orientation3.jpg", {}, {20, 40}, {160, 80}, 0x0000FF},
+        {L"orientation6.jpg", {}, {22, 10}, {45, 90}, 0xFF0000},
+        {L"orientation6.jpg", {}, {22, 80}, {45, 90}, 0x0000FF},
+        {L"orientation8.jpg", {}, {22, 10}, {45, 90}, 0x0000FF},
+        {L"orientation6.jpg", {16, 9}, {80, 10}, {160, 90}, 0xFF0000}, // turned, then stretched
+        {L"animated.gif", {}, {60, 45}, {120, 90}, 0xFF0000},  // the first frame
+        {L"cmyk.jpg", {}, {60, 45}, {120, 90}, 0xFF0000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.file) + " at " + std::to_string(c.at.x) + "," + std::to_string(c.at.y));
-        const Decoded decoded = Decode(c.file, {160, 90}, c.proportions, c.at);
+        const Decoded decoded = Decode(Fixture(c.file), {160, 90}, c.proportions, c.at);
         EXPECT_EQ(decoded.size.cx, c.size.cx);
         EXPECT_EQ(decoded.size.cy, c.size.cy);
         if (c.pixel) {
-            EXPECT_TRUE(Near(decoded.pixel, c.pixel)) << std::hex << decoded.pixel;
+            EXPECT_TRUE(Near(decoded.pixel, *c.pixel)) << std::hex << decoded.pixel;
         }
     }
     for (const wchar_t* unreadable : {L"notimage.png", L"missing.png"}) {

@@ -87,6 +87,51 @@ bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes) {
            got == bytes.size();
 }
 
+// The orientation tag of a JPEG's EXIF data (1 to 8; 1, upright, when there is none), which says how the
+// stored picture is to be turned and mirrored to be seen as taken.
+int ExifOrientation(const std::vector<BYTE>& b) {
+    const auto at16 = [&](size_t i, bool big) { return big ? b[i] << 8 | b[i + 1] : b[i + 1] << 8 | b[i]; };
+    const auto at32 = [&](size_t i, bool big) {
+        return static_cast<size_t>(big ? at16(i, true) << 16 | at16(i + 2, true) : at16(i + 2, false) << 16 | at16(i, false));
+    };
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return 1;
+    for (size_t i = 2; i + 4 <= b.size() && b[i] == 0xFF && b[i + 1] != 0xDA;) {
+        const size_t length = at16(i + 2, true);
+        const size_t tiff = i + 10, end = i + 2 + length;
+        if (b[i + 1] == 0xE1 && end <= b.size() && length >= 16 && std::memcmp(&b[i + 4], "Exif\0\0", 6) == 0) {
+            const bool big = b[tiff] == 'M';
+            const size_t directory = tiff + at32(tiff + 4, big);
+            if (directory + 2 > end)
+                return 1;
+            const size_t entries = at16(directory, big);
+            for (size_t e = directory + 2; e + 12 <= end && e < directory + 2 + entries * 12; e += 12)
+                if (at16(e, big) == 274) {
+                    const int orientation = at16(e + 8, big);
+                    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+                }
+            return 1;
+        }
+        i = end;
+    }
+    return 1;
+}
+
+// Where the pixel (x, y) of the picture seen upright lies in the stored one, w x h, by the orientation
+// tag: 2 to 4 mirror or turn it half round, 5 to 8 turn it a quarter (and swap its sides).
+POINT StoredPixel(int orientation, int x, int y, int w, int h) {
+    switch (orientation) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, h - 1 - x};
+    case 7: return {w - 1 - y, h - 1 - x};
+    case 8: return {w - 1 - y, x};
+    default: return {x, y};
+    }
+}
+
 } // namespace
 
 SIZE FitInBox(SIZE proportions, SIZE box) {
@@ -120,8 +165,13 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions)
         width == 0 || height == 0)
         return {};
 
-    const SIZE own = {static_cast<LONG>(width), static_cast<LONG>(height)};
+    // Upright, as the conversion turns it by the orientation tag; a quarter turn swaps its sides.
+    const int orientation = ExifOrientation(file);
+    const bool quarterTurn = orientation >= 5;
+    const SIZE own = quarterTurn ? SIZE{static_cast<LONG>(height), static_cast<LONG>(width)}
+                                 : SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
     const SIZE size = FitInBox(proportions.cx > 0 && proportions.cy > 0 ? proportions : own, box);
+    const SIZE stored = quarterTurn ? SIZE{size.cy, size.cx} : size; // scaled, before it is turned
     // Converted first: a palette picture (GIF) cannot be scaled smoothly, and premultiplied colours scale
     // right at see-through edges. Both steps work row by row as the rows are asked for.
     UniqueCom<IWICFormatConverter> converter;
@@ -130,8 +180,12 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions)
         FAILED(converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
                                            nullptr, 0.0, WICBitmapPaletteTypeCustom)) ||
         FAILED(factory.Get()->CreateBitmapScaler(scaler.Receive())) ||
-        FAILED(scaler.Get()->Initialize(converter.Get(), static_cast<UINT>(size.cx), static_cast<UINT>(size.cy),
+        FAILED(scaler.Get()->Initialize(converter.Get(), static_cast<UINT>(stored.cx), static_cast<UINT>(stored.cy),
                                         WICBitmapInterpolationModeFant)))
+        return {};
+    std::vector<DWORD> pixels(static_cast<size_t>(stored.cx) * static_cast<size_t>(stored.cy));
+    if (FAILED(scaler.Get()->CopyPixels(nullptr, static_cast<UINT>(stored.cx) * 4,
+                                        static_cast<UINT>(pixels.size() * 4), reinterpret_cast<BYTE*>(pixels.data()))))
         return {};
 
     BITMAPINFO info = {};
@@ -143,18 +197,18 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions)
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    const UINT stride = static_cast<UINT>(size.cx) * 4, bytes = stride * static_cast<UINT>(size.cy);
-    if (!bitmap || FAILED(scaler.Get()->CopyPixels(nullptr, stride, bytes, static_cast<BYTE*>(bits))))
+    if (!bitmap)
         return {};
-    // Premultiplied, so the see-through parts of a picture come out white by adding what they let through.
-    auto* pixel = static_cast<BYTE*>(bits);
-    for (UINT i = 0; i < bytes; i += 4) {
-        const BYTE through = static_cast<BYTE>(255 - pixel[i + 3]);
-        pixel[i] = static_cast<BYTE>(pixel[i] + through);
-        pixel[i + 1] = static_cast<BYTE>(pixel[i + 1] + through);
-        pixel[i + 2] = static_cast<BYTE>(pixel[i + 2] + through);
-        pixel[i + 3] = 255;
-    }
+    // Premultiplied colours are the picture on black, as the conversion flattens it: only the
+    // see-through needs to go.
+    auto* out = static_cast<DWORD*>(bits);
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x) {
+            const POINT from = StoredPixel(orientation, x, y, stored.cx, stored.cy);
+            out[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)] =
+                pixels[static_cast<size_t>(from.y) * static_cast<size_t>(stored.cx) + static_cast<size_t>(from.x)] |
+                0xFF000000;
+        }
     ::GdiFlush();
     return bitmap;
 }

@@ -45,11 +45,17 @@ protected:
         }
         // The colour on the screen at a point of the picture box, from its left edge and middle.
         COLORREF PictureColour(int x) const {
+            RECT r;
+            ::GetWindowRect(Picture(), &r);
+            return PictureColourAt(x, (r.bottom - r.top) / 2);
+        }
+        // The colour on the screen at a point of the picture box, from its top left corner.
+        COLORREF PictureColourAt(int x, int y) const {
             ::SetForegroundWindow(main);
             RECT r;
             ::GetWindowRect(Picture(), &r);
             WindowDc screen(nullptr);
-            return ::GetPixel(screen.Get(), r.left + x, (r.top + r.bottom) / 2);
+            return ::GetPixel(screen.Get(), r.left + x, r.top + y);
         }
         // Waits for the state read after the first paint (or after a change) to show.
         bool Shows(const std::wstring& statusPrefix) const {
@@ -74,6 +80,8 @@ protected:
 };
 
 bool Reddish(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
+bool Bluish(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60; }
+bool Black(COLORREF c) { return GetRValue(c) < 30 && GetGValue(c) < 30 && GetBValue(c) < 30; }
 bool White(COLORREF c) { return c == RGB(255, 255, 255); }
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
@@ -255,6 +263,14 @@ TEST_F(LogonState, PreviewThenApplyThenRestore) {
     // 4:3 stretched to the 16:9 screen fills the box to its edge.
     EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(6)); }, 5000));
     Screenshot(L"state-preview");
+
+    // A see-through picture shows on black, as the conversion will make it, and a phone photo upright.
+    SetText(app.FileBox(), Fixture(L"clear.png"));
+    EXPECT_TRUE(WaitUntil([&] { return Bluish(app.PictureColour(40)) && Black(app.PictureColour(120)); }, 10000))
+        << std::hex << app.PictureColour(40) << " " << app.PictureColour(120);
+    SetText(app.FileBox(), Fixture(L"orientation6.jpg")); // red on the left, turned: red at the top
+    EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColourAt(80, 15)) && Bluish(app.PictureColourAt(80, 75)); },
+                          10000));
 
     // What cannot be decoded shows no picture and no error.
     SetText(app.FileBox(), Fixture(L"notimage.png"));
