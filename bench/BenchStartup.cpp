@@ -1,5 +1,6 @@
-// Start-up of a program against a yardstick program, started alternately in the same desktop:
-// the time from CreateProcess to the first paint of its window, and its private memory once it is up.
+// Start-up of a program against two yardstick programs (an empty window, and one with the same standard
+// controls), started in turn in the same desktop: the time from CreateProcess to the first paint of its
+// window, and its private memory once it is up.
 // Works on any program that shows a top-level window; the programs carry no hooks for it.
 // With --installed, Brisvane.exe against itself: with a large logon picture installed and with none,
 // and the time from activating its window to the state it shows being read again.
@@ -170,11 +171,47 @@ double WaitForStatus(HWND main, const std::wstring& prefix, double since) {
     return -1;
 }
 
-bool MakeForeground(HWND window) {
-    ::SetForegroundWindow(window);
-    for (int i = 0; i < 500 && ::GetForegroundWindow() != window; ++i)
-        ::Sleep(10);
+// Activates a window as a user does, by a click at a point of it (in screen coordinates); true once it
+// is the foreground window. SetForegroundWindow from another process may be refused, as it should be.
+bool ClickToActivate(HWND window, POINT at) {
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    const auto mouse = [&](DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = at.x * 65535 / (width - 1);
+        input.mi.dy = at.y * 65535 / (height - 1);
+        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+        ::SendInput(1, &input, sizeof(input));
+    };
+    // This thread's own window answers the click only while its messages are dispatched.
+    const auto pump = [](DWORD milliseconds) {
+        const DWORD start = ::GetTickCount();
+        do {
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&message);
+                ::DispatchMessageW(&message);
+            }
+            ::Sleep(5);
+        } while (::GetTickCount() - start < milliseconds);
+    };
+    // A click that comes while the last activation still settles may be lost: it is tried again.
+    for (int attempt = 0; attempt < 3 && ::GetForegroundWindow() != window; ++attempt) {
+        mouse(MOUSEEVENTF_MOVE);
+        pump(50);
+        mouse(MOUSEEVENTF_LEFTDOWN);
+        mouse(MOUSEEVENTF_LEFTUP);
+        for (int i = 0; i < 100 && ::GetForegroundWindow() != window; ++i)
+            pump(20);
+    }
     return ::GetForegroundWindow() == window;
+}
+
+// A point of a window's client area, in screen coordinates. Not its caption: a click there begins a move,
+// and the next click's mouse move would drag the window along.
+POINT InClientArea(HWND window, POINT at) {
+    ::ClientToScreen(window, &at);
+    return at;
 }
 
 int BenchLogonState(const std::wstring& program, const std::wstring& jpeg, int runs) {
@@ -197,27 +234,38 @@ int BenchLogonState(const std::wstring& program, const std::wstring& jpeg, int r
     std::wprintf(L"logon state: first paint ratio %.3f (goal <= 1.05) %ls\n", ratio, ratio <= 1.05 ? L"ok" : L"MISSED");
 
     // Activation: another window in front, the switch changed behind the program's back, then its
-    // window activated again, as Alt+Tab does.
+    // window activated again by a click on it, as a user does. The clock starts once the
+    // window is active: what is measured is the program's own refresh.
     InstallPicture(jpeg);
     HWND main = nullptr;
     if (Measure(program, &main).paintMs < 0 || !main || WaitForStatus(main, L"Custom logon background: on", Now()) < 0)
         return 1;
-    const HWND other = ::CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 200, 100,
-                                         nullptr, nullptr, nullptr, nullptr);
+    // A window of its own class: a click on a static control goes through to what lies below it.
+    WNDCLASSW otherClass = {};
+    otherClass.lpfnWndProc = ::DefWindowProcW;
+    otherClass.hInstance = ::GetModuleHandleW(nullptr);
+    otherClass.lpszClassName = L"BenchOtherWindow";
+    ::RegisterClassW(&otherClass);
+    const HWND other = ::CreateWindowExW(0, otherClass.lpszClassName, L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                         300, 150, nullptr, nullptr, otherClass.hInstance, nullptr);
     std::vector<double> refresh;
     for (int run = 0; run < runs; ++run) {
         const bool on = run % 2 != 0;
-        if (!MakeForeground(other)) {
-            std::wprintf(L"logon state: the other window could not be brought to the front\n");
+        if (!ClickToActivate(other, InClientArea(other, {100, 50}))) {
+            std::wprintf(L"logon state: could not activate the other window\n");
             break;
         }
         SetLogonBackgroundSwitch(on);
+        // An empty place of the blue heading, between its text and its badge.
+        if (!ClickToActivate(main, InClientArea(main, {450, 30}))) {
+            std::wprintf(L"logon state: could not activate Brisvane's window\n");
+            break;
+        }
         const double start = Now();
-        ::SetForegroundWindow(main);
         const double ms = WaitForStatus(main, on ? L"Custom logon background: on" : L"Custom logon background: off",
                                         start);
         if (ms < 0) {
-            std::wprintf(L"logon state: the window did not show the changed state after activation\n");
+            std::wprintf(L"logon state: Brisvane's window was activated but did not show the changed state\n");
             break;
         }
         refresh.push_back(ms);
@@ -239,19 +287,19 @@ int BenchLogonState(const std::wstring& program, const std::wstring& jpeg, int r
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 4 && std::wstring(argv[1]) == L"--installed")
         return BenchLogonState(argv[3], argv[2], argc > 4 ? std::max(1, _wtoi(argv[4])) : 5);
-    if (argc < 3) {
-        std::fwprintf(stderr, L"usage: BenchStartup program yardstick [runs]\n"
+    if (argc < 5) {
+        std::fwprintf(stderr, L"usage: BenchStartup program empty-yardstick controls-yardstick runs\n"
                               L"       BenchStartup --installed picture.jpg program [runs]\n");
         return 2;
     }
-    const std::wstring programs[2] = {argv[1], argv[2]};
-    const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 5;
-    std::vector<double> paint[2], memory[2];
-    // One unmeasured start of each first, so that both find the same warm caches. The order swaps
-    // every run, so that neither program always starts right after the other has ended.
+    const std::wstring programs[3] = {argv[1], argv[2], argv[3]};
+    const int runs = std::max(1, _wtoi(argv[4]));
+    std::vector<double> paint[3], memory[3];
+    // One unmeasured start of each first, so that all find the same warm caches. The order turns
+    // every run, so that no program always starts right after the same other one has ended.
     for (int run = -1; run < runs; ++run) {
-        for (int k = 0; k < 2; ++k) {
-            const int i = (run + 2 + k) % 2;
+        for (int k = 0; k < 3; ++k) {
+            const int i = (run + 3 + k) % 3;
             ::Sleep(200); // let the last program's exit settle
             const Sample s = Measure(programs[i]);
             if (s.paintMs < 0 || s.privateKiB < 0)
@@ -262,17 +310,24 @@ int wmain(int argc, wchar_t** argv) {
             }
         }
     }
-    const double paintRatio = Median(paint[0]) / Median(paint[1]);
-    const double memoryRatio = Median(memory[0]) / Median(memory[1]);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const auto [fastest, slowest] = std::minmax_element(paint[i].begin(), paint[i].end());
         std::wprintf(L"start-up: %ls first paint %.1f ms (%.1f to %.1f), private memory %.0f KiB\n",
                      FileName(programs[i]).c_str(), Median(paint[i]), *fastest, *slowest, Median(memory[i]));
     }
-    std::wprintf(L"start-up: first paint ratio %.3f (goal <= 1.2) %ls\n", paintRatio,
-                 paintRatio <= 1.2 ? L"ok" : L"MISSED");
-    std::wprintf(L"start-up: private memory ratio %.3f (goal <= 1.5) %ls\n", memoryRatio,
-                 memoryRatio <= 1.5 ? L"ok" : L"MISSED");
+    const struct {
+        const wchar_t* against;
+        double paintGoal, memoryGoal;
+    } yardsticks[2] = {{L"the empty window", 1.2, 1.5}, {L"the window with the same controls", 1.1, 1.15}};
+    for (int y = 0; y < 2; ++y) {
+        const double paintRatio = Median(paint[0]) / Median(paint[y + 1]);
+        const double memoryRatio = Median(memory[0]) / Median(memory[y + 1]);
+        std::wprintf(L"start-up: against %ls: first paint ratio %.3f (goal <= %.2f) %ls, private memory ratio %.3f "
+                     L"(goal <= %.2f) %ls\n",
+                     yardsticks[y].against, paintRatio, yardsticks[y].paintGoal,
+                     paintRatio <= yardsticks[y].paintGoal ? L"ok" : L"MISSED", memoryRatio, yardsticks[y].memoryGoal,
+                     memoryRatio <= yardsticks[y].memoryGoal ? L"ok" : L"MISSED");
+    }
     std::wprintf(L"start-up: medians of %d runs, ranges in brackets\n", runs);
     return 0;
 }
