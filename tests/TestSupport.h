@@ -25,28 +25,7 @@ public:
     // The folder, with a trailing "\".
     const std::wstring& Path() const { return path_; }
 
-    static void RemoveTree(const std::wstring& folder) {
-        std::wstring dir = folder;
-        if (!dir.empty() && dir.back() == L'\\')
-            dir.pop_back();
-        WIN32_FIND_DATAW data;
-        UniqueFind find(::FindFirstFileW((dir + L"\\*").c_str(), &data));
-        if (find) {
-            do {
-                const std::wstring name = data.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
-                const std::wstring child = dir + L"\\" + name;
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveTree(child);
-                else {
-                    ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                    ::DeleteFileW(child.c_str());
-                }
-            } while (::FindNextFileW(find.Get(), &data));
-        }
-        ::RemoveDirectoryW(dir.c_str());
-    }
+    static void RemoveTree(const std::wstring& folder) { RemoveFolderTree(folder); }
 
 private:
     std::wstring path_;
