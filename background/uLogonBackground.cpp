@@ -169,13 +169,23 @@ bool HitALimit(const std::wstring& output) {
 }
 
 // What the converter says of a picture it could read only in part: cut short, or with damaged data.
-// Other warnings (an ancillary chunk it skipped, a profile it did not like) leave the picture whole.
+// Other warnings leave the picture whole: an ancillary chunk it skipped, a profile it did not like, or
+// bytes a camera left between the picture's data and its end.
 bool SaidDamaged(const std::wstring& output) {
-    for (const wchar_t* said : {L"Premature end", L"Corrupt JPEG data", L"CorruptImage", L"Read Exception",
-                                L"Not enough image data", L"InsufficientImageData", L"Insufficient image data",
-                                L"truncated", L"bytes; found"})
-        if (output.find(said) != std::wstring::npos)
-            return true;
+    for (size_t start = 0; start < output.size();) {
+        size_t end = output.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = output.size();
+        const std::wstring line = output.substr(start, end - start);
+        start = end + 1;
+        if (line.find(L"extraneous bytes before marker") != std::wstring::npos)
+            continue;
+        for (const wchar_t* said : {L"Premature end", L"premature end", L"Corrupt JPEG data", L"Read Exception",
+                                    L"Not enough image data", L"Insufficient image data", L"InsufficientImageData",
+                                    L"truncated", L"bytes; found"})
+            if (line.find(said) != std::wstring::npos)
+                return true;
+    }
     return false;
 }
 

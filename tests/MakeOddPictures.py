@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Writes the pictures people really bring, from pictures the build made in the folder: a phone photo's
-# orientation tags (sideways.jpg turned by EXIF orientations 3, 6 and 8), files cut short, and a PNG with
-# a harmless fault (a text chunk whose checksum is wrong).
+# orientation tags (sideways.jpg turned by EXIF orientations 3, 6 and 8), files cut short, and pictures
+# with harmless faults: a PNG text chunk whose checksum is wrong, a byte a camera left before a JPEG's end.
 import struct
 import sys
 
@@ -32,6 +32,7 @@ for orientation in (3, 6, 8):
 
 photo = read('photo.jpg')
 write('cut.jpg', photo[:len(photo) * 2 // 5])
+write('extrabyte.jpg', photo[:-2] + b'\x00' + photo[-2:])
 picture = read('picture.png')
 write('cut.png', picture[:len(picture) * 3 // 10])
 
