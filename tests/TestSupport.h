@@ -8,7 +8,17 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
+
+// A time limit of a test, longer where Windows programs run slower than natively: the emulated machine
+// that runs the 32-bit build on hosts without 32-bit support says how much (BRISVANE_TIME_SCALE).
+inline DWORD TimeLimit(DWORD milliseconds) {
+    wchar_t scale[16] = {};
+    const DWORD n = ::GetEnvironmentVariableW(L"BRISVANE_TIME_SCALE", scale, 16);
+    const unsigned long factor = n > 0 && n < 16 ? std::wcstoul(scale, nullptr, 10) : 1;
+    return milliseconds * (factor > 0 ? factor : 1);
+}
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class TempFolder {

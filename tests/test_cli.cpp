@@ -14,11 +14,15 @@ namespace {
 const std::string kSaved = "The new Windows logon background has been saved successfully.";
 const std::string kRestored = "The original logon background has been restored.";
 
-// What a program printed and how it ended.
+// What a program printed and how it ended. A slow machine makes any conversion long enough to be
+// reported: those lines are kept apart from the rest of standard error.
 struct Ran {
     DWORD code = 0xFFFFFFFF;
     std::string out, err;
+    std::string progress;
 };
+
+const std::string kStillConverting = "Still converting the picture: a large one takes a while.\r\n";
 
 std::string ReadAvailable(HANDLE pipe) {
     DWORD available = 0;
@@ -56,7 +60,7 @@ Ran RunProgram(const std::wstring& commandLine, const std::wstring& folder = Get
     errWrite.Reset();
     // What it prints fits the pipes, so it never waits for us; and a helper it started (the converter,
     // the console host) may keep a pipe open after it has ended, so the end of the program counts.
-    if (::WaitForSingleObject(process.Get(), 120000) != WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(process.Get(), TimeLimit(120000)) != WAIT_OBJECT_0) {
         ::TerminateProcess(process.Get(), 1);
         ran.err = "did not end within two minutes";
         return ran;
@@ -64,6 +68,10 @@ Ran RunProgram(const std::wstring& commandLine, const std::wstring& folder = Get
     ::GetExitCodeProcess(process.Get(), &ran.code);
     ran.out = ReadAvailable(outRead.Get());
     ran.err = ReadAvailable(errRead.Get());
+    for (size_t at; (at = ran.err.find(kStillConverting)) != std::string::npos;) {
+        ran.err.erase(at, kStillConverting.size());
+        ran.progress += kStillConverting;
+    }
     return ran;
 }
 
@@ -221,7 +229,8 @@ TEST_F(CommandLine, LongConversionSaysSo) {
     const Ran ran = RunProgram(Console(standIn.program.Path()) + L" /apply " + Quoted(Fixture(L"small.png")));
     EXPECT_EQ(ran.code, 0u);
     EXPECT_EQ(ran.out, kSaved + "\r\n");
-    EXPECT_EQ(ran.err, "Still converting the picture: a large one takes a while.\r\n");
+    EXPECT_EQ(ran.progress, kStillConverting);
+    EXPECT_EQ(ran.err, "");
 }
 
 // Brisvane.com ended in the middle of a conversion (a script killed, a session closed): the converter

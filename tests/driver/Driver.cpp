@@ -110,6 +110,7 @@ std::wstring ProgramUnderTest() {
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds) {
+    milliseconds = TimeLimit(milliseconds);
     const DWORD start = ::GetTickCount();
     for (;;) {
         if (condition())
