@@ -1,13 +1,14 @@
 #include "app/LogonStateBand.h"
 
 #include "background/uLogonBackground.h"
+#include "common/Screen.h"
 #include "common/uFunctions.h"
+#include "ui/Dpi.h"
 
 namespace {
 
 constexpr UINT WM_READLOGONSTATE = WM_APP + 1;
 constexpr UINT WM_PICTUREDECODED = WM_APP + 2;
-constexpr SIZE kPictureBox = {160, 90};
 
 // The links the reasons may hold, by id, for the markup and the clicks alike.
 constexpr wchar_t kSwitchOnLink[] = L"switchon";
@@ -16,6 +17,14 @@ constexpr wchar_t kAllReasonsLink[] = L"all";
 
 std::wstring Link(const wchar_t* id, const std::wstring& text) {
     return L"<a id=\"" + std::wstring(id) + L"\">" + text + L"</a>";
+}
+
+// A control's place in the window's client area.
+RECT PlaceIn(HWND control, HWND window) {
+    RECT r;
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 } // namespace
@@ -86,7 +95,7 @@ void TLogonStateBand::Read() {
         installedRequest_ = 0;
     } else if (installed != decodedInstalled_) {
         installedUnreadable_ = false;
-        installedRequest_ = pictures_->Load(LogonBackgroundFile(), kPictureBox);
+        installedRequest_ = pictures_->Load(LogonBackgroundFile(), PictureRoom());
     }
     decodedInstalled_ = installed;
     ShowPicture();
@@ -96,13 +105,10 @@ void TLogonStateBand::ShowState(const std::wstring& status, std::vector<std::wst
     shownReasons_ = Join(reasons, L"\n");
     status_.SetText(status);
     // The reasons below the status, which takes two lines on Windows 8.
-    RECT label, band;
-    ::GetWindowRect(status_.Handle(), &label);
-    ::GetWindowRect(picture_.Handle(), &band);
-    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&label), 2);
-    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&band), 2);
-    const int room = band.bottom - label.bottom - 5;
-    ::SetWindowPos(reasons_.Handle(), nullptr, label.left, label.bottom + 5, 475, room,
+    const RECT label = PlaceIn(status_.Handle(), window_), band = PlaceIn(picture_.Handle(), window_),
+               was = PlaceIn(reasons_.Handle(), window_);
+    const int gap = Scaled(5), room = band.bottom - label.bottom - gap;
+    ::SetWindowPos(reasons_.Handle(), nullptr, label.left, label.bottom + gap, was.right - was.left, room,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     // Reasons that do not fit make way for a link to all of them.
     reasons_.SetText(shownReasons_);
@@ -110,6 +116,12 @@ void TLogonStateBand::ShowState(const std::wstring& status, std::vector<std::wst
         reasons.pop_back();
         reasons_.SetText(Join(reasons, L"\n") + L"\n" + Link(kAllReasonsLink, L"All the reasons..."));
     }
+}
+
+SIZE TLogonStateBand::PictureRoom() const {
+    RECT r;
+    ::GetClientRect(picture_.Handle(), &r);
+    return {r.right - 2, r.bottom - 2};
 }
 
 void TLogonStateBand::ShowPicture() {
@@ -142,8 +154,7 @@ void TLogonStateBand::Preview(const std::wstring& fileBoxText) {
         return;
     }
     // The picture shown stays until the new one is there.
-    previewRequest_ = pictures_->Load(image, kPictureBox,
-                                      {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+    previewRequest_ = pictures_->Load(image, PictureRoom(), PrimaryScreenPixels());
 }
 
 // The picture shows what is installed, until the file box changes again.

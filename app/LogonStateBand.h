@@ -39,6 +39,8 @@ public:
 private:
     void ShowState(const std::wstring& status, std::vector<std::wstring> reasons);
     void ShowPicture();
+    // Where a picture goes: the picture box inside its one-pixel frame.
+    SIZE PictureRoom() const;
 
     TImage& picture_;
     TLabel& status_;

@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "background/uLogonBackground.h"
 #include "common/LateBound.h"
+#include "common/Screen.h"
 #include "common/uFunctions.h"
 #include "settings/uFrmSettings.h"
 #include "ui/Application.h"
@@ -101,8 +102,20 @@ private:
 TFormDescription TForm1::Description() { return Form1Description(*this); }
 
 void TForm1::FormCreate() {
-    Label4.SetText(L"The recommended image size should be " + std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) +
-                   L" x " + std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L"px");
+    const SIZE screen = PrimaryScreenPixels();
+    Label4.SetText(L"The recommended image size should be " + std::to_wstring(screen.cx) + L" x " +
+                   std::to_wstring(screen.cy) + L"px");
+    // The site's link ends inside the window whatever the font makes of its text: where it would run past
+    // the edge, it moves left to end under Apply.
+    RECT link, apply, panel;
+    ::GetWindowRect(Label3.Handle(), &link);
+    ::GetWindowRect(Button5.Handle(), &apply);
+    ::GetClientRect(Panel2.Handle(), &panel);
+    ::MapWindowPoints(nullptr, Panel2.Handle(), reinterpret_cast<POINT*>(&link), 2);
+    ::MapWindowPoints(nullptr, Panel2.Handle(), reinterpret_cast<POINT*>(&apply), 2);
+    if (link.right > panel.right)
+        ::SetWindowPos(Label3.Handle(), nullptr, apply.right - (link.right - link.left), link.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     // What DragAcceptFiles does, without loading the shell at start-up.
     ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, ::GetWindowLongPtrW(Handle(), GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
     // The program runs elevated; without these, Explorer (not elevated) could not drop files on it.

@@ -3,6 +3,7 @@
 #include "background/PictureSize.h"
 #include "background/uConsoleCommand.h"
 #include "common/Handles.h"
+#include "common/Screen.h"
 #include "common/uMessages.h"
 #include "common/uRegistryFunctions.h"
 
@@ -286,7 +287,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     RunResult run;
     {
         const ConverterInput input(image, folder.Path());
-        const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+        const auto [width, height] = PrimaryScreenPixels();
         // The converter's pixel cache goes into the run's folder, which goes whatever happens.
         RunOptions options{watch.cancel, ConverterTimeLimit,
                            {{L"MAGICK_TEMPORARY_PATH", folder.Path()}, {L"TMP", folder.Path()}, {L"TEMP", folder.Path()}}};

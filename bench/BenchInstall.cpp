@@ -2,6 +2,7 @@
 // photo: the wall-time ratio, the CPU time this process spends waiting during the conversion, and the
 // time from a cancel to the converter gone.
 #include "background/uLogonBackground.h"
+#include "common/Screen.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -33,8 +34,8 @@ double Now() {
 // The converter command alone, as cmd.exe runs it for the install but without the limits, waited for plainly.
 double BareConverter(const std::wstring& photo) {
     const std::wstring folder = GetProgramFolder();
-    std::wstring command = BuildConverterCommand(folder, photo, ::GetSystemMetrics(SM_CXSCREEN),
-                                                 ::GetSystemMetrics(SM_CYSCREEN), ConvertedImageFile());
+    const SIZE screen = PrimaryScreenPixels();
+    std::wstring command = BuildConverterCommand(folder, photo, screen.cx, screen.cy, ConvertedImageFile());
     command.erase(command.find(ConverterLimits()), ConverterLimits().size() + 1);
     std::wstring commandLine = L"cmd.exe /C " + command;
     // Hidden and with its output handed to a handle, as the install runs it; nobody reads it here.

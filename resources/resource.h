@@ -2,7 +2,11 @@
 #pragma once
 
 #define IDI_MAINICON 1
+// The badge drawn for 96 dpi; the three ids after it hold it drawn for 120, 144 and 192 dpi.
 #define IDB_FACEBOOKLIKE 101
+#define IDB_FACEBOOKLIKE_120 102
+#define IDB_FACEBOOKLIKE_144 103
+#define IDB_FACEBOOKLIKE_192 104
 
 // Commands of the main window's menu.
 #define IDM_EXIT1 100

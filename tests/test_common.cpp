@@ -1,5 +1,6 @@
-// Folder, file, text and registry helpers, against the real file system and registry.
+// Folder, file, text, screen and registry helpers, against the real file system and registry.
 #include "common/Registry.h"
+#include "common/Screen.h"
 #include "common/uFunctions.h"
 #include "common/uRegistryFunctions.h"
 #include "tests/TestSupport.h"
@@ -81,6 +82,51 @@ TEST(Files, VersionText) {
     EXPECT_EQ(GetFileVersionStr(L"C:\\no\\such\\file.exe"), L" ");
     const std::wstring kernel = GetFileVersionStr(GetSystemDir() + L"kernel32.dll");
     EXPECT_TRUE(std::regex_match(Narrow(kernel), std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << Narrow(kernel);
+}
+
+// The display mode tells the screen's real pixels; the metrics, which Windows scales down for a program
+// it thinks is not dpi-aware (a 1920 x 1080 screen at 150 % is 1280 x 720 there), only stand in when the
+// mode tells nothing.
+TEST(Screen, SizeComesFromTheDisplayModeNotTheMetrics) {
+    const SIZE scaledDown = {1280, 720};
+    struct Case {
+        const char* name;
+        bool told;
+        DWORD fields, width, height, orientation;
+        SIZE expected;
+    };
+    const DWORD both = DM_PELSWIDTH | DM_PELSHEIGHT;
+    const Case cases[] = {
+        {"150 % laptop", true, both, 1920, 1080, DMDO_DEFAULT, {1920, 1080}},
+        {"4:3 screen", true, both | DM_BITSPERPEL, 1024, 768, DMDO_DEFAULT, {1024, 768}},
+        {"turned to portrait: the mode is already turned", true, both | DM_DISPLAYORIENTATION, 1080, 1920, DMDO_90,
+         {1080, 1920}},
+        {"4K at 200 %", true, both, 3840, 2160, DMDO_DEFAULT, {3840, 2160}},
+        {"no mode told", false, 0, 0, 0, DMDO_DEFAULT, scaledDown},
+        {"mode without its size", true, DM_BITSPERPEL, 1920, 1080, DMDO_DEFAULT, scaledDown},
+        {"width only", true, DM_PELSWIDTH, 1920, 0, DMDO_DEFAULT, scaledDown},
+        {"zero size", true, both, 0, 0, DMDO_DEFAULT, scaledDown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DEVMODEW mode = {};
+        mode.dmSize = sizeof(mode);
+        mode.dmFields = c.fields;
+        mode.dmPelsWidth = c.width;
+        mode.dmPelsHeight = c.height;
+        mode.dmDisplayOrientation = c.orientation;
+        const SIZE got = ScreenPixelsFromMode(c.told ? &mode : nullptr, scaledDown);
+        EXPECT_EQ(got.cx, c.expected.cx);
+        EXPECT_EQ(got.cy, c.expected.cy);
+    }
+
+    // Here: the mode of the primary screen.
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    ASSERT_TRUE(::EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+    const SIZE here = PrimaryScreenPixels();
+    EXPECT_EQ(here.cx, static_cast<LONG>(mode.dmPelsWidth));
+    EXPECT_EQ(here.cy, static_cast<LONG>(mode.dmPelsHeight));
 }
 
 TEST(Text, TrimRemovesBlanksAndControlCharacters) {

@@ -2,6 +2,7 @@
 
 #include "common/Exception.h"
 #include "common/LateBound.h"
+#include "ui/Dpi.h"
 #include "ui/Picture.h"
 
 #include <commctrl.h>
@@ -123,7 +124,7 @@ void TImage::Load(const TPictureDescription& picture) {
         return;
     }
     case TPictureKind::Png:
-        icon_ = LoadPngResource(picture.resourceId, size_);
+        icon_ = LoadPngResource(picture.resourceId, SystemDpi(), size_);
         if (!icon_)
             throw Exception(L"The picture of " + name_ + L" is not a valid PNG image");
         return;
@@ -166,7 +167,7 @@ void TImage::Paint(const DRAWITEMSTRUCT& item) const {
     ::SetBkMode(dc, TRANSPARENT);
     if (!bitmap_) {
         ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
-        RECT area = {r.left + 8, r.top, r.right - 8, r.bottom};
+        RECT area = {r.left + Scaled(8), r.top, r.right - Scaled(8), r.bottom};
         RECT measured = area;
         ::DrawTextW(dc, text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
         area.top += (r.bottom - r.top - (measured.bottom - measured.top)) / 2;
@@ -176,7 +177,8 @@ void TImage::Paint(const DRAWITEMSTRUCT& item) const {
     // The tag: white on dark, in the picture's lower left corner.
     RECT tag = {};
     ::DrawTextW(dc, text.c_str(), -1, &tag, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    tag = {frame.left + 1, frame.bottom - 1 - tag.bottom - 4, frame.left + 1 + tag.right + 10, frame.bottom - 1};
+    tag = {frame.left + 1, frame.bottom - 1 - tag.bottom - Scaled(4), frame.left + 1 + tag.right + Scaled(10),
+           frame.bottom - 1};
     const UniqueBrush dark(::CreateSolidBrush(RGB(40, 40, 40)));
     ::FillRect(dc, &tag, dark.Get());
     ::SetTextColor(dc, RGB(255, 255, 255));

@@ -43,7 +43,7 @@ struct TBounds {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
-// Tahoma at pixel height -11 unless said otherwise.
+// Tahoma at pixel height -11 (at 96 dpi) unless said otherwise.
 struct TFontDescription {
     int height = -11;
     bool bold = false;
@@ -57,8 +57,8 @@ struct TPictureDescription {
     int resourceId = 0;
 };
 
-// One row of a form's window description. Labels size themselves to their text; aligned
-// controls take the parent's full width and only their height from bounds.
+// One row of a form's window description, in pixels at 96 dpi. Labels size themselves to their text;
+// aligned controls take the parent's full width and only their height from bounds.
 struct TControlDescription {
     const wchar_t* name;
     TControlKind kind;

@@ -1,6 +1,7 @@
 #include "ui/Forms.h"
 
 #include "common/Exception.h"
+#include "ui/Dpi.h"
 #include "ui/Picture.h"
 
 #include <commctrl.h>
@@ -14,7 +15,7 @@ constexpr int kFirstControlId = 1000;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 UniqueFont MakeFont(const TFontDescription& font) {
-    return UniqueFont(::CreateFontW(font.height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, font.underline, FALSE,
+    return UniqueFont(::CreateFontW(Scaled(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, font.underline, FALSE,
                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                     DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
 }
@@ -94,9 +95,10 @@ void TForm::CreateHandle(const TFormHost& host) {
         menu.Reset(::CreateMenu());
         BuildMenu(description, menu.Get());
     }
+    const int clientWidth = Scaled(description.clientWidth), clientHeight = Scaled(description.clientHeight);
     const HWND owner = host_.owner;
     const DWORD exStyle = WS_EX_CONTROLPARENT | (!owner && host_.taskbarButton ? WS_EX_APPWINDOW : 0);
-    RECT r = {0, 0, description.clientWidth, description.clientHeight};
+    RECT r = {0, 0, clientWidth, clientHeight};
     ::AdjustWindowRectEx(&r, kFormStyle, menu ? TRUE : FALSE, exStyle);
     if (!::CreateWindowExW(exStyle, description.className, description.caption, kFormStyle, CW_USEDEFAULT,
                            CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, owner, menu.Get(), instance, this))
@@ -107,9 +109,9 @@ void TForm::CreateHandle(const TFormHost& host) {
     RECT client, window;
     ::GetClientRect(handle_, &client);
     ::GetWindowRect(handle_, &window);
-    if (client.right != description.clientWidth || client.bottom != description.clientHeight)
-        ::SetWindowPos(handle_, nullptr, 0, 0, window.right - window.left + description.clientWidth - client.right,
-                       window.bottom - window.top + description.clientHeight - client.bottom,
+    if (client.right != clientWidth || client.bottom != clientHeight)
+        ::SetWindowPos(handle_, nullptr, 0, 0, window.right - window.left + clientWidth - client.right,
+                       window.bottom - window.top + clientHeight - client.bottom,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
 
@@ -159,7 +161,8 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         auto room = std::find_if(rooms.begin(), rooms.end(), [&](const Room& x) { return x.parent == row.parent; });
         if (room == rooms.end())
             room = rooms.insert(rooms.end(), {row.parent, 0, area.bottom});
-        TBounds b = row.bounds;
+        TBounds b = {Scaled(row.bounds.left), Scaled(row.bounds.top), Scaled(row.bounds.width),
+                     Scaled(row.bounds.height)};
         if (row.align == TAlign::Top) {
             b = {0, room->top, area.right, b.height};
             room->top += b.height;

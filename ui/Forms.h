@@ -40,7 +40,7 @@ struct TFormHost {
     void (*handleException)() noexcept = nullptr; // the default error handler, called inside a catch block
 };
 
-// Top-level window with a single fixed border and only the system-menu icon, font Tahoma -11.
+// Top-level window with a single fixed border and only the system-menu icon, font Tahoma -11 (at 96 dpi).
 class TForm : public TControlOwner {
 public:
     TForm(const TForm&) = delete;

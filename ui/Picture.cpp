@@ -50,22 +50,27 @@ HICON ApplicationIcon(int size) {
         ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
-UniqueIcon LoadPngResource(int resourceId, SIZE& size) {
+UniqueIcon LoadPngResource(int resourceId, int dpi, SIZE& size) {
     size = {};
+    constexpr int drawnFor[] = {96, 120, 144, 192};
+    int pick = 0;
+    while (pick < 3 && drawnFor[pick] < dpi)
+        ++pick;
     const BYTE* data = nullptr;
     DWORD bytes = 0;
     // The signature, then the IHDR chunk: length, type, width, height.
-    if (!ResourceBytes(resourceId, data, bytes) || bytes < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 ||
+    if (!ResourceBytes(resourceId + pick, data, bytes) || bytes < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 ||
         std::memcmp(data + 12, "IHDR", 4) != 0)
         return {};
     const SIZE picture = {BigEndian(data + 16), BigEndian(data + 20)};
     if (picture.cx <= 0 || picture.cy <= 0)
         return {};
+    const SIZE shown = {::MulDiv(picture.cx, dpi, drawnFor[pick]), ::MulDiv(picture.cy, dpi, drawnFor[pick])};
     // 0x00030000: the only format version the function takes.
-    UniqueIcon icon(::CreateIconFromResourceEx(const_cast<BYTE*>(data), bytes, TRUE, 0x00030000, picture.cx,
-                                               picture.cy, LR_DEFAULTCOLOR));
+    UniqueIcon icon(::CreateIconFromResourceEx(const_cast<BYTE*>(data), bytes, TRUE, 0x00030000, shown.cx, shown.cy,
+                                               LR_DEFAULTCOLOR));
     if (icon)
-        size = picture;
+        size = shown;
     return icon;
 }
 

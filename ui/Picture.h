@@ -11,10 +11,11 @@
 // The program's icon: the first icon group of the executable, as the shell shows it.
 HICON ApplicationIcon(int size);
 
-// A PNG held as RCDATA, as a 32-bit icon of the picture's own size. The system decodes it as it does
-// the PNG images of icons, so no image codec needs to be loaded. Empty when the resource is missing
-// or is not a PNG image.
-UniqueIcon LoadPngResource(int resourceId, SIZE& size);
+// A PNG held as RCDATA and drawn for 96 dpi, whose three next ids hold it drawn for 120, 144 and 192 dpi,
+// as a 32-bit icon of its size at the given dpi: the drawing for that dpi, else the next larger one
+// scaled down (the largest scaled up). The system decodes it as it does the PNG images of icons, so no
+// image codec needs to be loaded. Empty when the resource is missing or is not a PNG image.
+UniqueIcon LoadPngResource(int resourceId, int dpi, SIZE& size);
 
 // The largest size of the given proportions that fits in the box, at least 1 x 1.
 SIZE FitInBox(SIZE proportions, SIZE box);

@@ -56,8 +56,14 @@ TEST_F(Gui, MainWindowIsLaidOutAsDesigned) {
         {L"Button", L"Apply", {550, 135, 550 + 121, 135 + 25}},
         {L"Button", L"Restore Original Image", {151, 292 + 16, 151 + 193, 292 + 16 + 25}},
         {L"Button", L"Exit", {24, 292 + 16, 24 + 121, 292 + 16 + 25}},
-        {L"Static", L"Visit us at www.quillmoth.com", {532, 292 + 22, 0, 0}},
     });
+    // The site's link at its place, or where the font makes its text too long for that, ending under Apply.
+    const RECT link = ClientRectIn(FindControl(app.main, L"Static", L"Visit us at www.quillmoth.com"), app.main);
+    EXPECT_EQ(link.top, 292 + 22);
+    if (532 + link.right - link.left <= 694)
+        EXPECT_EQ(link.left, 532);
+    else
+        EXPECT_EQ(link.right, 550 + 121);
     Screenshot(L"main-window");
     ::PostMessageW(app.main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(app.Ends());
