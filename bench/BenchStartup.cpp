@@ -4,6 +4,7 @@
 // Works on any program that shows a top-level window; the programs carry no hooks for it.
 // With --installed, Brisvane.exe against itself: with a large logon picture installed and with none,
 // and the time from activating its window to the state it shows being read again.
+// With --dpi, Brisvane.exe started at 96 and at 144 dpi in turn.
 #include "background/uLogonBackground.h"
 #include "common/Handles.h"
 
@@ -282,14 +283,51 @@ int BenchLogonState(const std::wstring& program, const std::wstring& jpeg, int r
     return 0;
 }
 
+// The dpi of the programs started from now on, as Control Panel sets it for the user; 0 removes it.
+void SetUserDpi(DWORD dpi) {
+    constexpr wchar_t key[] = L"Control Panel\\Desktop", value[] = L"LogPixels";
+    if (dpi)
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, key, value, REG_DWORD, &dpi, sizeof(dpi));
+    else
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, key, value);
+}
+
+int BenchDpi(const std::wstring& program, int runs) {
+    const DWORD dpis[2] = {96, 144};
+    std::vector<double> paint[2];
+    for (int run = -1; run < runs; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            const int i = (run + 2 + k) % 2;
+            SetUserDpi(dpis[i]);
+            ::Sleep(200);
+            const Sample s = Measure(program);
+            if (s.paintMs < 0) {
+                SetUserDpi(0);
+                return 1;
+            }
+            if (run >= 0)
+                paint[i].push_back(s.paintMs);
+        }
+    }
+    SetUserDpi(0);
+    const double ratio = Median(paint[1]) / Median(paint[0]);
+    std::wprintf(L"dpi: first paint %.1f ms at 144 dpi, %.1f ms at 96 dpi\n", Median(paint[1]), Median(paint[0]));
+    std::wprintf(L"dpi: first paint ratio %.3f (goal <= 1.10) %ls\n", ratio, ratio <= 1.1 ? L"ok" : L"MISSED");
+    std::wprintf(L"dpi: medians of %d runs\n", runs);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc >= 3 && std::wstring(argv[1]) == L"--dpi")
+        return BenchDpi(argv[2], argc > 3 ? std::max(1, _wtoi(argv[3])) : 5);
     if (argc >= 4 && std::wstring(argv[1]) == L"--installed")
         return BenchLogonState(argv[3], argv[2], argc > 4 ? std::max(1, _wtoi(argv[4])) : 5);
     if (argc < 5) {
         std::fwprintf(stderr, L"usage: BenchStartup program empty-yardstick controls-yardstick runs\n"
-                              L"       BenchStartup --installed picture.jpg program [runs]\n");
+                              L"       BenchStartup --installed picture.jpg program [runs]\n"
+                              L"       BenchStartup --dpi program [runs]\n");
         return 2;
     }
     const std::wstring programs[3] = {argv[1], argv[2], argv[3]};

@@ -127,7 +127,7 @@ std::string ElementWith(const std::string& xml, const std::string& tag, const st
     return {};
 }
 
-TEST(Manifest, AsksForAdministratorCommonControlsAndWindows7) {
+TEST(Manifest, AsksForAdministratorCommonControlsWindows7AndDpiAwareness) {
     UniqueModule module = LoadAsData();
     ASSERT_TRUE(module) << ::GetLastError();
     const std::string manifest =
@@ -150,6 +150,12 @@ TEST(Manifest, AsksForAdministratorCommonControlsAndWindows7) {
     for (const char* system : {"{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
         EXPECT_NE(ElementWith(manifest, "<supportedOS", system), "") << system;
     EXPECT_NE(manifest.find("<description>Quillmoth</description>"), std::string::npos);
+
+    // Dpi-aware, as Windows 7 reads it: in the Windows settings namespace of 2005.
+    const std::string dpiAware = ElementWith(manifest, "<dpiAware", "xmlns=");
+    EXPECT_NE(dpiAware.find("xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\""), std::string::npos)
+        << dpiAware;
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
 }
 
 #pragma pack(push, 2)
@@ -205,13 +211,21 @@ TEST(Icon, HoldsA32BitImageOfEachSize) {
     ::DestroyIcon(icon);
 }
 
-TEST(Badge, IsA60By23Png) {
+// Drawn for each dpi it is shown at: 60 x 23 at 96 dpi, and as large again as the dpi is.
+TEST(Badge, IsAPngDrawnForEachDpi) {
     UniqueModule module = LoadAsData();
     ASSERT_TRUE(module) << ::GetLastError();
-    const Picture badge = Describe(ResourceBytes(module.Get(), RT_RCDATA, MAKEINTRESOURCEW(IDB_FACEBOOKLIKE)));
-    EXPECT_TRUE(badge.png);
-    EXPECT_EQ(badge.width, 60);
-    EXPECT_EQ(badge.height, 23);
+    const struct {
+        int id, width, height;
+    } drawings[] = {{IDB_FACEBOOKLIKE, 60, 23}, {IDB_FACEBOOKLIKE_120, 75, 28}, {IDB_FACEBOOKLIKE_144, 90, 34},
+                    {IDB_FACEBOOKLIKE_192, 120, 46}};
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.id);
+        const Picture badge = Describe(ResourceBytes(module.Get(), RT_RCDATA, MAKEINTRESOURCEW(d.id)));
+        EXPECT_TRUE(badge.png);
+        EXPECT_EQ(badge.width, d.width);
+        EXPECT_EQ(badge.height, d.height);
+    }
 }
 
 // Brisvane.com, the command line's twin, is a console program with the same manifest (administrator
