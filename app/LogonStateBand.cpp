@@ -142,11 +142,12 @@ void TLogonStateBand::ShowPicture() {
 
 // Shown as the conversion will make it: in the screen's shape. Even whether the file exists is left to
 // the worker: on a network path that can take seconds.
-void TLogonStateBand::Preview(const std::wstring& fileBoxText) {
+void TLogonStateBand::Preview(const std::wstring& fileBoxText, Placement placement) {
     const std::wstring image = ImageFileFromBox(fileBoxText);
-    if (image == previewFile_)
+    if (image == previewFile_ && placement == previewPlacement_)
         return;
     previewFile_ = image;
+    previewPlacement_ = placement;
     previewRequest_ = 0;
     if (image.empty()) {
         previewPicture_.Reset();
@@ -154,7 +155,7 @@ void TLogonStateBand::Preview(const std::wstring& fileBoxText) {
         return;
     }
     // The picture shown stays until the new one is there.
-    previewRequest_ = pictures_->Load(image, PictureRoom(), PrimaryScreenPixels());
+    previewRequest_ = pictures_->Load(image, PictureRoom(), PrimaryScreenPixels(), placement);
 }
 
 // The picture shows what is installed, until the file box changes again.

@@ -30,7 +30,7 @@ public:
     // Reads the state again and shows it; the installed picture is decoded again when its file changed.
     void Read();
     // The image the file box names, shown as the conversion will shape it, in place of the installed one.
-    void Preview(const std::wstring& fileBoxText);
+    void Preview(const std::wstring& fileBoxText, Placement placement);
     // After an install or a restore: the preview goes, and the state is read again.
     void ShowInstalled();
     // Does what the clicked link offers; what the user should be told then, if anything.
@@ -54,5 +54,6 @@ private:
     UniqueBitmap installedPicture_, previewPicture_;
     bool installedUnreadable_ = false;
     std::wstring previewFile_; // the image the file box names
+    Placement previewPlacement_ = Placement::Stretch;
     std::wstring shownReasons_; // all of them, also when some did not fit
 };

@@ -5,6 +5,7 @@
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "common/uFunctions.h"
+#include "settings/Preferences.h"
 #include "settings/uFrmSettings.h"
 #include "ui/Application.h"
 #include "update/uFrmUpdate.h"
@@ -129,7 +130,7 @@ void TForm1::FormCreate() {
     band_.Start(Handle());
 }
 
-void TForm1::Edit2Change() { band_.Preview(Edit2.Text()); }
+void TForm1::Edit2Change() { band_.Preview(Edit2.Text(), Preferences.PicturePlacement()); }
 
 void TForm1::lnkLogonReasonsClick() {
     if (const std::optional<UserMessage> message = band_.LinkClicked())
@@ -156,7 +157,10 @@ void TForm1::Button5Click() {
         Cancel();
         return;
     }
-    Run([this](const InstallWatch& watch) { return InstallLogonBackground(Edit2.Text(), GetProgramFolder(), watch); });
+    const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes()};
+    Run([&](const InstallWatch& watch) {
+        return InstallLogonBackground(Edit2.Text(), GetProgramFolder(), watch, choice);
+    });
 }
 
 void TForm1::Button1Click() {
@@ -201,6 +205,8 @@ void TForm1::Configure1Click() {
         return;
     FrmSettings->SetPosition(TPosition::OwnerFormCenter);
     FrmSettings->ShowModal();
+    // The preview follows a changed placement.
+    band_.Preview(Edit2.Text(), Preferences.PicturePlacement());
 }
 
 void TForm1::CheckforUpdates1Click() {

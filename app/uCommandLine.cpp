@@ -4,10 +4,14 @@
 #include "background/uLogonState.h"
 #include "common/Exception.h"
 #include "common/Handles.h"
+#include "settings/Preferences.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -55,6 +59,31 @@ bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
     return ::CompareStringOrdinal(argument.c_str(), -1, name, -1, TRUE) == CSTR_EQUAL;
 }
 
+// What follows /apply's file: at most one placement, and /allshapes; the stored choice for what is not
+// given. Nothing when a switch is unknown or given twice.
+std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switches) {
+    Preferences.Load();
+    PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes()};
+    bool placed = false, allShapes = false;
+    for (const std::wstring& given : switches) {
+        const struct {
+            const wchar_t* name;
+            Placement placement;
+        } placements[] = {{L"/stretch", Placement::Stretch}, {L"/fill", Placement::Fill}, {L"/fit", Placement::Fit}};
+        const auto named = std::find_if(std::begin(placements), std::end(placements),
+                                        [&](const auto& p) { return IsSwitch(given, p.name); });
+        if (named != std::end(placements) && !placed) {
+            choice.placement = named->placement;
+            placed = true;
+        } else if (IsSwitch(given, L"/allshapes") && !allShapes) {
+            choice.allShapes = allShapes = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return choice;
+}
+
 int Report(const UserMessage& message) {
     PrintLine(message.outcome != Outcome::Done, message.text);
     return static_cast<int>(message.outcome);
@@ -65,7 +94,11 @@ int Report(const UserMessage& message) {
 std::wstring UsageText() {
     return L"Changes the picture behind the Windows 7 logon screen.\n"
            L"\n"
-           L"Brisvane /apply <image file>   converts the image and installs it as the logon background\n"
+           L"Brisvane /apply <image file> [/stretch|/fill|/fit] [/allshapes]\n"
+           L"                               converts the image and installs it as the logon background:\n"
+           L"                               stretched to the screen, filling it (the middle kept) or\n"
+           L"                               fitted whole on bars; with /allshapes, also a picture for\n"
+           L"                               every other screen shape. Without them, as Settings says.\n"
            L"Brisvane /restore              brings back the stock logon background\n"
            L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
            L"Brisvane /?                    shows this text\n"
@@ -106,10 +139,13 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
             PrintLine(false, UsageText());
             return static_cast<int>(Outcome::Done);
         }
-        if (arguments.size() == 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty())
-            return Report(RunCancellable([&](const InstallWatch& watch) {
-                return InstallLogonBackground(arguments[1], GetProgramFolder(), watch);
-            }));
+        if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty()) {
+            if (const std::optional<PictureChoice> choice =
+                    ChoiceFrom(std::vector<std::wstring>(arguments.begin() + 2, arguments.end())))
+                return Report(RunCancellable([&](const InstallWatch& watch) {
+                    return InstallLogonBackground(arguments[1], GetProgramFolder(), watch, *choice);
+                }));
+        }
         if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
             return Report(RunCancellable([](const InstallWatch& watch) { return RestoreLogonBackground(watch); }));
         if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 inline constexpr wchar_t LogonBackgroundKey[] =
@@ -16,6 +17,32 @@ inline constexpr wchar_t LogonBackgroundPolicyKey[] = L"Software\\Policies\\Micr
 inline constexpr wchar_t LogonBackgroundPolicyValue[] = L"UseOEMBackground";
 // The logon screen shows the stock picture instead of a larger one.
 inline constexpr int64_t MaxLogonPictureBytes = 256000;
+
+// The pictures the logon screen prefers to backgroundDefault.jpg in the same folder, each for the screens
+// of its shape (width / height); only when none fits the screen does it stretch backgroundDefault.jpg.
+struct ShapePicture {
+    const wchar_t* name;
+    int width, height;
+};
+inline constexpr ShapePicture ShapePictures[] = {
+    {L"background768x1280.jpg", 768, 1280},   {L"background900x1440.jpg", 900, 1440},
+    {L"background960x1280.jpg", 960, 1280},   {L"background1024x1280.jpg", 1024, 1280},
+    {L"background1280x1024.jpg", 1280, 1024}, {L"background1024x768.jpg", 1024, 768},
+    {L"background1280x960.jpg", 1280, 960},   {L"background1600x1200.jpg", 1600, 1200},
+    {L"background1440x900.jpg", 1440, 900},   {L"background1920x1200.jpg", 1920, 1200},
+    {L"background1280x768.jpg", 1280, 768},   {L"background1360x768.jpg", 1360, 768},
+};
+
+// The pictures this program wrote beside backgroundDefault.jpg, by name, with their sizes in bytes: a
+// file of that name and size is still the program's. Kept under HKEY_LOCAL_MACHINE.
+inline constexpr wchar_t WrittenPicturesKey[] = L"Software\\Quillmoth\\Brisvane\\Written pictures";
+using WrittenPictureList = std::map<std::wstring, int64_t>;
+// Empty when nothing is recorded, or the record cannot be read.
+WrittenPictureList WrittenPictures();
+// Replaces the record; false when it could not be written.
+bool RecordWrittenPictures(const WrittenPictureList& pictures);
+// Whether the file of that name and size in the backgrounds folder is one the program wrote.
+bool IsWrittenPicture(const WrittenPictureList& written, const std::wstring& name, int64_t bytes);
 
 // The system folder the logon screen reads, with a trailing "\". A 32-bit program on 64-bit
 // Windows reaches it through "Sysnative", past the redirection to SysWOW64.

@@ -7,6 +7,7 @@
 #include "common/uMessages.h"
 #include "common/uRegistryFunctions.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -64,15 +65,47 @@ std::wstring RunName() {
     return std::to_wstring(::GetCurrentProcessId()) + L"." + std::to_wstring(::InterlockedIncrement(&serial));
 }
 
-// Puts the new file in place of the old one in a single step, so a failed copy leaves the old one.
-bool PutInPlace(const std::wstring& source, const std::wstring& target, const std::wstring& runName) {
-    const std::wstring staging = target + L"." + runName + L".new";
-    if (!::CopyFileW(source.c_str(), staging.c_str(), FALSE))
+// Puts new files in place of old ones and removes others, all or none. Each new file is first copied
+// beside its target, and each old one moved aside there, so that until the last step any failure can
+// put every old file back. A read-only file is an administrator's: it stays, and nothing changes.
+bool PutInPlace(const std::vector<std::pair<std::wstring, std::wstring>>& sourcesAndTargets,
+                const std::vector<std::wstring>& removed, const std::wstring& runName) {
+    const std::wstring staged = L"." + runName + L".new", aside = L"." + runName + L".old";
+    std::vector<std::wstring> copied, movedAside, placed;
+    const auto undo = [&] {
+        for (const std::wstring& target : placed)
+            ::DeleteFileW(target.c_str());
+        for (const std::wstring& target : movedAside)
+            ::MoveFileExW((target + aside).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+        for (const std::wstring& target : copied)
+            ::DeleteFileW((target + staged).c_str());
         return false;
-    if (::MoveFileExW(staging.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    ::DeleteFileW(staging.c_str());
-    return false;
+    };
+    for (const auto& [source, target] : sourcesAndTargets) {
+        if (!::CopyFileW(source.c_str(), (target + staged).c_str(), FALSE))
+            return undo();
+        copied.push_back(target);
+    }
+    std::vector<std::wstring> old = removed;
+    for (const auto& pair : sourcesAndTargets)
+        old.push_back(pair.second);
+    for (const std::wstring& target : old) {
+        const DWORD attributes = ::GetFileAttributesW(target.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (attributes & FILE_ATTRIBUTE_READONLY ||
+            !::MoveFileExW(target.c_str(), (target + aside).c_str(), MOVEFILE_WRITE_THROUGH))
+            return undo();
+        movedAside.push_back(target);
+    }
+    for (const std::wstring& target : copied) {
+        if (!::MoveFileExW((target + staged).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return undo();
+        placed.push_back(target);
+    }
+    for (const std::wstring& target : movedAside)
+        ::DeleteFileW((target + aside).c_str());
+    return true;
 }
 
 // cmd.exe cannot enter a UNC folder (it would stay elsewhere and find another "convert" on the search
@@ -215,19 +248,52 @@ std::wstring ConverterLimits() {
            std::to_wstring(ConverterTimeLimit / 1000 - 60);
 }
 
-std::wstring ConverterArguments(const std::wstring& imagePath, int width, int height, const std::wstring& output) {
+std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
+                                Placement placement) {
     // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
     // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
     // Black by its number: a colour name makes the converter look for a colour table it does not have.
-    return ConverterLimits() + L" \"" + imagePath + L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" "
-           L"-alpha remove -resize \"" + std::to_wstring(width) + L"x" + std::to_wstring(height) +
-           L"!\" -strip -interlace Plane -define jpeg:extent=250kb \"" + output + L"\"";
+    std::wstring arguments = ConverterLimits() + L" \"" + imagePath +
+                             L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip "
+                             L"-interlace Plane -define jpeg:extent=250kb";
+    // Fit's bars: the average of the picture's edges, taken from a small copy of it.
+    if (placement == Placement::Fit)
+        arguments += L" ( -clone 0 -scale 64x64! ( -clone 0 -crop 64x1+0+0 ) ( -clone 0 -crop 64x1+0+63 )"
+                     L" ( -clone 0 -crop 1x64+0+0 -rotate 90 ) ( -clone 0 -crop 1x64+63+0 -rotate 90 )"
+                     L" -delete 0 +repage -append -scale 1x1! -write mpr:bar +delete )";
+    // The first picture is made from the image itself; the others, all smaller than the largest shape,
+    // from a copy cut down to that, which costs far less each.
+    int widest = 0, tallest = 0;
+    for (size_t i = 1; i < outputs.size(); ++i) {
+        widest = std::max(widest, outputs[i].width);
+        tallest = std::max(tallest, outputs[i].height);
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (i == 1)
+            arguments += L" -resize \"" + std::to_wstring(widest) + L"x" + std::to_wstring(tallest) + L"^>\"";
+        const std::wstring size = std::to_wstring(outputs[i].width) + L"x" + std::to_wstring(outputs[i].height);
+        arguments += L" ( -clone 0";
+        switch (placement) {
+        case Placement::Stretch:
+            arguments += L" -resize \"" + size + L"!\"";
+            break;
+        case Placement::Fill:
+            arguments += L" -resize \"" + size + L"^\" -gravity center -extent " + size + L" +gravity";
+            break;
+        case Placement::Fit:
+            arguments += L" -resize " + size + L" ( mpr:bar -scale \"" + size +
+                         L"!\" ) +swap -gravity center -composite +gravity";
+            break;
+        }
+        arguments += L" -write \"" + outputs[i].path + L"\" +delete )";
+    }
+    return arguments + L" null:";
 }
 
-std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath, int width,
-                                   int height, const std::wstring& output) {
+std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
+                                   const std::vector<ConverterOutput>& outputs, Placement placement) {
     return L"cd \"" + ConverterFolder(programFolder) + L"\" &convert " +
-           ConverterArguments(imagePath, width, height, output);
+           ConverterArguments(imagePath, outputs, placement);
 }
 
 std::wstring ImageFileFromBox(const std::wstring& fileBoxText) {
@@ -244,7 +310,7 @@ bool TooLargeToConvert(int width, int height) {
 }
 
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::wstring& programFolder,
-                                   const InstallWatch& watch) {
+                                   const InstallWatch& watch, const PictureChoice& choice) {
     const std::wstring kNotConverted = L"Failed to convert the image to JPG format in temp folder.";
     const std::wstring kLimits = L"pictures of up to " + std::to_wstring(MaxConvertedPixels / 1000000) +
                                  L" megapixels and " + std::to_wstring(MaxConvertedSide) +
@@ -282,22 +348,39 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     const RunFolder folder(runName);
     const std::wstring converted = folder.Path() + L"000wallpapernew.jpg";
     ::DeleteFileW(ConvertedImageFile().c_str());
+    // The screen's picture first; then one for each shape, unless a picture of that name that the program
+    // did not write is there: that one is the user's, to set aside or not.
+    const auto [width, height] = PrimaryScreenPixels();
+    std::vector<ConverterOutput> outputs = {{converted, width, height}};
+    const WrittenPictureList written = WrittenPictures();
+    std::vector<std::wstring> shapesNoLongerWanted;
+    for (const ShapePicture& shape : ShapePictures) {
+        const std::wstring target = LogonBackgroundsFolder() + shape.name;
+        const bool ours = IsWrittenPicture(written, shape.name, GetFileSizeByName(target));
+        if (choice.allShapes && (ours || !FileExists(target)))
+            outputs.push_back({folder.Path() + shape.name, shape.width, shape.height});
+        else if (!choice.allShapes && ours)
+            shapesNoLongerWanted.push_back(target);
+    }
     if (watch.stage)
         watch.stage(InstallStage::Converting);
     RunResult run;
     {
         const ConverterInput input(image, folder.Path());
-        const auto [width, height] = PrimaryScreenPixels();
         // The converter's pixel cache goes into the run's folder, which goes whatever happens.
         RunOptions options{watch.cancel, ConverterTimeLimit,
                            {{L"MAGICK_TEMPORARY_PATH", folder.Path()}, {L"TMP", folder.Path()}, {L"TEMP", folder.Path()}}};
-        if (CmdRunsTheCommandAsWritten(programFolder))
-            run = RunConsoleCommand(BuildConverterCommand(programFolder, input.Path(), width, height, converted),
+        if (CmdRunsTheCommandAsWritten(programFolder)) {
+            run = RunConsoleCommand(BuildConverterCommand(programFolder, input.Path(), outputs, choice.placement),
                                     programFolder, options);
-        else
+        } else {
+            std::vector<ConverterOutput> relative = outputs;
+            for (ConverterOutput& output : relative)
+                output.path = InTempFolder(output.path);
             run = RunConsoleProgram(converter,
-                                    ConverterArguments(InTempFolder(input.Path()), width, height, InTempFolder(converted)),
+                                    ConverterArguments(InTempFolder(input.Path()), relative, choice.placement),
                                     GetTempDir(), options);
+        }
     }
 
     // The installed background stays untouched until a new one has passed every check.
@@ -313,17 +396,38 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     // A picture read only in part makes a picture all the same, and no error: a strip over grey.
     if (SaidDamaged(run.output))
         return Warn(L"The image file is damaged or incomplete.", Outcome::NotConverted);
-    if (!FileExists(converted) || run.exitCode != 0)
+    const auto converterWrote = [&] {
+        return std::all_of(outputs.begin(), outputs.end(), [](const ConverterOutput& o) { return FileExists(o.path); });
+    };
+    if (!converterWrote() || run.exitCode != 0)
         return Warn(kNotConverted, Outcome::NotConverted);
     // The last conversion stays in the temporary folder, where it always was.
     ::CopyFileW(converted.c_str(), ConvertedImageFile().c_str(), FALSE);
-    if (GetFileSizeByName(converted) > MaxLogonPictureBytes)
-        return Warn(L"The converted image file is too big, the limit is 256 KB.", Outcome::TooBig);
+    std::vector<std::pair<std::wstring, std::wstring>> placed;
+    WrittenPictureList nowWritten;
+    for (const ConverterOutput& output : outputs) {
+        const int64_t bytes = GetFileSizeByName(output.path);
+        if (bytes > MaxLogonPictureBytes)
+            return Warn(L"The converted image file is too big, the limit is 256 KB.", Outcome::TooBig);
+        const std::wstring name = output.path.substr(output.path.find_last_of(L'\\') + 1);
+        if (output.path == converted) {
+            placed.emplace_back(output.path, LogonBackgroundFile());
+        } else {
+            placed.emplace_back(output.path, LogonBackgroundsFolder() + name);
+            nowWritten[name] = bytes;
+        }
+    }
     const std::wstring kNotSaved = L"Failed to saved the new Windows logon background.";
     if (!SetLogonBackgroundSwitch(true))
         return Warn(kNotSaved, Outcome::RegistryError);
-    if (!PutInPlace(converted, LogonBackgroundFile(), runName))
+    // Recorded first: a picture the program wrote is never left unrecorded. A failed placing puts the
+    // old record back with the old pictures.
+    if (nowWritten != written && !RecordWrittenPictures(nowWritten))
+        return Warn(kNotSaved, Outcome::RegistryError);
+    if (!PutInPlace(placed, shapesNoLongerWanted, runName)) {
+        RecordWrittenPictures(written);
         return Warn(kNotSaved, Outcome::NotSaved);
+    }
     return Inform(L"The new Windows logon background has been saved successfully.");
 }
 
@@ -332,15 +436,26 @@ UserMessage RestoreLogonBackground(const InstallWatch& watch) {
     if (!lock.Take(watch))
         return Warn(L"The restore was cancelled.", Outcome::Cancelled);
     const bool switchedOff = SetLogonBackgroundSwitch(false);
-    const std::wstring file = LogonBackgroundFile();
-    const bool removed = !FileExists(file) || ::DeleteFileW(file.c_str());
-    if (switchedOff && removed)
+    // The installed picture, and the pictures for every screen shape the program wrote that are still as
+    // it wrote them; whatever else is there stays.
+    std::vector<std::wstring> files = {LogonBackgroundFile()};
+    const WrittenPictureList written = WrittenPictures();
+    for (const auto& [name, bytes] : written)
+        if (GetFileSizeByName(LogonBackgroundsFolder() + name) == bytes)
+            files.push_back(LogonBackgroundsFolder() + name);
+    std::vector<std::wstring> kept;
+    for (const std::wstring& file : files)
+        if (FileExists(file) && !::DeleteFileW(file.c_str()))
+            kept.push_back(file);
+    if (kept.empty())
+        RecordWrittenPictures({});
+    if (switchedOff && kept.empty())
         return Inform(L"The original logon background has been restored.");
     std::wstring text = L"The original logon background could not be fully restored.";
     if (!switchedOff)
         text += L"\nThe custom background could not be switched off: the registry key HKEY_LOCAL_MACHINE\\" +
                 std::wstring(LogonBackgroundKey) + L" can be neither opened nor created.";
-    if (!removed)
+    for (const std::wstring& file : kept)
         text += L"\nThe file " + AsTheUserKnowsIt(file) + L" could not be deleted.";
     return Warn(text, switchedOff ? Outcome::NotSaved : Outcome::RegistryError);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "background/LogonLocations.h"
+#include "common/Placement.h"
 #include "common/UserMessage.h"
 #include "common/uFunctions.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The converter's JPEG in the temporary folder, and the converter's folder beside the program.
 std::wstring ConvertedImageFile();
@@ -28,11 +30,25 @@ bool TooLargeToConvert(int width, int height);
 std::wstring ConverterLimits();
 inline constexpr DWORD ConverterTimeLimit = 6 * 60 * 1000;
 
-// What the converter is given: its limits, the image, the screen's size and the JPEG to write.
-std::wstring ConverterArguments(const std::wstring& imagePath, int width, int height, const std::wstring& output);
+// A JPEG the converter writes, and its size in pixels.
+struct ConverterOutput {
+    std::wstring path;
+    int width, height;
+};
+// What the converter is given: its limits, the image, and the JPEGs to write from it, each placed on its
+// size as the placement says. The image is read once for all of them.
+std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
+                                Placement placement = Placement::Stretch);
 // The converter command run by cmd.exe, for an image given by its full path.
-std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath, int width,
-                                   int height, const std::wstring& output);
+std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
+                                   const std::vector<ConverterOutput>& outputs, Placement placement = Placement::Stretch);
+
+// What an install makes: the picture placed on the screen, and with allShapes one for each screen shape
+// the logon screen knows (ShapePictures), placed alike.
+struct PictureChoice {
+    Placement placement = Placement::Stretch;
+    bool allShapes = false;
+};
 
 // The steps of an install or a restore that may take long.
 enum class InstallStage { WaitingForAnother, Converting };
@@ -50,7 +66,8 @@ bool SetLogonBackgroundSwitch(bool on);
 // machine has ended. Registry errors are raised.
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText,
                                    const std::wstring& programFolder = GetProgramFolder(),
-                                   const InstallWatch& watch = {});
-// Switches the custom background off and removes the installed file, after any other install or restore
+                                   const InstallWatch& watch = {}, const PictureChoice& choice = {});
+// Switches the custom background off and removes the installed file and the pictures for every screen
+// shape the program wrote, after any other install or restore
 // on the machine has ended. Registry errors are raised.
 UserMessage RestoreLogonBackground(const InstallWatch& watch = {});

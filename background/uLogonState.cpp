@@ -74,10 +74,15 @@ LogonBackgroundState ReadLogonBackgroundState() {
 
     const std::wstring folder = LogonBackgroundsFolder();
     WIN32_FIND_DATAW found;
+    // The pictures for every screen shape this program wrote are the installed picture's own.
+    const WrittenPictureList written = WrittenPictures();
     UniqueFind find(::FindFirstFileW((folder + L"background*.jpg").c_str(), &found));
-    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &found))
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsResolutionPicture(found.cFileName))
+    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &found)) {
+        const int64_t bytes = static_cast<int64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsResolutionPicture(found.cFileName) &&
+            !IsWrittenPicture(written, found.cFileName, bytes))
             state.resolutionPictures.push_back(found.cFileName);
+    }
     state.windows8OrLater = Windows8OrLater();
     return state;
 }

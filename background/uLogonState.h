@@ -17,7 +17,8 @@ struct LogonBackgroundState {
     uint64_t written = 0; // when it was last written, as a FILETIME
     int width = 0, height = 0; // its size in pixels; 0 when its header tells none
     std::optional<bool> policy; // UseOEMBackground, when a group policy sets it
-    std::vector<std::wstring> resolutionPictures; // background<W>x<H>.jpg beside it, which Windows prefers
+    std::vector<std::wstring> resolutionPictures; // background<W>x<H>.jpg beside it, not written by this program,
+                                                  // which Windows prefers
     bool windows8OrLater = false; // where this logon background is not used at all
 };
 

@@ -35,7 +35,7 @@ double Now() {
 double BareConverter(const std::wstring& photo) {
     const std::wstring folder = GetProgramFolder();
     const SIZE screen = PrimaryScreenPixels();
-    std::wstring command = BuildConverterCommand(folder, photo, screen.cx, screen.cy, ConvertedImageFile());
+    std::wstring command = BuildConverterCommand(folder, photo, {{ConvertedImageFile(), screen.cx, screen.cy}});
     command.erase(command.find(ConverterLimits()), ConverterLimits().size() + 1);
     std::wstring commandLine = L"cmd.exe /C " + command;
     // Hidden and with its output handed to a handle, as the install runs it; nobody reads it here.

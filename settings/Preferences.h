@@ -1,6 +1,9 @@
-// The program's one stored preference: whether it may look for a new version on its own some minutes
-// after start. It is the machine's, under HKEY_LOCAL_MACHINE; absent means yes.
+// The program's stored preferences: whether it may look for a new version on its own some minutes after
+// start (absent means yes), and how it makes the logon picture (absent means stretched, for this screen
+// only). They are the machine's, under HKEY_LOCAL_MACHINE.
 #pragma once
+
+#include "common/Placement.h"
 
 #include <string>
 
@@ -16,8 +19,16 @@ public:
     // The user's choice: it holds for this run, and is stored. False when it could not be stored.
     bool SetNotifyOnNewVersion(bool notify);
 
+    Placement PicturePlacement() const { return placement_; }
+    bool PicturesForAllShapes() const { return allShapes_; }
+    // As SetNotifyOnNewVersion.
+    bool SetPicturePlacement(Placement placement);
+    bool SetPicturesForAllShapes(bool allShapes);
+
 private:
     bool notifyOnNewVersion_ = true;
+    Placement placement_ = Placement::Stretch;
+    bool allShapes_ = false;
 };
 
 extern TPreferences Preferences;

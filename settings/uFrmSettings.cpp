@@ -12,12 +12,26 @@ void TFrmSettings::FormCreate() {
     const bool stored = Preferences.Load();
     // The box shows what was loaded: that is no click, and stores nothing again.
     cbxNotifyOnNewVersion.SetChecked(Preferences.NotifyOnNewVersion(), false);
+    const Placement placement = Preferences.PicturePlacement();
+    (placement == Placement::Fill ? rbFill : placement == Placement::Fit ? rbFit : rbStretch).SetChecked(true, false);
+    cbxAllShapes.SetChecked(Preferences.PicturesForAllShapes(), false);
     if (!stored)
         TellNotStored();
 }
 
 void TFrmSettings::cbxNotifyOnNewVersionClick() {
     if (!Preferences.SetNotifyOnNewVersion(cbxNotifyOnNewVersion.Checked()))
+        TellNotStored();
+}
+
+void TFrmSettings::rbPlacementClick() {
+    const Placement placement = rbFill.Checked() ? Placement::Fill : rbFit.Checked() ? Placement::Fit : Placement::Stretch;
+    if (placement != Preferences.PicturePlacement() && !Preferences.SetPicturePlacement(placement))
+        TellNotStored();
+}
+
+void TFrmSettings::cbxAllShapesClick() {
+    if (!Preferences.SetPicturesForAllShapes(cbxAllShapes.Checked()))
         TellNotStored();
 }
 

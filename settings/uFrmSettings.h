@@ -1,4 +1,5 @@
-// The settings dialog: whether the program may look for a new version on its own.
+// The settings dialog: whether the program may look for a new version on its own, and how it makes the
+// logon picture.
 #pragma once
 
 #include "ui/Forms.h"
@@ -6,12 +7,20 @@
 class TFrmSettings : public TForm {
 public:
     TCheckBox cbxNotifyOnNewVersion;
+    TLabel lblPlacement;
+    TRadioButton rbStretch;
+    TRadioButton rbFill;
+    TRadioButton rbFit;
+    TCheckBox cbxAllShapes;
+    TLabel lblAllShapes;
     TBevel Bevel2;
     TPanel Panel1; // the bottom panel
     TButton btnOK;
 
     void FormCreate() override;
     void cbxNotifyOnNewVersionClick();
+    void rbPlacementClick();
+    void cbxAllShapesClick();
     void btnOKClick();
 
 protected:

@@ -96,10 +96,11 @@ struct StandInProgram {
         WriteBytes(program.Path() + L"library\\standin.txt", size);
     }
     // What the converter was given, the limits first, then the picture (its first frame), the steps
-    // that shape it, and the JPEG to write. Empty when it never ran.
+    // that shape it, then for each JPEG to write the steps that make it; `output` is the first JPEG.
+    // Empty when it never ran.
     struct Call {
         std::wstring image;
-        std::vector<std::wstring> steps;
+        std::vector<std::wstring> steps, pictures;
         std::wstring output;
     };
     Call Received() const {
@@ -123,8 +124,10 @@ struct StandInProgram {
             return {};
         }
         const std::wstring& image = args[limits.size()];
+        const auto firstPicture = std::find(args.begin(), args.end(), L"(");
+        const auto write = std::find(args.begin(), args.end(), L"-write");
         return {image.substr(0, image.size() - frame.size()),
-                std::vector<std::wstring>(args.begin() + static_cast<std::ptrdiff_t>(limits.size()) + 1, args.end() - 1),
-                args.back()};
+                std::vector<std::wstring>(args.begin() + static_cast<std::ptrdiff_t>(limits.size()) + 1, firstPicture),
+                std::vector<std::wstring>(firstPicture, args.end()), write < args.end() - 1 ? *(write + 1) : L""};
     }
 };

@@ -35,3 +35,37 @@ inline bool Near(COLORREF a, COLORREF b) {
             return false;
     return true;
 }
+
+// A picture file decoded whole at the given size (its own, for a true look), to look at many of its
+// pixels as 0xRRGGBB. Empty when it cannot be decoded. The thread must have COM.
+class PixelsOf {
+public:
+    PixelsOf(const std::wstring& path, SIZE size) : bitmap_(DecodePicture(path, size)) {
+        if (bitmap_)
+            ::GetObjectW(bitmap_.Get(), sizeof(dib_), &dib_);
+    }
+    explicit operator bool() const { return static_cast<bool>(bitmap_); }
+    SIZE Size() const { return {dib_.dsBm.bmWidth, dib_.dsBm.bmHeight}; }
+    COLORREF At(int x, int y) const {
+        const BYTE* p = static_cast<const BYTE*>(dib_.dsBm.bmBits) + static_cast<ptrdiff_t>(y) * dib_.dsBm.bmWidthBytes +
+                        x * 4;
+        return static_cast<COLORREF>(p[2] << 16 | p[1] << 8 | p[0]);
+    }
+    // How many pixels of the row y, and of the column x, are near the colour.
+    int CountInRow(int y, COLORREF colour) const {
+        int n = 0;
+        for (int x = 0; x < Size().cx; ++x)
+            n += Near(At(x, y), colour);
+        return n;
+    }
+    int CountInColumn(int x, COLORREF colour) const {
+        int n = 0;
+        for (int y = 0; y < Size().cy; ++y)
+            n += Near(At(x, y), colour);
+        return n;
+    }
+
+private:
+    UniqueBitmap bitmap_;
+    DIBSECTION dib_ = {};
+};

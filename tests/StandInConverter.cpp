@@ -1,6 +1,7 @@
 // Test helper, copied as library\convert.exe: records its arguments in args.txt (UTF-8, one a line)
-// and writes as many bytes as standin.txt in its folder says to its last argument ("none": nothing),
-// after as many milliseconds as the number after that says (none: at once), as a long conversion.
+// and writes as many bytes as standin.txt in its folder says to each file a "-write" names (with none,
+// to its last argument; "none": nothing), after as many milliseconds as the number after that says
+// (none: at once), as a long conversion.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,7 +40,17 @@ int wmain(int argc, wchar_t** argv) {
     ::Sleep(work);
     if (size == "none" || argc < 2)
         return 1;
-    std::ofstream out(argv[argc - 1], std::ios::binary);
-    out << std::string(std::stoul(size), 'x');
+    const auto write = [&](const wchar_t* path) {
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(std::stoul(size), 'x');
+    };
+    bool wrote = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::wstring(argv[i]) == L"-write" && std::wstring(argv[i + 1]).rfind(L"mpr:", 0) != 0) {
+            write(argv[i + 1]);
+            wrote = true;
+        }
+    if (!wrote)
+        write(argv[argc - 1]);
     return 0;
 }

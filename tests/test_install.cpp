@@ -4,12 +4,17 @@
 #include "background/uLogonState.h"
 #include "common/Exception.h"
 #include "common/LateBound.h"
+#include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
 #include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -372,13 +377,19 @@ TEST_F(Install, PicturesAsPeopleBringThem) {
 }
 
 TEST_F(Install, ConverterCommandForAnOrdinaryName) {
-    EXPECT_EQ(BuildConverterCommand(L"C:\\Tools\\", L"D:\\Pictures\\sea.png", 1920, 1080, L"C:\\Temp\\out.jpg"),
+    EXPECT_EQ(BuildConverterCommand(L"C:\\Tools\\", L"D:\\Pictures\\sea.png", {{L"C:\\Temp\\out.jpg", 1920, 1080}}),
               L"cd \"C:\\Tools\\library\" &convert -limit width 65000 -limit height 65000 -limit memory 768MiB "
               L"-limit map 1GiB -limit disk 4GiB -limit time 300 \"D:\\Pictures\\sea.png[0]\" -auto-orient "
-              L"-colorspace sRGB -background \"#000000\" -alpha remove -resize \"1920x1080!\" -strip -interlace Plane "
-              L"-define jpeg:extent=250kb \"C:\\Temp\\out.jpg\"");
-    EXPECT_NE(BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png", 1366, 768, L"o.jpg").find(L"-resize \"1366x768!\""),
-              std::wstring::npos);
+              L"-colorspace sRGB -background \"#000000\" -alpha remove -strip -interlace Plane "
+              L"-define jpeg:extent=250kb ( -clone 0 -resize \"1920x1080!\" -write \"C:\\Temp\\out.jpg\" +delete ) null:");
+    // More pictures: the later ones from a copy no larger than the largest of them needs.
+    const std::wstring fill = BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png",
+                                                    {{L"o.jpg", 1366, 768}, {L"a.jpg", 1024, 768}, {L"b.jpg", 900, 1440}},
+                                                    Placement::Fill);
+    EXPECT_NE(fill.find(L" ( -clone 0 -resize \"1366x768^\" -gravity center -extent 1366x768 +gravity -write \"o.jpg\" "
+                        L"+delete ) -resize \"1024x1440^>\" ( -clone 0 -resize \"1024x768^\""),
+              std::wstring::npos)
+        << Narrow(fill);
 }
 
 TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
@@ -391,9 +402,12 @@ TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
     const std::wstring size = std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" +
                               std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L"!";
     const std::vector<std::wstring> steps = {L"-auto-orient", L"-colorspace", L"sRGB", L"-background", L"#000000",
-                                             L"-alpha", L"remove", L"-resize", size, L"-strip", L"-interlace",
+                                             L"-alpha", L"remove", L"-strip", L"-interlace",
                                              L"Plane", L"-define", L"jpeg:extent=250kb"};
     EXPECT_EQ(call.steps, steps);
+    const std::vector<std::wstring> picture = {L"(", L"-clone", L"0", L"-resize", size, L"-write", call.output,
+                                               L"+delete", L")", L"null:"};
+    EXPECT_EQ(call.pictures, picture);
     EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg")) << Narrow(call.output);
 }
 
@@ -439,7 +453,7 @@ TEST_F(Install, AnyValidFileNameIsConvertedAndNothingElseRuns) {
         ExpectMessage(InstallLogonBackground(image, standIn.program.Path()), UserMessage::Icon::Information,
                       kSaved);
         const auto call = standIn.Received();
-        EXPECT_EQ(call.steps.size(), 14u);
+        EXPECT_EQ(call.steps.size(), 12u);
         // cmd.exe would expand "%": such a file goes in under a plain temporary name, removed after.
         if (name.find(L'%') == std::wstring::npos)
             EXPECT_EQ(call.image, image);
@@ -561,7 +575,7 @@ TEST_F(Install, ConverterStartsDirectlyWhereCmdWouldChangeTheCommand) {
         ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), folder), UserMessage::Icon::Information, kSaved);
         const auto call = standIn.Received();
         EXPECT_EQ(call.image, Fixture(L"small.png"));
-        EXPECT_EQ(call.steps.size(), 14u);
+        EXPECT_EQ(call.steps.size(), 12u);
         // Written in the temporary folder, its working folder.
         EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg", true)) << Narrow(call.output);
         EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
@@ -630,6 +644,191 @@ TEST_F(Install, SecondApplyReplacesTheFirst) {
 
 // The logon screen reads the native system folder and the 64-bit registry view; a 32-bit build on
 // 64-bit Windows must reach both past the redirection.
+// circle.png: 800 x 600 (4:3), grey, a white circle 400 across in the middle, a coloured square of 100
+// in each corner (red, lime, blue, yellow from the top left, clockwise from there: top right lime).
+constexpr COLORREF kWhite = 0xFFFFFF, kRed = 0xFF0000, kLime = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
+
+// The average colour of a picture's outermost pixels, as 0xRRGGBB.
+COLORREF EdgeAverage(const PixelsOf& p) {
+    const SIZE size = p.Size();
+    long long sum[3] = {}, n = 0;
+    const auto add = [&](int x, int y) {
+        for (int c = 0; c < 3; ++c)
+            sum[c] += p.At(x, y) >> (8 * c) & 0xFF;
+        ++n;
+    };
+    for (int x = 0; x < size.cx; ++x) {
+        add(x, 0);
+        add(x, size.cy - 1);
+    }
+    for (int y = 0; y < size.cy; ++y) {
+        add(0, y);
+        add(size.cx - 1, y);
+    }
+    return static_cast<COLORREF>(sum[2] / n << 16 | sum[1] / n << 8 | sum[0] / n);
+}
+
+// The file's bytes, or "(none)".
+std::string BytesOrNone(const std::wstring& path) { return FileExists(path) ? ReadBytes(path) : "(none)"; }
+
+// The installed picture and every picture for a screen shape, by name.
+std::map<std::wstring, std::string> InstalledSet() {
+    std::map<std::wstring, std::string> set = {{L"backgroundDefault.jpg", BytesOrNone(LogonBackgroundFile())}};
+    for (const ShapePicture& shape : ShapePictures)
+        set[shape.name] = BytesOrNone(LogonBackgroundsFolder() + shape.name);
+    return set;
+}
+
+// A 4:3 picture on a wider screen: stretched out of shape, covering the screen with its middle, or whole
+// on bars of its edges' colour; checked by the circle's width and height and the corners' pixels.
+TEST_F(Install, PlacementStretchesFillsOrFitsThePicture) {
+    const ComApartment com(COINIT_MULTITHREADED);
+    const SIZE screen = PrimaryScreenPixels();
+    ASSERT_GT(screen.cx * 3, screen.cy * 4) << "this test needs a screen wider than 4:3";
+    const double sx = screen.cx / 800.0, sy = screen.cy / 600.0, fill = std::max(sx, sy), fit = std::min(sx, sy);
+    const PixelsOf source(Fixture(L"circle.png"), {800, 600});
+    ASSERT_TRUE(source);
+    const COLORREF bars = EdgeAverage(source);
+
+    const struct {
+        const char* name;
+        Placement placement;
+        double circleWidth, circleHeight;
+        double redColumn; // the red square's height at the left edge: cut by Fill's crop, gone behind Fit's bars
+    } cases[] = {
+        {"stretch", Placement::Stretch, 400 * sx, 400 * sy, 100 * sy},
+        {"fill", Placement::Fill, 400 * fill, 400 * fill, 100 * fill - (600 * fill - screen.cy) / 2},
+        {"fit", Placement::Fit, 400 * fit, 400 * fit, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectMessage(InstallLogonBackground(Fixture(L"circle.png"), GetProgramFolder(), {}, {c.placement}),
+                      UserMessage::Icon::Information, kSaved);
+        const PixelsOf installed(LogonBackgroundFile(), screen);
+        ASSERT_TRUE(installed);
+        EXPECT_NEAR(installed.CountInRow(screen.cy / 2, kWhite), c.circleWidth, 8);
+        EXPECT_NEAR(installed.CountInColumn(screen.cx / 2, kWhite), c.circleHeight, 8);
+        EXPECT_NEAR(installed.CountInColumn(2, kRed), c.redColumn, 8);
+        if (c.placement == Placement::Fit) {
+            // Bars left and right, the whole picture between them.
+            const int bar = static_cast<int>((screen.cx - 800 * fit) / 2);
+            for (const POINT at : {POINT{2, 2}, POINT{bar - 3, screen.cy / 2}, POINT{screen.cx - 3, screen.cy - 3}})
+                EXPECT_TRUE(Near(installed.At(at.x, at.y), bars))
+                    << std::hex << installed.At(at.x, at.y) << " not " << bars << std::dec << " at " << at.x;
+            EXPECT_TRUE(Near(installed.At(bar + 4, 4), kRed));
+            EXPECT_TRUE(Near(installed.At(screen.cx - bar - 5, screen.cy - 5), kYellow));
+        } else {
+            EXPECT_TRUE(Near(installed.At(2, 2), kRed));
+            EXPECT_TRUE(Near(installed.At(screen.cx - 3, 2), kLime));
+            EXPECT_TRUE(Near(installed.At(2, screen.cy - 3), kBlue));
+            EXPECT_TRUE(Near(installed.At(screen.cx - 3, screen.cy - 3), kYellow));
+        }
+    }
+}
+
+// Every screen shape the logon screen knows gets its picture, each made like the main one; they are the
+// installed picture's own (no reason to set them aside), and Restore takes them away with it.
+TEST_F(Install, EveryScreenShapeGetsItsPictureAndRestoreTakesThemAway) {
+    const ComApartment com(COINIT_MULTITHREADED);
+    ExpectMessage(InstallLogonBackground(Fixture(L"circle.png"), GetProgramFolder(), {}, {Placement::Fill, true}),
+                  UserMessage::Icon::Information, kSaved);
+    for (const ShapePicture& shape : ShapePictures) {
+        SCOPED_TRACE(Narrow(shape.name));
+        const std::wstring path = LogonBackgroundsFolder() + shape.name;
+        const std::string jpeg = ReadBytes(path);
+        const JpegInfo info = ReadJpeg(jpeg);
+        ASSERT_TRUE(info.valid);
+        EXPECT_EQ(info.width, shape.width);
+        EXPECT_EQ(info.height, shape.height);
+        EXPECT_LE(jpeg.size(), 256000u);
+        EXPECT_TRUE(info.progressive);
+        for (int app : info.appMarkers)
+            EXPECT_EQ(app, 0) << "profile or metadata segment APP" << app;
+        // Round: as tall as wide, wherever the picture is wide enough to hold it.
+        const double scale = std::max(shape.width / 800.0, shape.height / 600.0);
+        const PixelsOf pixels(path, {shape.width, shape.height});
+        ASSERT_TRUE(pixels);
+        EXPECT_NEAR(pixels.CountInRow(shape.height / 2, kWhite), std::min(400 * scale, 1.0 * shape.width), 8);
+        EXPECT_NEAR(pixels.CountInColumn(shape.width / 2, kWhite), std::min(400 * scale, 1.0 * shape.height), 8);
+    }
+    const LogonBackgroundState state = ReadLogonBackgroundState();
+    EXPECT_TRUE(state.resolutionPictures.empty()) << Narrow(Join(state.resolutionPictures, L", "));
+    EXPECT_EQ(WrittenPictures().size(), std::size(ShapePictures));
+    ExpectNoStagedPicture();
+    ExpectNothingLeftInTheTemporaryFolder();
+
+    ExpectMessage(RestoreLogonBackground(), UserMessage::Icon::Information, kRestored);
+    for (const auto& [name, bytes] : InstalledSet())
+        EXPECT_EQ(bytes, "(none)") << Narrow(name);
+    EXPECT_TRUE(WrittenPictures().empty());
+}
+
+// Pictures for one screen size that someone else put there are never overwritten or removed; the
+// program's own go when an install makes none.
+TEST_F(Install, PicturesForOneSizeThatOthersPutThereStay) {
+    ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
+    ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
+    const std::wstring theirs = LogonBackgroundsFolder() + L"background1024x768.jpg";
+    WriteBytes(theirs, "someone else's picture");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), GetProgramFolder(), {}, {Placement::Stretch, true}),
+                  UserMessage::Icon::Information, kSaved);
+    EXPECT_EQ(ReadBytes(theirs), "someone else's picture");
+    EXPECT_TRUE(FileExists(LogonBackgroundsFolder() + L"background1360x768.jpg"));
+    EXPECT_EQ(ReadLogonBackgroundState().resolutionPictures, std::vector<std::wstring>{L"background1024x768.jpg"});
+
+    // One picture only now: the program's pictures for other shapes would show an old picture.
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png")), UserMessage::Icon::Information, kSaved);
+    for (const auto& [name, bytes] : InstalledSet()) {
+        if (name != L"backgroundDefault.jpg" && name != L"background1024x768.jpg") {
+            EXPECT_EQ(bytes, "(none)") << Narrow(name);
+        }
+    }
+    EXPECT_TRUE(WrittenPictures().empty());
+    ExpectMessage(RestoreLogonBackground(), UserMessage::Icon::Information, kRestored);
+    EXPECT_EQ(ReadBytes(theirs), "someone else's picture");
+}
+
+// All or nothing: when one picture of the set cannot be replaced, every picture stays as it was.
+TEST_F(Install, ASetThatCannotBeWhollyReplacedLeavesThePreviousOne) {
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), GetProgramFolder(), {}, {Placement::Stretch, true}),
+                  UserMessage::Icon::Information, kSaved);
+    const std::map<std::wstring, std::string> before = InstalledSet();
+    const WrittenPictureList recorded = WrittenPictures();
+    const std::wstring blocked = LogonBackgroundsFolder() + L"background1600x1200.jpg";
+
+    const struct {
+        const char* name;
+        std::function<std::function<void()>()> block; // blocks the file, returns what unblocks it
+    } cases[] = {
+        {"read-only", [&] {
+             ::SetFileAttributesW(blocked.c_str(), FILE_ATTRIBUTE_READONLY);
+             return std::function<void()>([&] { ::SetFileAttributesW(blocked.c_str(), FILE_ATTRIBUTE_NORMAL); });
+         }},
+        {"held open by a viewer", [&] {
+             auto held = std::make_shared<UniqueKernelHandle>(::CreateFileW(
+                 blocked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+             return std::function<void()>([held] { held->Reset(); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> unblock = c.block();
+        for (const bool allShapes : {true, false}) {
+            const UserMessage m =
+                InstallLogonBackground(Fixture(L"circle.png"), GetProgramFolder(), {}, {Placement::Fill, allShapes});
+            ExpectMessage(m, UserMessage::Icon::Warning, kNotSaved);
+            EXPECT_EQ(m.outcome, Outcome::NotSaved);
+            EXPECT_TRUE(InstalledSet() == before) << "allShapes " << allShapes;
+            EXPECT_EQ(WrittenPictures(), recorded);
+            ExpectNoStagedPicture();
+        }
+        unblock();
+        WIN32_FIND_DATAW data;
+        UniqueFind aside(::FindFirstFileW((LogonBackgroundsFolder() + L"*.old").c_str(), &data));
+        EXPECT_FALSE(aside) << Narrow(aside ? data.cFileName : L"") << " is left beside the installed picture";
+    }
+}
+
 TEST_F(Install, LandsInTheNativeSystemFolderAndRegistryView) {
     BOOL wow64 = FALSE;
     ::IsWow64Process(::GetCurrentProcess(), &wow64);

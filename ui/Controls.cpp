@@ -66,6 +66,37 @@ void TCheckBox::SetChecked(bool checked, bool asClick) {
         Fire();
 }
 
+void TRadioButton::SetChecked(bool checked, bool asClick) {
+    const bool wasChecked = Checked();
+    ::SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (checked)
+        ChosenTakesTheTabStop();
+    if (asClick && checked != wasChecked)
+        Fire();
+}
+
+void TRadioButton::Clicked() {
+    ChosenTakesTheTabStop();
+    Fire();
+}
+
+void TRadioButton::ChosenTakesTheTabStop() {
+    const HWND parent = ::GetParent(handle_);
+    HWND first = handle_;
+    while (!(::GetWindowLongW(first, GWL_STYLE) & WS_GROUP) && ::GetWindow(first, GW_HWNDPREV))
+        first = ::GetWindow(first, GW_HWNDPREV);
+    // The group runs from its first button to the next window that starts a group.
+    for (HWND w = first; w && ::GetParent(w) == parent; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        if (w != first && (::GetWindowLongW(w, GWL_STYLE) & WS_GROUP))
+            break;
+        const LONG style = ::GetWindowLongW(w, GWL_STYLE);
+        const bool chosen = w == handle_;
+        if (!chosen && ::SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            ::SendMessageW(w, BM_SETCHECK, BST_UNCHECKED, 0);
+        ::SetWindowLongW(w, GWL_STYLE, chosen ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    }
+}
+
 // A panel paints its own colour and hands what its controls report to the form.
 LRESULT CALLBACK TPanel::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {

@@ -35,7 +35,7 @@ constexpr TNotifyEvent Event(void (F::*handler)()) {
     return static_cast<TNotifyEvent>(handler);
 }
 
-enum class TControlKind { Label, Edit, Button, CheckBox, Panel, Bevel, Image, Link, Progress };
+enum class TControlKind { Label, Edit, Button, CheckBox, Radio, Panel, Bevel, Image, Link, Progress };
 enum class TAlign { None, Top, Bottom };
 enum class TPictureKind { None, Icon, Png };
 
@@ -144,6 +144,24 @@ public:
     bool Checked() const;
     // A change of state from code counts as a click, as one by the user does, unless asClick is false.
     void SetChecked(bool checked, bool asClick = true);
+
+protected:
+    explicit TCheckBox(TControlKind kind) : TControl(kind) {}
+};
+
+// A run of radio buttons in a description is one group: the arrows move the choice within it, and Tab
+// reaches only its chosen button. Checking one from code unchecks the others.
+class TRadioButton : public TCheckBox {
+public:
+    TRadioButton() : TCheckBox(TControlKind::Radio) {}
+    void SetChecked(bool checked, bool asClick = true);
+
+protected:
+    void Clicked() override;
+
+private:
+    // The chosen button is the group's tab stop.
+    void ChosenTakesTheTabStop();
 };
 
 class TPanel : public TControl {

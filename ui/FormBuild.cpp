@@ -43,6 +43,10 @@ void WindowKind(const TControlDescription& row, const wchar_t*& className, DWORD
         className = L"Button";
         style |= BS_AUTOCHECKBOX;
         break;
+    case TControlKind::Radio:
+        className = L"Button";
+        style |= BS_AUTORADIOBUTTON;
+        break;
     case TControlKind::Panel:
         className = TPanel::WindowClass();
         style = (style & ~WS_TABSTOP) | WS_CLIPCHILDREN; // its controls are the tab stops
@@ -186,6 +190,11 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         DWORD style = WS_CHILD | (row.visible ? WS_VISIBLE : 0) | (row.tabOrder >= 0 ? WS_TABSTOP : 0);
         DWORD exStyle = 0;
         WindowKind(row, className, style, exStyle);
+        // A run of radio buttons is a group, and so is what follows it.
+        const bool radio = row.kind == TControlKind::Radio;
+        const bool afterRadio = &row != description.controls.data() && (&row - 1)->kind == TControlKind::Radio;
+        if (radio != afterRadio)
+            style |= WS_GROUP;
         const HWND window = ::CreateWindowExW(exStyle, className, row.text, style, b.left, b.top, b.width, b.height,
                                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance,
                                               nullptr);

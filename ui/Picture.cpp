@@ -4,6 +4,7 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -137,6 +138,29 @@ POINT StoredPixel(int orientation, int x, int y, int w, int h) {
     }
 }
 
+// The average colour of a picture's outermost pixels, as the conversion colours Fit's bars.
+DWORD EdgeColour(const std::vector<DWORD>& pixels, SIZE size) {
+    unsigned long long sum[3] = {}, count = 0;
+    const auto add = [&](int x, int y) {
+        const DWORD p = pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)];
+        for (int c = 0; c < 3; ++c)
+            sum[c] += p >> (8 * c) & 0xFF;
+        ++count;
+    };
+    for (int x = 0; x < size.cx; ++x) {
+        add(x, 0);
+        add(x, size.cy - 1);
+    }
+    for (int y = 0; y < size.cy; ++y) {
+        add(0, y);
+        add(size.cx - 1, y);
+    }
+    DWORD colour = 0xFF000000;
+    for (int c = 0; c < 3; ++c)
+        colour |= static_cast<DWORD>(sum[c] / count) << (8 * c);
+    return colour;
+}
+
 } // namespace
 
 SIZE FitInBox(SIZE proportions, SIZE box) {
@@ -149,7 +173,20 @@ SIZE FitInBox(SIZE proportions, SIZE box) {
     return {fitted.cx > 0 ? fitted.cx : 1, fitted.cy > 0 ? fitted.cy : 1};
 }
 
-UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions) {
+SIZE CoverBox(SIZE proportions, SIZE box) {
+    if (proportions.cx <= 0 || proportions.cy <= 0)
+        return box;
+    // Rounded up, so that it covers.
+    const auto scaled = [](LONG side, LONG to, LONG from) {
+        return static_cast<LONG>((static_cast<long long>(side) * to + from - 1) / from);
+    };
+    SIZE covered = {box.cx, scaled(box.cx, proportions.cy, proportions.cx)};
+    if (covered.cy < box.cy)
+        covered = {scaled(box.cy, proportions.cx, proportions.cy), box.cy};
+    return covered;
+}
+
+UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions, Placement placement) {
     // Decoded from a copy in memory: the file is open only while it is read, and even then may be
     // deleted or replaced, so that showing the installed picture never makes a restore fail.
     std::vector<BYTE> file;
@@ -175,7 +212,15 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions)
     const bool quarterTurn = orientation >= 5;
     const SIZE own = quarterTurn ? SIZE{static_cast<LONG>(height), static_cast<LONG>(width)}
                                  : SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
-    const SIZE size = FitInBox(proportions.cx > 0 && proportions.cy > 0 ? proportions : own, box);
+    // What is shown: in the screen's shape, or the picture's own. The picture on it: stretched to it,
+    // covering it (the middle shows), or fitted in it (bars around).
+    const bool screenShape = proportions.cx > 0 && proportions.cy > 0;
+    const SIZE shown = FitInBox(screenShape ? proportions : own, box);
+    if (!screenShape)
+        placement = Placement::Stretch;
+    const SIZE size = placement == Placement::Fill  ? CoverBox(own, shown)
+                      : placement == Placement::Fit ? FitInBox(own, shown)
+                                                    : shown;
     const SIZE stored = quarterTurn ? SIZE{size.cy, size.cx} : size; // scaled, before it is turned
     // Converted first: a palette picture (GIF) cannot be scaled smoothly, and premultiplied colours scale
     // right at see-through edges. Both steps work row by row as the rows are asked for.
@@ -193,10 +238,21 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions)
                                         static_cast<UINT>(pixels.size() * 4), reinterpret_cast<BYTE*>(pixels.data()))))
         return {};
 
+    // Upright. Premultiplied colours are the picture on black, as the conversion flattens it: only the
+    // see-through needs to go.
+    std::vector<DWORD> upright(pixels.size());
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x) {
+            const POINT from = StoredPixel(orientation, x, y, stored.cx, stored.cy);
+            upright[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)] =
+                pixels[static_cast<size_t>(from.y) * static_cast<size_t>(stored.cx) + static_cast<size_t>(from.x)] |
+                0xFF000000;
+        }
+
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = -size.cy; // top-down, as WIC hands out rows
+    info.bmiHeader.biWidth = shown.cx;
+    info.bmiHeader.biHeight = -shown.cy; // top-down, as WIC hands out rows
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -204,16 +260,15 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions)
     UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap)
         return {};
-    // Premultiplied colours are the picture on black, as the conversion flattens it: only the
-    // see-through needs to go.
+    // The picture in the middle: its edges cut off where it is larger, on bars of its edges' average colour
+    // where it is smaller.
     auto* out = static_cast<DWORD*>(bits);
-    for (int y = 0; y < size.cy; ++y)
-        for (int x = 0; x < size.cx; ++x) {
-            const POINT from = StoredPixel(orientation, x, y, stored.cx, stored.cy);
-            out[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)] =
-                pixels[static_cast<size_t>(from.y) * static_cast<size_t>(stored.cx) + static_cast<size_t>(from.x)] |
-                0xFF000000;
-        }
+    std::fill(out, out + static_cast<size_t>(shown.cx) * static_cast<size_t>(shown.cy), EdgeColour(upright, size));
+    const int dx = (shown.cx - size.cx) / 2, dy = (shown.cy - size.cy) / 2;
+    for (int y = std::max(0, dy); y < std::min<int>(shown.cy, dy + size.cy); ++y)
+        for (int x = std::max(0, dx); x < std::min<int>(shown.cx, dx + size.cx); ++x)
+            out[static_cast<size_t>(y) * static_cast<size_t>(shown.cx) + static_cast<size_t>(x)] =
+                upright[static_cast<size_t>(y - dy) * static_cast<size_t>(size.cx) + static_cast<size_t>(x - dx)];
     ::GdiFlush();
     return bitmap;
 }
@@ -226,7 +281,7 @@ DWORD WINAPI DecodePictureThreadProc(LPVOID parameter) {
     TPictureLoader::Job& job = **owned;
     try {
         const ComApartment com(COINIT_MULTITHREADED);
-        job.picture = DecodePicture(job.path, job.box, job.proportions);
+        job.picture = DecodePicture(job.path, job.box, job.proportions, job.placement);
     } catch (...) {
         // Out of memory: no picture.
     }
@@ -243,8 +298,8 @@ TPictureLoader::~TPictureLoader() {
         ::WaitForSingleObject(worker_.Get(), 2000);
 }
 
-unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportions) {
-    auto job = std::make_shared<Job>(Job{window_, message_, ++last_, path, box, proportions, {}});
+unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportions, Placement placement) {
+    auto job = std::make_shared<Job>(Job{window_, message_, ++last_, path, box, proportions, placement, {}});
     if (current_)
         next_ = std::move(job);
     else

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/Handles.h"
+#include "common/Placement.h"
 
 #include <windows.h>
 
@@ -20,10 +21,15 @@ UniqueIcon LoadPngResource(int resourceId, int dpi, SIZE& size);
 // The largest size of the given proportions that fits in the box, at least 1 x 1.
 SIZE FitInBox(SIZE proportions, SIZE box);
 
-// A picture file decoded by the system's codecs (WIC), scaled to the largest size that fits the box,
-// on white: in the picture's own proportions, or stretched to `proportions` when that is given.
-// A top-down 32-bit DIB section; empty when the file cannot be decoded. The thread must have COM.
-UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions = {});
+// The smallest size of the given proportions that covers the box.
+SIZE CoverBox(SIZE proportions, SIZE box);
+
+// A picture file decoded by the system's codecs (WIC), scaled to the largest size that fits the box: in
+// the picture's own proportions, or, when `proportions` are given, in those, the picture placed on them
+// as the placement says. A top-down 32-bit DIB section; empty when the file cannot be decoded. The
+// thread must have COM.
+UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions = {},
+                           Placement placement = Placement::Stretch);
 
 // Decodes picture files on a worker thread, one at a time, so that a large one never holds up the
 // window. When a picture is ready, `message` is posted to the window with the request's number as
@@ -38,7 +44,7 @@ public:
     TPictureLoader& operator=(const TPictureLoader&) = delete;
 
     // Returns the request's number.
-    unsigned Load(const std::wstring& path, SIZE box, SIZE proportions = {});
+    unsigned Load(const std::wstring& path, SIZE box, SIZE proportions = {}, Placement placement = Placement::Stretch);
     // The picture of the posted request, empty when its file could not be decoded; then starts the
     // request that waits.
     UniqueBitmap Take();
@@ -50,6 +56,7 @@ public:
         unsigned number;
         std::wstring path;
         SIZE box, proportions;
+        Placement placement;
         UniqueBitmap picture; // set by the worker before it posts
     };
 
