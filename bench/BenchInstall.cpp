@@ -1,6 +1,7 @@
 // Measures the whole install against the bare converter command it runs, without its limits, on the same
 // photo: the wall-time ratio, the CPU time this process spends waiting during the conversion, and the
-// time from a cancel to the converter gone.
+// time from a cancel to the converter gone; and an install with a picture for every screen shape against one
+// without.
 #include "background/uLogonBackground.h"
 #include "common/Screen.h"
 
@@ -146,5 +147,23 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::wprintf(L"install: converter gone %.0f ms after Cancel (goal < 1000 ms) %ls\n", gone * 1000,
                  gone < 1.0 ? L"ok" : L"MISSED");
+
+    // A picture for every screen shape as well, against the screen's alone, taking turns.
+    std::vector<double> one, all;
+    for (int i = 0; i < runs; ++i) {
+        for (const bool allShapes : {i % 2 == 0, i % 2 != 0}) {
+            const double t0 = Now();
+            const UserMessage m = InstallLogonBackground(photo, GetProgramFolder(), {}, {Placement::Fill, allShapes});
+            if (m.icon != UserMessage::Icon::Information) {
+                std::fwprintf(stderr, L"install: failed: %ls\n", m.text.c_str());
+                return 1;
+            }
+            (allShapes ? all : one).push_back(Now() - t0);
+        }
+    }
+    RestoreLogonBackground();
+    const double shapes = Median(all) / Median(one);
+    std::wprintf(L"install: every screen shape %.2f s, the screen's alone %.2f s, ratio %.3f (goal <= 2.0) %ls\n",
+                 Median(all), Median(one), shapes, shapes <= 2.0 ? L"ok" : L"MISSED");
     return 0;
 }

@@ -32,7 +32,7 @@ inline TFormDescription FrmSettingsDescription(TFrmSettings& f) {
              .text = L"Also make a picture for every other screen shape", .tabOrder = 3,
              .onClick = Event(&TFrmSettings::cbxAllShapesClick)},
             {.name = L"lblAllShapes", .kind = K::Label, .control = &f.lblAllShapes, .bounds = {40, 190},
-             .text = L"For a docked laptop, a projector or another resolution; Windows picks the one that fits.",
+             .text = L"For a docked laptop, a projector or another resolution.",
              .font = {.color = RGB(96, 96, 96)}},
             {.name = L"Panel1", .kind = K::Panel, .control = &f.Panel1, .bounds = {0, 0, 0, 57},
              .align = TAlign::Bottom, .color = RGB(238, 238, 238), .tabOrder = 0},

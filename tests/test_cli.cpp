@@ -1,6 +1,9 @@
 // The command line, used as an administrator's script uses it: Brisvane.com (and Brisvane.exe) started
 // with switches, their exit codes and what they print, and what the machine holds afterwards.
+#include "common/LateBound.h"
+#include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
+#include "tests/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +87,7 @@ class CommandLine : public LogonBackgroundTest {};
 TEST_F(CommandLine, UsageAndWrongArgumentsChangeNothing) {
     const Ran help = RunProgram(Console() + L" /?");
     EXPECT_EQ(help.code, 0u);
-    EXPECT_TRUE(Contains(help.out, "Brisvane /apply <image file>")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "Brisvane /apply <image file> [/stretch|/fill|/fit] [/allshapes]")) << help.out;
     EXPECT_TRUE(Contains(help.out, "Exit codes: 0 done, 1 wrong arguments")) << help.out;
     EXPECT_TRUE(Contains(help.out, "9 the picture is too large to convert")) << help.out;
     EXPECT_TRUE(Contains(help.out, "10 cancelled (Ctrl+C or Ctrl+Break)")) << help.out;
@@ -92,7 +95,9 @@ TEST_F(CommandLine, UsageAndWrongArgumentsChangeNothing) {
 
     PutOldBackground();
     const wchar_t* wrong[] = {L"", L"/bogus", L"/apply", L"/apply \"\"", L"/apply \"  \"",
-                              L"/apply a.png b.png", L"/restore now", L"/status all", L"apply x.png", L"/? /?"};
+                              L"/apply a.png b.png", L"/restore now", L"/status all", L"apply x.png", L"/? /?",
+                              L"/apply a.png /fill /fit", L"/apply a.png /fit /fit", L"/apply a.png /allshapes /allshapes",
+                              L"/apply /fill a.png", L"/apply a.png /stretch b.png"};
     for (const wchar_t* arguments : wrong) {
         SCOPED_TRACE(Narrow(arguments));
         const Ran ran = RunProgram(Console() + L" " + arguments);
@@ -100,6 +105,55 @@ TEST_F(CommandLine, UsageAndWrongArgumentsChangeNothing) {
         EXPECT_EQ(ran.out, "");
         EXPECT_TRUE(Contains(ran.err, "Brisvane /restore")) << ran.err;
         ExpectOldBackgroundKept();
+    }
+}
+
+// The stored placement, as Settings keeps it, for as long as the object lives.
+class StoredChoice {
+public:
+    StoredChoice(DWORD placement, DWORD allShapes) {
+        ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKey, L"Placement", REG_DWORD, &placement, sizeof(placement));
+        ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKey, L"PicturesForAllShapes", REG_DWORD, &allShapes, sizeof(allShapes));
+    }
+    ~StoredChoice() {
+        ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kKey, L"Placement");
+        ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kKey, L"PicturesForAllShapes");
+    }
+    StoredChoice(const StoredChoice&) = delete;
+    StoredChoice& operator=(const StoredChoice&) = delete;
+
+private:
+    static constexpr wchar_t kKey[] = L"Software\\Quillmoth\\Brisvane";
+};
+
+// The switches after the file choose the placement and the pictures for every screen shape; what they
+// leave out is as Settings stored it. The placement shows in the width of the 4:3 circle.png's circle.
+TEST_F(CommandLine, PlacementSwitchesOrTheStoredChoice) {
+    const ComApartment com(COINIT_MULTITHREADED);
+    const SIZE screen = PrimaryScreenPixels();
+    const double sx = screen.cx / 800.0, sy = screen.cy / 600.0;
+    const struct {
+        DWORD storedPlacement, storedAllShapes;
+        const wchar_t* switches;
+        double circleWidth;
+        bool allShapes;
+    } cases[] = {
+        {0, 0, L"", 400 * sx, false},
+        {2, 0, L"", 400 * std::min(sx, sy), false},
+        {2, 0, L" /FILL", 400 * std::max(sx, sy), false},
+        {1, 1, L" /stretch", 400 * sx, true},
+        {0, 0, L" /allshapes /fit", 400 * std::min(sx, sy), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedPlacement) + " " + std::to_string(c.storedAllShapes) + Narrow(c.switches));
+        const StoredChoice stored(c.storedPlacement, c.storedAllShapes);
+        const Ran ran = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"circle.png")) + c.switches);
+        EXPECT_EQ(ran.code, 0u) << ran.err;
+        EXPECT_EQ(ran.out, kSaved + "\r\n");
+        const PixelsOf installed(LogonBackgroundFile(), screen);
+        ASSERT_TRUE(installed);
+        EXPECT_NEAR(installed.CountInRow(screen.cy / 2, 0xFFFFFF), c.circleWidth, 8);
+        EXPECT_EQ(FileExists(LogonBackgroundsFolder() + L"background1360x768.jpg"), c.allShapes);
     }
 }
 

@@ -64,6 +64,12 @@ const DesignedForm kMain = {"main window", 694, 352, {
 }};
 const DesignedForm kSettings = {"settings", 476, 301, {
     {L"Button", L"Notify me when a new version is available", 24, 32, 409, 17},
+    {L"Static", L"When the picture and the screen differ in shape:", 24, 70},
+    {L"Button", L"Stretch the picture to the screen", 40, 92, 409, 17},
+    {L"Button", L"Fill the screen, cutting off what does not fit", 40, 114, 409, 17},
+    {L"Button", L"Show the whole picture, on bars in a colour of its edges", 40, 136, 409, 17},
+    {L"Button", L"Also make a picture for every other screen shape", 24, 170, 425, 17},
+    {L"Static", L"For a docked laptop, a projector or another resolution.", 40, 190},
     {L"Button", L"OK", 24, 16, 97, 25, 57},
 }};
 const DesignedForm kNotice = {"update notice", 558, 225, {
@@ -132,7 +138,8 @@ LabelSizes ExpectScaled(HWND form, const DesignedForm& designed, int dpi, const 
             }
         } else if (std::wstring(c.className) == L"Button") {
             // A check box's box, or a button's edges, and a little room.
-            const bool checkBox = (::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+            const LONG kind = ::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+            const bool checkBox = kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON;
             EXPECT_LE(TextWidth(c.text, dpi, c.bold) + At(checkBox ? 18 : 8, dpi), r.right - r.left) << "text cut";
         }
     }

@@ -81,21 +81,42 @@ TEST_F(Keyboard, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterTheMessage
     EXPECT_TRUE(Closes());
 }
 
-TEST_F(Keyboard, SettingsStartAtOkTabReachesTheBoxAndSpaceStoresIt) {
+// Tab goes from OK to the notify box, the placement's chosen button (the arrows choose another) and the
+// box for every screen shape; Space and the arrows store what they change at once.
+TEST_F(Keyboard, SettingsStartAtOkTabReachesEveryChoiceAndKeysStoreThem) {
     ASSERT_TRUE(main);
     const HWND settings = OpenSettings();
     ASSERT_TRUE(settings);
     const HWND ok = FindControl(settings, L"Button", L"OK");
     const HWND box = FindControl(settings, L"Button", L"Notify me when a new version is available");
+    const HWND stretch = FindControl(settings, L"Button", L"Stretch the picture to the screen");
+    const HWND fill = FindControl(settings, L"Button", L"Fill the screen, cutting off what does not fit");
+    const HWND allShapes = FindControl(settings, L"Button", L"Also make a picture for every other screen shape");
+    const auto stored = [](const wchar_t* value) { return ReadRawValue(HKEY_LOCAL_MACHINE, kSettingsKey, value).data; };
     ASSERT_TRUE(FocusComesTo(settings, ok));
     PressKey(settings, VK_TAB);
     ASSERT_TRUE(FocusComesTo(settings, box));
     PressKey(settings, VK_SPACE);
-    EXPECT_TRUE(WaitUntil([&] { return ReadRawValue(HKEY_LOCAL_MACHINE, kSettingsKey, L"cbxNotifyOnNewVersion").data ==
-                                       Dword(0); }));
+    EXPECT_TRUE(WaitUntil([&] { return stored(L"cbxNotifyOnNewVersion") == Dword(0); }));
     EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     PressKey(settings, VK_TAB);
+    ASSERT_TRUE(FocusComesTo(settings, stretch));
+    PressKey(settings, VK_DOWN);
+    ASSERT_TRUE(FocusComesTo(settings, fill));
+    EXPECT_TRUE(WaitUntil([&] { return stored(L"Placement") == Dword(1); }));
+    EXPECT_EQ(::SendMessageW(fill, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(::SendMessageW(stretch, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    PressKey(settings, VK_TAB);
+    ASSERT_TRUE(FocusComesTo(settings, allShapes));
+    PressKey(settings, VK_SPACE);
+    EXPECT_TRUE(WaitUntil([&] { return stored(L"PicturesForAllShapes") == Dword(1); }));
+    PressKey(settings, VK_TAB);
     EXPECT_TRUE(FocusComesTo(settings, ok));
+    // Back: to the chosen button, not the first of its group.
+    PressKey(settings, VK_TAB, {VK_SHIFT});
+    EXPECT_TRUE(FocusComesTo(settings, allShapes));
+    PressKey(settings, VK_TAB, {VK_SHIFT});
+    EXPECT_TRUE(FocusComesTo(settings, fill));
     PressKey(settings, VK_TAB, {VK_SHIFT});
     EXPECT_TRUE(FocusComesTo(settings, box));
 

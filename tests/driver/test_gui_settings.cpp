@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr wchar_t kKey[] = L"Software\\Quillmoth\\Brisvane";
@@ -165,6 +167,52 @@ TEST_F(Settings, EveryClickIsStoredAtOnceAndClosingKeepsIt) {
     EXPECT_TRUE(WaitUntil([] { return Stored().data == Dword(1); }));
     Click(FindControl(dialog, L"Button", L"OK"));
     EXPECT_TRUE(Hidden(dialog));
+    EXPECT_TRUE(app.Closes());
+}
+
+// The placement chosen in Settings is stored at once, and the file box's preview follows it: on the 16:9
+// desktop the 4:3 circle.png fills the box (its circle taller than when stretched) or shows whole on bars
+// (its red corner away from the box's edge).
+TEST_F(Settings, PlacementIsStoredAndThePreviewFollowsIt) {
+    StartedProgram app;
+    ASSERT_TRUE(app.main);
+    SetText(app.FileBox(), Fixture(L"circle.png"));
+    const auto picture = [&] { return ::ChildWindowFromPointEx(app.main, {24 + 80, 193 + 45}, CWP_SKIPINVISIBLE); };
+    ASSERT_TRUE(WaitUntil([&] { return Text(picture()) == L"Preview"; }, 10000));
+    const auto colourAt = [&](int x, int y) {
+        RECT r;
+        ::GetWindowRect(picture(), &r);
+        const WindowDc screen(nullptr);
+        return ::GetPixel(screen.Get(), r.left + x, r.top + y);
+    };
+    const auto white = [](COLORREF c) { return GetRValue(c) > 220 && GetGValue(c) > 220 && GetBValue(c) > 220; };
+    const auto red = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; };
+    // Stretched: the circle is flat, the red corner at the box's edge.
+    EXPECT_TRUE(WaitUntil([&] { return red(colourAt(4, 4)) && !white(colourAt(81, 9)); }, 10000));
+
+    const struct {
+        const wchar_t* button;
+        DWORD stored;
+        std::function<bool()> shown;
+        const wchar_t* screenshot;
+    } choices[] = {
+        {L"Fill the screen, cutting off what does not fit", 1, [&] { return white(colourAt(81, 9)); }, L"preview-fill"},
+        {L"Show the whole picture, on bars in a colour of its edges", 2,
+         [&] { return !red(colourAt(4, 4)) && red(colourAt(28, 6)); }, L"preview-fit"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(Narrow(choice.button));
+        const HWND dialog = app.OpenSettings();
+        ASSERT_TRUE(dialog);
+        Click(FindControl(dialog, L"Button", choice.button));
+        EXPECT_TRUE(WaitUntil([&] { return ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"Placement").data == Dword(choice.stored); }));
+        if (choice.stored == 2)
+            Screenshot(L"settings-placement");
+        Click(FindControl(dialog, L"Button", L"OK"));
+        ASSERT_TRUE(Hidden(dialog));
+        EXPECT_TRUE(WaitUntil(choice.shown, 10000));
+        Screenshot(choice.screenshot);
+    }
     EXPECT_TRUE(app.Closes());
 }
 
