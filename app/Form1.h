@@ -32,7 +32,8 @@ inline TFormDescription Form1Description(TForm1& f) {
             {.name = L"Button4", .kind = K::Button, .control = &f.Button4, .bounds = {470, 135, 75, 25},
              .text = L"...", .tabOrder = 2, .onClick = Event(&TForm1::Button4Click)},
             {.name = L"Button5", .kind = K::Button, .control = &f.Button5, .bounds = {550, 135, 121, 25},
-             .text = L"Apply", .font = {.bold = true}, .tabOrder = 3, .onClick = Event(&TForm1::Button5Click)},
+             .text = L"Apply", .font = {.bold = true}, .tabOrder = 3, .isDefault = true,
+             .onClick = Event(&TForm1::Button5Click)},
             {.name = L"Label4", .kind = K::Label, .control = &f.Label4, .bounds = {24, 172},
              .font = {.color = RGB(217, 0, 0)}},
             // In the hint's place while an install runs: what it does, for how long, and a moving bar.

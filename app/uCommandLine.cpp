@@ -55,9 +55,18 @@ UserMessage RunCancellable(const std::function<UserMessage(const InstallWatch&)>
     return work(watch);
 }
 
+// The switch of that name ("/name"), written with "/", "-" or "--" as many Windows tools take it,
+// letter case aside.
 bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
-    return ::CompareStringOrdinal(argument.c_str(), -1, name, -1, TRUE) == CSTR_EQUAL;
+    std::wstring given = argument;
+    if (given.rfind(L"--", 0) == 0)
+        given.erase(0, 1);
+    if (!given.empty() && given[0] == L'-')
+        given[0] = L'/';
+    return ::CompareStringOrdinal(given.c_str(), -1, name, -1, TRUE) == CSTR_EQUAL;
 }
+
+bool IsHelp(const std::wstring& argument) { return IsSwitch(argument, L"/?") || IsSwitch(argument, L"/help"); }
 
 // What follows /apply's file: at most one placement, and /allshapes; the stored choice for what is not
 // given. Nothing when a switch is unknown or given twice.
@@ -102,10 +111,12 @@ std::wstring UsageText() {
            L"Brisvane /restore              brings back the stock logon background\n"
            L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
            L"Brisvane /?                    shows this text\n"
+           L"Switches may begin with - or -- instead of /.\n"
            L"\n"
            L"Exit codes: 0 done, 1 wrong arguments, 2 no such image file, 3 the folder cannot be made,\n"
            L"4 the conversion failed, 5 the converted image is too big, 6 the file cannot be saved or\n"
-           L"deleted, 7 a registry error, 8 any other failure, 9 the picture is too large to convert,\n"
+           L"deleted, 7 a registry error (with /status: the switch could not be read), 8 any other failure,\n"
+           L"9 the picture is too large to convert,\n"
            L"10 cancelled (Ctrl+C or Ctrl+Break).";
 }
 
@@ -135,7 +146,7 @@ void PrintLine(bool toStandardError, const std::wstring& text) {
 
 int RunCommandLine(const std::vector<std::wstring>& arguments) {
     try {
-        if (arguments.size() == 1 && IsSwitch(arguments[0], L"/?")) {
+        if (arguments.size() == 1 && IsHelp(arguments[0])) {
             PrintLine(false, UsageText());
             return static_cast<int>(Outcome::Done);
         }
@@ -149,10 +160,11 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
         if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
             return Report(RunCancellable([](const InstallWatch& watch) { return RestoreLogonBackground(watch); }));
         if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {
-            std::wstring state = DescribeLogonBackgroundState(ReadLogonBackgroundState());
+            const LogonBackgroundState read = ReadLogonBackgroundState();
+            std::wstring state = DescribeLogonBackgroundState(read);
             state.pop_back(); // PrintLine ends the last line
             PrintLine(false, state);
-            return static_cast<int>(Outcome::Done);
+            return static_cast<int>(read.switchUnreadable ? Outcome::RegistryError : Outcome::Done);
         }
     } catch (const Exception& e) {
         PrintLine(true, e.Message());

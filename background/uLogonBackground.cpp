@@ -2,6 +2,7 @@
 
 #include "background/PictureSize.h"
 #include "background/uConsoleCommand.h"
+#include "background/uLogonState.h"
 #include "common/Handles.h"
 #include "common/Screen.h"
 #include "common/uMessages.h"
@@ -428,7 +429,15 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         RecordWrittenPictures(written);
         return Warn(kNotSaved, Outcome::NotSaved);
     }
-    return Inform(L"The new Windows logon background has been saved successfully.");
+    std::wstring saved = L"The new Windows logon background has been saved successfully.";
+    // Saved all the same, but a policy that turns the custom background off keeps the logon screen from
+    // showing it: that is said too, in the state's own sentence.
+    const LogonBackgroundState now = ReadLogonBackgroundState();
+    if (now.policy && !*now.policy)
+        for (const IgnoredReason& reason : ReasonsItMayBeIgnored(now))
+            if (reason.kind == ReasonKind::Policy)
+                saved += L"\n" + reason.text;
+    return Inform(saved);
 }
 
 UserMessage RestoreLogonBackground(const InstallWatch& watch) {

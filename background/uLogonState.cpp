@@ -16,7 +16,25 @@ std::optional<DWORD> ReadDword(const wchar_t* key, const wchar_t* name) {
     return RegReadDword(HKEY_LOCAL_MACHINE, key, name, LogonBackgroundView);
 }
 
-// background<W>x<H>.jpg, letter case aside.
+// OEMBackground: on, or off (also when it is missing or of another type); nothing when it cannot be read.
+std::optional<bool> ReadSwitch() {
+    UniqueKey key;
+    LSTATUS status = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, 0, KEY_QUERY_VALUE | LogonBackgroundView,
+                                     key.Receive());
+    if (status == ERROR_FILE_NOT_FOUND)
+        return false;
+    if (status != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0, value = 0, size = sizeof(value);
+    status = ::RegQueryValueExW(key.Get(), LogonBackgroundValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    if (status == ERROR_FILE_NOT_FOUND || status == ERROR_MORE_DATA)
+        return false;
+    if (status != ERROR_SUCCESS)
+        return std::nullopt;
+    return type == REG_DWORD && size == sizeof(value) && value != 0;
+}
+
+// background<W>x<H>.jpg of a size a screen can have, letter case aside.
 bool IsResolutionPicture(const std::wstring& name) {
     std::wstring lower = name;
     for (wchar_t& c : lower)
@@ -27,10 +45,12 @@ bool IsResolutionPicture(const std::wstring& name) {
         return false;
     const std::wstring size = lower.substr(prefix.size(), lower.size() - prefix.size() - suffix.size());
     const size_t x = size.find(L'x');
-    const auto digits = [](const std::wstring& s) {
-        return !s.empty() && s.find_first_not_of(L"0123456789") == std::wstring::npos;
+    // 1 to 16384 pixels: no screen has a side of 0, and no graphics card shows more.
+    const auto side = [](const std::wstring& s) {
+        return !s.empty() && s.size() <= 5 && s[0] != L'0' && s.find_first_not_of(L"0123456789") == std::wstring::npos &&
+               std::stoi(s) <= 16384;
     };
-    return x != std::wstring::npos && digits(size.substr(0, x)) && digits(size.substr(x + 1));
+    return x != std::wstring::npos && side(size.substr(0, x)) && side(size.substr(x + 1));
 }
 
 bool Windows8OrLater() {
@@ -57,7 +77,9 @@ std::wstring PictureSizes(const LogonBackgroundState& state) {
 
 LogonBackgroundState ReadLogonBackgroundState() {
     LogonBackgroundState state;
-    state.switchOn = ReadDword(LogonBackgroundKey, LogonBackgroundValue).value_or(0) != 0;
+    const std::optional<bool> switchOn = ReadSwitch();
+    state.switchOn = switchOn.value_or(false);
+    state.switchUnreadable = !switchOn;
     const std::wstring file = LogonBackgroundFile();
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     state.installed = ::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) &&
@@ -97,7 +119,7 @@ std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& sta
                                                             L"background ") +
                                                    (*state.policy ? L"on" : L"off") +
                                                    L", whatever this program sets: change the policy to change that."});
-    else if (state.installed && !state.switchOn)
+    else if (state.installed && !state.switchOn && !state.switchUnreadable)
         reasons.push_back({ReasonKind::SwitchedOff,
                            L"The custom background is switched off (choosing a Windows theme does that), so the "
                            L"logon screen shows the stock picture: switch it on to show yours."});
@@ -105,7 +127,12 @@ std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& sta
         reasons.push_back({ReasonKind::ResolutionPictures,
                            L"Windows shows " + Join(state.resolutionPictures, L", ") +
                                L" instead on screens of that size: move them out of the backgrounds folder."});
-    if (state.installed && state.bytes > MaxLogonPictureBytes)
+    if (state.installed && (state.bytes == 0 || state.width == 0))
+        reasons.push_back({ReasonKind::NotAPicture, L"The installed file is " +
+                                                        std::wstring(state.bytes == 0 ? L"empty" : L"no picture") +
+                                                        L", so the logon screen shows the stock picture: apply a "
+                                                        L"picture again."});
+    else if (state.installed && state.bytes > MaxLogonPictureBytes)
         reasons.push_back({ReasonKind::TooBig, L"The installed picture is larger than " +
                                                    std::to_wstring(MaxLogonPictureBytes) +
                                                    L" bytes, which the logon screen refuses: apply it again to make "
@@ -113,13 +140,25 @@ std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& sta
     return reasons;
 }
 
+namespace {
+
+std::wstring SwitchState(const LogonBackgroundState& state) {
+    return state.switchUnreadable ? L"could not be read" : state.switchOn ? L"on" : L"off";
+}
+
+} // namespace
+
 std::wstring LogonStatusLine(const LogonBackgroundState& state) {
-    return std::wstring(L"Custom logon background: ") + (state.switchOn ? L"on" : L"off") +
+    return L"Custom logon background: " + SwitchState(state) +
            L"; installed picture: " + (state.installed ? PictureSizes(state) : L"none, the stock picture shows");
 }
 
 std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state) {
-    std::wstring text = std::wstring(L"Custom logon background: ") + (state.switchOn ? L"on" : L"off") + L"\n";
+    std::wstring text = L"Custom logon background: " + SwitchState(state);
+    if (state.switchUnreadable)
+        text += L" (no access to the value " + std::wstring(LogonBackgroundValue) + L" of HKEY_LOCAL_MACHINE\\" +
+                LogonBackgroundKey + L")";
+    text += L"\n";
     text += L"Installed picture: " +
             (state.installed ? AsTheUserKnowsIt(LogonBackgroundFile()) + L", " + PictureSizes(state)
                              : L"none, the stock picture shows") +

@@ -12,6 +12,7 @@
 
 struct LogonBackgroundState {
     bool switchOn = false; // OEMBackground, in the registry view the logon screen reads
+    bool switchUnreadable = false; // OEMBackground could not be read (switchOn then says off)
     bool installed = false; // backgroundDefault.jpg is there
     int64_t bytes = -1; // its size
     uint64_t written = 0; // when it was last written, as a FILETIME
@@ -24,7 +25,7 @@ struct LogonBackgroundState {
 
 LogonBackgroundState ReadLogonBackgroundState();
 
-enum class ReasonKind { Windows8OrLater, Policy, SwitchedOff, ResolutionPictures, TooBig };
+enum class ReasonKind { Windows8OrLater, Policy, SwitchedOff, ResolutionPictures, TooBig, NotAPicture };
 
 // A reason the logon screen may not show the installed picture, in one plain sentence with what to do.
 struct IgnoredReason {

@@ -59,6 +59,8 @@ inline constinit LateBound<decltype(&::SHGetPathFromIDListW)> SHGetPathFromIDLis
 inline constinit LateBound<decltype(&::ShellExecuteW)> ShellExecuteW{L"shell32.dll", "ShellExecuteW"};
 inline constinit LateBound<decltype(&::DragQueryFileW)> DragQueryFileW{L"shell32.dll", "DragQueryFileW"};
 inline constinit LateBound<decltype(&::DragFinish)> DragFinish{L"shell32.dll", "DragFinish"};
+inline constinit LateBound<decltype(&::SHCreateItemFromParsingName)> SHCreateItemFromParsingName{
+    L"shell32.dll", "SHCreateItemFromParsingName"};
 
 inline constinit LateBound<decltype(&::CoInitializeEx)> CoInitializeEx{L"ole32.dll", "CoInitializeEx"};
 inline constinit LateBound<decltype(&::CoUninitialize)> CoUninitialize{L"ole32.dll", "CoUninitialize"};

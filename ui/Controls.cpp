@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shobjidl.h>
 
 #include <vector>
 
@@ -225,9 +226,10 @@ void TLinkLabel::Created() { Show(Text()); }
 
 void TLinkLabel::Show(const std::wstring& text) {
     const bool links = text.find(L"<a") != std::wstring::npos;
-    // A link followed with the keyboard may take itself away: the focus goes on to the next control.
+    // A link followed with the keyboard may take itself away: the focus goes back to the window's first
+    // control, never on to whatever follows, which may be a button that Enter would press by surprise.
     if (!links && ::GetFocus() == handle_)
-        ::SetFocus(::GetNextDlgTabItem(::GetAncestor(handle_, GA_ROOT), handle_, FALSE));
+        ::SetFocus(::GetNextDlgTabItem(::GetAncestor(handle_, GA_ROOT), nullptr, FALSE));
     const LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
     ::SetWindowLongPtrW(handle_, GWL_STYLE, links ? style | WS_TABSTOP : style & ~WS_TABSTOP);
     ::ShowWindow(handle_, text.empty() ? SW_HIDE : SW_SHOWNA);
@@ -264,7 +266,52 @@ void TProgressBar::Run(bool running) {
     SetVisible(running);
 }
 
+std::optional<bool> TOpenDialog::ExecuteItemDialog() {
+    const ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    UniqueCom<IFileOpenDialog> dialog;
+    if (!late::CoCreateInstance || !late::CoTaskMemFree ||
+        FAILED(late::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                      reinterpret_cast<void**>(dialog.Receive()))))
+        return std::nullopt;
+    // "Name|pattern|..." as pairs of texts.
+    std::vector<std::wstring> parts;
+    for (size_t start = 0, end; start <= Filter.size(); start = end + 1) {
+        end = Filter.find(L'|', start);
+        if (end == std::wstring::npos)
+            end = Filter.size();
+        parts.push_back(Filter.substr(start, end - start));
+    }
+    std::vector<COMDLG_FILTERSPEC> types;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        types.push_back({parts[i].c_str(), parts[i + 1].c_str()});
+    FILEOPENDIALOGOPTIONS options = 0;
+    if (FAILED(dialog.Get()->GetOptions(&options)) ||
+        FAILED(dialog.Get()->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST |
+                                        (Options & OFN_FILEMUSTEXIST ? FILEOPENDIALOGOPTIONS{FOS_FILEMUSTEXIST} : 0))) ||
+        (!types.empty() && FAILED(dialog.Get()->SetFileTypes(static_cast<UINT>(types.size()), types.data()))) ||
+        (!Title.empty() && FAILED(dialog.Get()->SetTitle(Title.c_str()))))
+        return std::nullopt;
+    UniqueCom<IShellItem> folder;
+    if (!InitialDir.empty() && late::SHCreateItemFromParsingName &&
+        SUCCEEDED(late::SHCreateItemFromParsingName(InitialDir.c_str(), nullptr, IID_IShellItem,
+                                                     reinterpret_cast<void**>(folder.Receive()))))
+        dialog.Get()->SetFolder(folder.Get());
+    const HRESULT shown = dialog.Get()->Show(nullptr);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
+        return false;
+    UniqueCom<IShellItem> chosen;
+    wchar_t* path = nullptr;
+    if (FAILED(shown) || FAILED(dialog.Get()->GetResult(chosen.Receive())) ||
+        FAILED(chosen.Get()->GetDisplayName(SIGDN_FILESYSPATH, &path)))
+        return false;
+    FileName = path;
+    late::CoTaskMemFree(path);
+    return true;
+}
+
 bool TOpenDialog::Execute() {
+    if (const std::optional<bool> confirmed = ExecuteItemDialog())
+        return *confirmed;
     // "Name|pattern|..." becomes the NUL-separated list the dialog takes, ended by two NULs.
     std::wstring filter = Filter;
     for (wchar_t& c : filter)

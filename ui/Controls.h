@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 
 class TForm;
@@ -72,6 +73,7 @@ struct TControlDescription {
     int tabOrder = -1; // -1: not reached with Tab
     bool visible = true;
     bool checked = false;
+    bool isDefault = false; // the button Enter presses where the focus is on no other button
     const wchar_t* hint = nullptr;
     bool handCursor = false;
     TPictureDescription picture{};
@@ -234,6 +236,11 @@ public:
     DWORD Options = 0; // OFN_ flags
     std::wstring FileName;
 
-    // True when the user confirmed a file; FileName then holds its full path.
+    // True when the user confirmed a file; FileName then holds its full path. The common item dialog
+    // (with the navigation pane), or the older one where that cannot be made. It has no owner.
     bool Execute();
+
+private:
+    // The common item dialog's answer, or nothing when it could not be made.
+    std::optional<bool> ExecuteItemDialog();
 };

@@ -201,6 +201,8 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         if (!window)
             throw Exception(L"Cannot create the control " + std::wstring(row.name));
         c.handle_ = window;
+        if (row.isDefault)
+            defaultButton_ = window;
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
         ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(c.font_ ? c.font_.Get() : font_.Get()), FALSE);
         if (row.checked)

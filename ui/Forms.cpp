@@ -143,6 +143,11 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
         }
         break;
+    case DM_GETDEFID:
+        // Asked by the dialog keys for Enter in a control that is no button: in the file box, say.
+        if (defaultButton_)
+            return MAKELRESULT(::GetDlgCtrlID(defaultButton_), DC_HASDEFID);
+        break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         if (TControl* control = TControl::FromHandle(reinterpret_cast<HWND>(lParam)); control && control->owner_ == this) {
@@ -194,7 +199,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (focus && ::IsChild(handle_, focus))
                 focus_ = focus;
         } else if (!HIWORD(wParam)) { // not minimised
-            if (!focus_ || !::IsChild(handle_, focus_) || !::IsWindowVisible(focus_) || !::IsWindowEnabled(focus_))
+            // A control that is no longer a tab stop (a link whose links went) is no place to come back to.
+            if (!focus_ || !::IsChild(handle_, focus_) || !::IsWindowVisible(focus_) || !::IsWindowEnabled(focus_) ||
+                !(::GetWindowLongW(focus_, GWL_STYLE) & WS_TABSTOP))
                 focus_ = ::GetNextDlgTabItem(handle_, nullptr, FALSE);
             ::SetFocus(focus_ ? focus_ : handle_);
         }

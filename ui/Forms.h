@@ -90,6 +90,7 @@ private:
     std::vector<std::pair<UINT, TNotifyEvent>> menuEvents_; // by command id
     std::vector<TTimer*> timers_;
     HWND tooltip_ = nullptr;
+    HWND defaultButton_ = nullptr;
     int modalResult_ = 0;
     bool modal_ = false;
     bool placed_ = false;
