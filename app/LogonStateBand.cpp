@@ -62,6 +62,11 @@ bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
             previewRequest_ = 0;
             previewPicture_ = std::move(picture);
         }
+        // A request that waited may have had its place taken by a later one: it is made again.
+        if (previewRequest_ && !pictures_->Pending(previewRequest_))
+            previewRequest_ = pictures_->Load(previewFile_, PictureRoom(), PrimaryScreenPixels(), previewPlacement_);
+        if (installedRequest_ && !pictures_->Pending(installedRequest_))
+            installedRequest_ = pictures_->Load(LogonBackgroundFile(), PictureRoom());
         ShowPicture();
         return true;
     }
@@ -135,7 +140,8 @@ void TLogonStateBand::ShowPicture() {
     } else if (installedPicture_) {
         picture = installedPicture_.Get();
     } else if (installedUnreadable_) {
-        text = L"The installed picture cannot be shown";
+        // While a preview is made, what the box will show is on its way.
+        text = previewRequest_ ? L"Making the preview..." : L"The installed picture cannot be shown";
     }
     picture_.SetPicture(picture, text);
 }
@@ -156,6 +162,7 @@ void TLogonStateBand::Preview(const std::wstring& fileBoxText, Placement placeme
     }
     // The picture shown stays until the new one is there.
     previewRequest_ = pictures_->Load(image, PictureRoom(), PrimaryScreenPixels(), placement);
+    ShowPicture();
 }
 
 // The picture shows what is installed, until the file box changes again.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <optional>
 #include <thread>
@@ -352,7 +354,10 @@ TEST_F(CommandLine, StatusTellsWhyThePictureMightNotShow) {
     const std::string kPolicy = "A group policy (UseOEMBackground) turns the custom background off";
     const std::string kResolution = "Windows shows background1024x768.jpg, background1920x1080.jpg instead";
     const std::string kTooLarge = "The installed picture is larger than 256000 bytes";
-    enum class Machine { NothingInstalled, SwitchedOff, Policy, ResolutionPictures, Oversized };
+    const std::string kEmpty = "The installed file is empty, so the logon screen shows the stock picture";
+    const std::string kNoPicture = "The installed file is no picture, so the logon screen shows the stock picture";
+    const std::string picture = ReadBytes(Fixture(L"red.jpg"));
+    enum class Machine { NothingInstalled, SwitchedOff, Policy, ResolutionPictures, Oversized, Empty, NoPicture };
     const struct {
         const char* what;
         Machine machine;
@@ -364,13 +369,18 @@ TEST_F(CommandLine, StatusTellsWhyThePictureMightNotShow) {
         {"a policy", Machine::Policy, {kPolicy}},
         {"resolution pictures", Machine::ResolutionPictures, {"Custom logon background: on", kResolution}},
         {"too large", Machine::Oversized, {std::string("256001 bytes"), kTooLarge}},
+        {"an empty file", Machine::Empty, {"0 bytes", kEmpty}},
+        {"no picture", Machine::NoPicture, {kNoPicture}},
     };
-    const std::string all[] = {kSwitchedOff, kPolicy, kResolution, kTooLarge};
+    const std::string all[] = {kSwitchedOff, kPolicy, kResolution, kTooLarge, kEmpty, kNoPicture};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
         if (c.machine != Machine::NothingInstalled)
-            PutOldBackground(c.machine == Machine::Oversized ? std::string(256001, 'x') : kOldBackground);
+            PutOldBackground(c.machine == Machine::Oversized ? picture + std::string(256001 - picture.size(), '\0')
+                             : c.machine == Machine::Empty   ? std::string()
+                             : c.machine == Machine::NoPicture ? kOldBackground
+                                                               : picture);
         if (c.machine != Machine::SwitchedOff && c.machine != Machine::NothingInstalled)
             SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(1),
                         KEY_WOW64_64KEY);
@@ -381,7 +391,10 @@ TEST_F(CommandLine, StatusTellsWhyThePictureMightNotShow) {
         if (c.machine == Machine::ResolutionPictures)
             for (const wchar_t* name : {L"background1920x1080.jpg", L"background1024x768.jpg"})
                 WriteBytes(folder + name, "stale");
-        WriteBytes(folder + L"background-notes.jpg", "not one of them"); // ignored where it exists
+        // Ignored where they exist: no screen has such a size.
+        for (const wchar_t* name : {L"background-notes.jpg", L"background0x0.jpg", L"background01024x768.jpg",
+                                    L"background99999x768.jpg"})
+            WriteBytes(folder + name, "not one of them");
 
         const Ran ran = RunProgram(Console() + L" /status");
         EXPECT_EQ(ran.code, 0u);
@@ -397,6 +410,63 @@ TEST_F(CommandLine, StatusTellsWhyThePictureMightNotShow) {
                                      ? std::string()
                                      : Dword(c.machine == Machine::SwitchedOff ? 0 : 1));
     }
+}
+
+// A switch that cannot be read is not called off: /status says so, and its exit code is a registry
+// error's.
+TEST_F(CommandLine, StatusOfASwitchThatCannotBeReadSaysSo) {
+    PutOldBackground(ReadBytes(Fixture(L"red.jpg")));
+    SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(1), KEY_WOW64_64KEY);
+    const auto setAccess = [](const wchar_t* sddl) {
+        UniqueKey key;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, 0, WRITE_DAC | KEY_WOW64_64KEY, key.Receive()),
+                  ERROR_SUCCESS);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr));
+        EXPECT_EQ(::RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
+        ::LocalFree(descriptor);
+    };
+    setAccess(L"D:(D;;KR;;;WD)(A;;KA;;;WD)"); // reading refused to everyone
+    const Ran ran = RunProgram(Console() + L" /status");
+    setAccess(L"D:(A;;KA;;;WD)");
+    EXPECT_EQ(ran.code, 7u);
+    EXPECT_TRUE(Contains(ran.out, "Custom logon background: could not be read (no access to the value OEMBackground")) << ran.out;
+    EXPECT_FALSE(Contains(ran.out, "switched off")) << ran.out;
+    EXPECT_EQ(Switch().data, Dword(1));
+}
+
+// An apply under a policy that turns the custom background off keeps its success, and says why the
+// logon screen will not show the picture.
+TEST_F(CommandLine, ApplyUnderAPolicyThatForbidsItSaysSo) {
+    SetRawValue(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Microsoft\\Windows\\System", L"UseOEMBackground", REG_DWORD,
+                Dword(0), KEY_WOW64_64KEY);
+    const Ran ran = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png")));
+    EXPECT_EQ(ran.code, 0u);
+    EXPECT_EQ(ran.out, kSaved + "\r\nA group policy (UseOEMBackground) turns the custom background off, whatever this "
+                                "program sets: change the policy to change that.\r\n");
+    // A policy that turns it on needs no word.
+    SetRawValue(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Microsoft\\Windows\\System", L"UseOEMBackground", REG_DWORD,
+                Dword(1), KEY_WOW64_64KEY);
+    EXPECT_EQ(RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png"))).out, kSaved + "\r\n");
+}
+
+// Switches written as many Windows tools take them: with "-" or "--" for "/".
+TEST_F(CommandLine, SwitchesMayBeginWithADash) {
+    for (const wchar_t* help : {L"-?", L"--help", L"/help", L"-HELP"}) {
+        SCOPED_TRACE(Narrow(help));
+        const Ran ran = RunProgram(Console() + L" " + help);
+        EXPECT_EQ(ran.code, 0u);
+        EXPECT_TRUE(Contains(ran.out, "Brisvane /restore")) << ran.out;
+    }
+    const Ran applied = RunProgram(Console() + L" -apply " + Quoted(Fixture(L"small.png")) + L" --fit");
+    EXPECT_EQ(applied.code, 0u) << applied.err;
+    EXPECT_EQ(applied.out, kSaved + "\r\n");
+    const Ran status = RunProgram(Console() + L" --status");
+    EXPECT_EQ(status.code, 0u);
+    EXPECT_TRUE(Contains(status.out, "Custom logon background: on")) << status.out;
+    const Ran restored = RunProgram(Console() + L" -Restore");
+    EXPECT_EQ(restored.code, 0u);
+    EXPECT_EQ(restored.out, kRestored + "\r\n");
 }
 
 // Brisvane.exe takes the same switches without a window, for tools that start it and wait.

@@ -931,11 +931,17 @@ TEST(LogonState, ReasonsFollowFromTheStateInOrder) {
     const std::wstring kTooBig = L"The installed picture is larger than 256000 bytes, which the logon screen "
                                  L"refuses: apply it again to make it smaller.";
     const std::wstring kWindows8 = L"This is Windows 8 or later, whose logon screen does not use this background.";
+    const std::wstring kEmpty = L"The installed file is empty, so the logon screen shows the stock picture: apply a "
+                                L"picture again.";
+    const std::wstring kNoPicture = L"The installed file is no picture, so the logon screen shows the stock picture: "
+                                    L"apply a picture again.";
     const auto installed = [](bool switchOn, int64_t bytes = 1000) {
         LogonBackgroundState state;
         state.installed = true;
         state.switchOn = switchOn;
         state.bytes = bytes;
+        state.width = 1920;
+        state.height = 1080;
         return state;
     };
     const auto with = [](LogonBackgroundState state, auto change) {
@@ -961,6 +967,11 @@ TEST(LogonState, ReasonsFollowFromTheStateInOrder) {
         {"resolution pictures with nothing installed",
          with(LogonBackgroundState{}, [&](auto& s) { s.resolutionPictures = resolution; }),
          {{K::ResolutionPictures, kResolution}}},
+        {"a switch that cannot be read is not called off",
+         with(installed(false), [](auto& s) { s.switchUnreadable = true; }), {}},
+        {"an empty file", with(installed(true, 0), [](auto& s) { s.width = s.height = 0; }), {{K::NotAPicture, kEmpty}}},
+        {"no picture, however large", with(installed(true, 300000), [](auto& s) { s.width = s.height = 0; }),
+         {{K::NotAPicture, kNoPicture}}},
         {"256000 bytes", installed(true, 256000), {}},
         {"256001 bytes", installed(true, 256001), {{K::TooBig, kTooBig}}},
         {"Windows 8", with(LogonBackgroundState{}, [](auto& s) { s.windows8OrLater = true; }),

@@ -21,6 +21,10 @@ void ShowUserMessage(const UserMessage& message) {
     const UINT icon = message.icon == UserMessage::Icon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION;
     ::MessageBoxW(nullptr, message.text.c_str(), Application.Title.c_str(),
                   MB_OK | MB_TOPMOST | MB_SETFOREGROUND | icon);
+    // The box may leave what it covered partly erased (a status line changed while it showed came back
+    // with letters missing): the main window is painted again whole.
+    if (const TForm* main = Application.MainForm(); main && main->Handle())
+        ::RedrawWindow(main->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 TApplication::~TApplication() { Shutdown(); }

@@ -43,6 +43,10 @@ public:
     TPictureLoader(const TPictureLoader&) = delete;
     TPictureLoader& operator=(const TPictureLoader&) = delete;
 
+    // Whether the request is being decoded or waits; a later one may have taken its place.
+    bool Pending(unsigned number) const {
+        return (current_ && current_->number == number) || (next_ && next_->number == number);
+    }
     // Returns the request's number.
     unsigned Load(const std::wstring& path, SIZE box, SIZE proportions = {}, Placement placement = Placement::Stretch);
     // The picture of the posted request, empty when its file could not be decoded; then starts the

@@ -102,6 +102,8 @@ LPCWSTR IdentifyIcon(HWND box) {
 
 } // namespace
 
+std::vector<COLORREF> CaptureScreen(const RECT& area) { return Capture(area); }
+
 std::wstring BuildFolder() { return GetProgramFolder(); }
 
 std::wstring ProgramUnderTest() {
@@ -267,6 +269,11 @@ bool ThreadInfo(HWND window, GUITHREADINFO& info) {
 HWND FocusOf(HWND window) {
     GUITHREADINFO info;
     return ThreadInfo(window, info) ? info.hwndFocus : nullptr;
+}
+
+bool IsActiveInItsThread(HWND window) {
+    GUITHREADINFO info;
+    return ThreadInfo(window, info) && info.hwndActive == window;
 }
 
 bool InMenuMode(HWND window) {

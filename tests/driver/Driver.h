@@ -63,8 +63,13 @@ void PressKey(HWND window, WORD key, std::initializer_list<WORD> modifiers = {})
 void TypeText(HWND window, const std::wstring& text);
 // The control with the keyboard focus in the thread of `window`, as the system tells it.
 HWND FocusOf(HWND window);
+// Whether the window is the active one of its thread: its program has taken an activation in.
+bool IsActiveInItsThread(HWND window);
 // Whether that thread is in a menu (the menu bar reached with Alt or F10, or a menu open).
 bool InMenuMode(HWND window);
+
+// The pixels of an area of the screen, row by row.
+std::vector<COLORREF> CaptureScreen(const RECT& area);
 
 // Rectangle of a window in its top-level window's client coordinates.
 RECT ClientRectIn(HWND window, HWND topLevel);

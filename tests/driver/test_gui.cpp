@@ -117,6 +117,49 @@ TEST_F(Gui, ApplyInstallsARealImage) {
     EXPECT_EQ(ReadBytes(ConvertedImageFile()), jpeg);
 }
 
+// Enter in the file box applies the picture it names, as in a dialog.
+TEST_F(Gui, EnterInTheFileBoxApplies) {
+    App app;
+    ASSERT_TRUE(app.main);
+    TypeText(app.main, Fixture(L"small.png"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(app.FileBox()) == Fixture(L"small.png"); }));
+    PressKey(app.main, VK_RETURN);
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    ExpectUserMessage(box, IDI_INFORMATION, kSaved);
+    Dismiss(box);
+    EXPECT_EQ(Switch().data, Dword(1));
+    EXPECT_TRUE(app.Closes());
+}
+
+// What a message box covered is painted again whole once it goes: the status line below it, compared with
+// a paint of its own.
+TEST_F(Gui, StatusLineIsWholeAfterAMessageBox) {
+    App app;
+    ASSERT_TRUE(app.main);
+    SetText(app.FileBox(), Fixture(L"small.png"));
+    Click(app.Button(L"Apply"));
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    Dismiss(box);
+    const HWND status = FindControl(app.main, L"Static", L"Custom logon background: on", true);
+    ASSERT_TRUE(status);
+    RECT r;
+    ::GetWindowRect(status, &r);
+    // Settled: two looks a moment apart agree.
+    std::vector<COLORREF> seen;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<COLORREF> before = CaptureScreen(r);
+        ::Sleep(200);
+        seen = CaptureScreen(r);
+        return seen == before;
+    }));
+    Screenshot(L"status-after-message-box");
+    ::RedrawWindow(status, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(PostedMessagesHandled(app.FileBox()));
+    ::Sleep(200);
+    EXPECT_TRUE(CaptureScreen(r) == seen) << "the status line was not painted whole: " << Narrow(Text(status));
+    EXPECT_TRUE(app.Closes());
+}
+
 // The window tells a failure in a warning and keeps the file box; the text and outcome of every
 // failure are checked on the install itself.
 TEST_F(Gui, FailedApplyWarnsAndLeavesTheInstalledBackground) {
@@ -191,6 +234,11 @@ TEST_F(Gui, BrowseDialogFillsTheFileBoxOnlyWhenConfirmed) {
     HWND dialog = app.program.WaitForWindow(L"#32770", L"Select image file...");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(::GetWindow(dialog, GW_OWNER), nullptr);
+    // The common item dialog: a navigation pane, no read-only box, the pictures' filter.
+    EXPECT_TRUE(FindControl(dialog, L"NamespaceTreeControl", L"", true));
+    EXPECT_FALSE(FindControl(dialog, L"Button", L"Open as &read-only"));
+    EXPECT_TRUE(FindControl(dialog, L"ComboBox", L"Image File"));
+    Screenshot(L"open-dialog");
     ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
     EXPECT_EQ(Narrow(Text(app.FileBox())), Narrow(kept));

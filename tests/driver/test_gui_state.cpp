@@ -219,9 +219,35 @@ TEST_F(LogonState, SwitchOnSetsTheSwitchOnly) {
     EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(Fixture(L"red.jpg")));
     EXPECT_FALSE(ReadRawValue(HKEY_LOCAL_MACHINE, kPolicyKey, L"UseOEMBackground", KEY_WOW64_64KEY).exists);
     EXPECT_EQ(Narrow(app.ReasonsShown()), "");
-    // The link has gone; the focus went on to the next control instead of nowhere.
-    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.main) == FindControl(app.main, L"Button", L"Restore Original Image"); },
-                          5000));
+    // The link has gone; the focus went back to the file box, never on to Restore, where Enter or Space
+    // would have removed the picture.
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.FileBox(); }, 5000));
+
+    // The same when the link goes while the window is in the background: switched off and on elsewhere.
+    const HWND other = ::CreateWindowExW(0, L"Static", L"other tool", WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 200,
+                                         100, nullptr, nullptr, nullptr, nullptr);
+    // Another window in front, until Brisvane has taken in that it is inactive; then Brisvane's in front again.
+    const auto leaveAndComeBack = [&](DWORD switchOn) {
+        ::SetForegroundWindow(other);
+        ASSERT_TRUE(WaitUntil([&] { return !IsActiveInItsThread(app.main); }, 5000));
+        SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(switchOn),
+                    KEY_WOW64_64KEY);
+        ::SetForegroundWindow(app.main);
+        ASSERT_TRUE(WaitUntil([&] { return IsActiveInItsThread(app.main); }, 5000));
+    };
+    leaveAndComeBack(0);
+    ASSERT_TRUE(app.Shows(L"Custom logon background: off"));
+    for (int i = 0; i < 3; ++i)
+        PressKey(app.main, VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
+    leaveAndComeBack(1);
+    ASSERT_TRUE(app.Shows(L"Custom logon background: on"));
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.FileBox(); }, 5000));
+    PressKey(app.main, VK_SPACE);
+    EXPECT_TRUE(PostedMessagesHandled(app.FileBox()));
+    EXPECT_FALSE(app.program.HasWindowNow(L"#32770", L"Brisvane"));
+    EXPECT_EQ(ReadBytes(LogonBackgroundFile()), ReadBytes(Fixture(L"red.jpg")));
+    ::DestroyWindow(other);
     EXPECT_TRUE(app.Closes());
 }
 
@@ -291,6 +317,24 @@ TEST_F(LogonState, PreviewThenApplyThenRestore) {
     EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(80)); }, 5000));
 
     ExpectUserMessage(app.Restore(), IDI_INFORMATION, L"The original logon background has been restored.");
+    EXPECT_TRUE(app.Closes());
+}
+
+// While a large preview is made, the picture box says so, not that the installed picture cannot be shown.
+TEST_F(LogonState, MakingALargePreviewSaysNothingWrong) {
+    PutOldBackground(); // no picture
+    App app;
+    ASSERT_TRUE(WaitUntil([&] { return Text(app.Picture()) == L"The installed picture cannot be shown"; }, 10000));
+    SetText(app.FileBox(), Fixture(L"huge.jpg"));
+    std::vector<std::wstring> said;
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::wstring text = Text(app.Picture());
+        if (said.empty() || said.back() != text)
+            said.push_back(text);
+        return text == L"Preview";
+    }, 30000));
+    for (const std::wstring& text : said)
+        EXPECT_TRUE(text.empty() || text == L"Preview" || text == L"Making the preview...") << Narrow(text);
     EXPECT_TRUE(app.Closes());
 }
 
