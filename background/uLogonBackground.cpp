@@ -263,7 +263,7 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
                      L" ( -clone 0 -crop 1x64+0+0 -rotate 90 ) ( -clone 0 -crop 1x64+63+0 -rotate 90 )"
                      L" -delete 0 +repage -append -scale 1x1! -write mpr:bar +delete )";
     // The first picture is made from the image itself; the others, all smaller than the largest shape,
-    // from a copy cut down to that, which costs far less each.
+    // from a copy cut down to that, and with a plainer filter: they cost far less each.
     int widest = 0, tallest = 0;
     for (size_t i = 1; i < outputs.size(); ++i) {
         widest = std::max(widest, outputs[i].width);
@@ -271,7 +271,8 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     }
     for (size_t i = 0; i < outputs.size(); ++i) {
         if (i == 1)
-            arguments += L" -resize \"" + std::to_wstring(widest) + L"x" + std::to_wstring(tallest) + L"^>\"";
+            arguments += L" -filter Triangle -resize \"" + std::to_wstring(widest) + L"x" + std::to_wstring(tallest) +
+                         L"^>\"";
         const std::wstring size = std::to_wstring(outputs[i].width) + L"x" + std::to_wstring(outputs[i].height);
         arguments += L" ( -clone 0";
         switch (placement) {

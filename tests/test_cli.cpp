@@ -315,6 +315,9 @@ TEST_F(CommandLine, KilledDuringAConversionTakesTheConverterWithIt) {
             break;
     }
     ASSERT_TRUE(Contains(said, "Still converting")) << said;
+    // On a slow machine cmd.exe may still be starting the converter.
+    for (DWORD i = 0; i < TimeLimit(200) && CountProcesses(L"convert.exe") == 0; ++i)
+        ::Sleep(50);
     ASSERT_EQ(CountProcesses(L"convert.exe"), 1);
     ::TerminateProcess(process.Get(), 1);
     ::WaitForSingleObject(process.Get(), 10000);

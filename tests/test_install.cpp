@@ -387,7 +387,7 @@ TEST_F(Install, ConverterCommandForAnOrdinaryName) {
                                                     {{L"o.jpg", 1366, 768}, {L"a.jpg", 1024, 768}, {L"b.jpg", 900, 1440}},
                                                     Placement::Fill);
     EXPECT_NE(fill.find(L" ( -clone 0 -resize \"1366x768^\" -gravity center -extent 1366x768 +gravity -write \"o.jpg\" "
-                        L"+delete ) -resize \"1024x1440^>\" ( -clone 0 -resize \"1024x768^\""),
+                        L"+delete ) -filter Triangle -resize \"1024x1440^>\" ( -clone 0 -resize \"1024x768^\""),
               std::wstring::npos)
         << Narrow(fill);
 }
