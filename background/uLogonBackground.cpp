@@ -68,7 +68,8 @@ std::wstring RunName() {
 
 // Puts new files in place of old ones and removes others, all or none. Each new file is first copied
 // beside its target, and each old one moved aside there, so that until the last step any failure can
-// put every old file back. A read-only file is an administrator's: it stays, and nothing changes.
+// put every old file back. A read-only file is an administrator's, and a folder in a file's place is no
+// file to replace: either stays, and nothing changes.
 bool PutInPlace(const std::vector<std::pair<std::wstring, std::wstring>>& sourcesAndTargets,
                 const std::vector<std::wstring>& removed, const std::wstring& runName) {
     const std::wstring staged = L"." + runName + L".new", aside = L"." + runName + L".old";
@@ -94,7 +95,7 @@ bool PutInPlace(const std::vector<std::pair<std::wstring, std::wstring>>& source
         const DWORD attributes = ::GetFileAttributesW(target.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             continue;
-        if (attributes & FILE_ATTRIBUTE_READONLY ||
+        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY) ||
             !::MoveFileExW(target.c_str(), (target + aside).c_str(), MOVEFILE_WRITE_THROUGH))
             return undo();
         movedAside.push_back(target);

@@ -67,17 +67,17 @@ TEST_F(Keyboard, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterTheMessage
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.window); }));
     EXPECT_TRUE(FocusComesTo(main, restore));
 
-    // Enter in the file box starts nothing.
+    // Enter in the file box applies what it names, as Apply does: nothing here, which is told.
     PressKey(main, VK_TAB);
     PressKey(main, VK_TAB);
     ASSERT_TRUE(FocusComesTo(main, FileBox()));
-    const std::wstring typed = Text(FileBox());
     PressKey(main, VK_RETURN);
-    // Keys are handled in order: once a letter typed after Enter is in the box, Enter has been handled,
-    // and a message box it opened would have taken the letter.
-    TypeText(main, L"x");
-    EXPECT_TRUE(WaitUntil([&] { return Text(FileBox()).size() == typed.size() + 1; })) << Narrow(Text(FileBox()));
-    EXPECT_FALSE(program.HasWindowNow(L"#32770", L"Brisvane"));
+    const MessageBoxSeen nothing = WaitForMessageBox(program);
+    ASSERT_TRUE(nothing.window);
+    EXPECT_EQ(Narrow(nothing.text), "The image file does not exist.");
+    PressKey(nothing.window, VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(nothing.window); }));
+    EXPECT_TRUE(FocusComesTo(main, FileBox()));
     EXPECT_TRUE(Closes());
 }
 
