@@ -433,12 +433,15 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     }
     std::wstring saved = L"The new Windows logon background has been saved successfully.";
     // Saved all the same, but a policy that turns the custom background off keeps the logon screen from
-    // showing it: that is said too, in the state's own sentence.
-    const LogonBackgroundState now = ReadLogonBackgroundState();
-    if (now.policy && !*now.policy)
-        for (const IgnoredReason& reason : ReasonsItMayBeIgnored(now))
+    // showing it: that is said too, in the state's own sentence. Only the policy is read for it.
+    if (RegReadDword(HKEY_LOCAL_MACHINE, LogonBackgroundPolicyKey, LogonBackgroundPolicyValue, LogonBackgroundView) ==
+        DWORD{0}) {
+        LogonBackgroundState policyOff;
+        policyOff.policy = false;
+        for (const IgnoredReason& reason : ReasonsItMayBeIgnored(policyOff))
             if (reason.kind == ReasonKind::Policy)
                 saved += L"\n" + reason.text;
+    }
     return Inform(saved);
 }
 
