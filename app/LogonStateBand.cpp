@@ -53,14 +53,15 @@ bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
         Read();
         return true;
     case WM_PICTUREDECODED: {
-        UniqueBitmap picture = pictures_->Take();
+        DecodedPicture picture = pictures_->Take();
         if (wParam == installedRequest_) {
             installedRequest_ = 0;
             installedUnreadable_ = !picture;
-            installedPicture_ = std::move(picture);
+            installedPicture_ = std::move(picture.bitmap);
         } else if (wParam == previewRequest_) {
             previewRequest_ = 0;
-            previewPicture_ = std::move(picture);
+            previewTooLarge_ = picture.outcome == DecodeOutcome::TooLarge;
+            previewPicture_ = std::move(picture.bitmap);
         }
         // A request that waited may have had its place taken by a later one: it is made again.
         if (previewRequest_ && !pictures_->Pending(previewRequest_))
@@ -135,6 +136,8 @@ void TLogonStateBand::ShowPicture() {
     if (previewPicture_) {
         picture = previewPicture_.Get();
         text = L"Preview";
+    } else if (previewTooLarge_) {
+        text = L"Too large to preview";
     } else if (!state_.installed) {
         text = L"Stock picture: no custom background is installed";
     } else if (installedPicture_) {
@@ -154,7 +157,8 @@ void TLogonStateBand::Preview(const std::wstring& fileBoxText, Placement placeme
         return;
     previewFile_ = image;
     previewPlacement_ = placement;
-    previewRequest_ = 0;
+    StopPreview();
+    previewTooLarge_ = false;
     if (image.empty()) {
         previewPicture_.Reset();
         ShowPicture();
@@ -165,10 +169,17 @@ void TLogonStateBand::Preview(const std::wstring& fileBoxText, Placement placeme
     ShowPicture();
 }
 
+void TLogonStateBand::StopPreview() {
+    if (previewRequest_)
+        pictures_->Cancel(previewRequest_);
+    previewRequest_ = 0;
+}
+
 // The picture shows what is installed, until the file box changes again.
 void TLogonStateBand::ShowInstalled() {
+    StopPreview();
     previewPicture_.Reset();
-    previewRequest_ = 0;
+    previewTooLarge_ = false;
     Read();
 }
 

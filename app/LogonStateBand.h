@@ -31,6 +31,9 @@ public:
     void Read();
     // The image the file box names, shown as the conversion will shape it, in place of the installed one.
     void Preview(const std::wstring& fileBoxText, Placement placement);
+    // The preview being made is no longer wanted (an install starts): its decoding stops. What the box
+    // shows stays until the next change.
+    void StopPreview();
     // After an install or a restore: the preview goes, and the state is read again.
     void ShowInstalled();
     // Does what the clicked link offers; what the user should be told then, if anything.
@@ -52,6 +55,7 @@ private:
     std::pair<int64_t, uint64_t> decodedInstalled_{-1, 0}; // bytes and write time of the picture last decoded
     unsigned installedRequest_ = 0, previewRequest_ = 0; // the decodings awaited
     UniqueBitmap installedPicture_, previewPicture_;
+    bool previewTooLarge_ = false; // the file box's picture is too large to decode
     bool installedUnreadable_ = false;
     std::wstring previewFile_; // the image the file box names
     Placement previewPlacement_ = Placement::Stretch;

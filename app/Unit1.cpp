@@ -158,6 +158,8 @@ void TForm1::Button5Click() {
         return;
     }
     const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes()};
+    // The conversion needs the machine more than a preview does, and the band shows its outcome after.
+    band_.StopPreview();
     Run([&](const InstallWatch& watch) {
         return InstallLogonBackground(Edit2.Text(), GetProgramFolder(), watch, choice);
     });

@@ -1,6 +1,6 @@
 #include "background/uLogonBackground.h"
 
-#include "background/PictureSize.h"
+#include "common/PictureSize.h"
 #include "background/uConsoleCommand.h"
 #include "background/uLogonState.h"
 #include "common/Handles.h"
@@ -305,11 +305,6 @@ std::wstring ImageFileFromBox(const std::wstring& fileBoxText) {
     if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
         text = Trim(text.substr(1, text.size() - 2));
     return FullPath(text);
-}
-
-bool TooLargeToConvert(int width, int height) {
-    return width > MaxConvertedSide || height > MaxConvertedSide ||
-           static_cast<int64_t>(width) * height > MaxConvertedPixels;
 }
 
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::wstring& programFolder,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "background/LogonLocations.h"
+#include "common/PictureSize.h"
 #include "common/Placement.h"
 #include "common/UserMessage.h"
 #include "common/uFunctions.h"
@@ -20,11 +21,6 @@ std::wstring ConverterFolder(const std::wstring& programFolder);
 // empty for none.
 std::wstring ImageFileFromBox(const std::wstring& fileBoxText);
 
-// The largest picture converted, in pixels and on its longest side. A 100-megapixel photo converts in
-// well under a minute; the converter's cache for a picture of this size still fits its disk limit.
-inline constexpr int64_t MaxConvertedPixels = 250000000;
-inline constexpr int MaxConvertedSide = 65000;
-bool TooLargeToConvert(int width, int height);
 // What the converter may take: its own limits, which end it with a message when a picture needs more,
 // and the program's, which ends it after ConverterTimeLimit whatever it does.
 std::wstring ConverterLimits();

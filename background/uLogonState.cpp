@@ -1,7 +1,7 @@
 #include "background/uLogonState.h"
 
 #include "background/LogonLocations.h"
-#include "background/PictureSize.h"
+#include "common/PictureSize.h"
 #include "common/Handles.h"
 #include "common/uFunctions.h"
 #include "common/uRegistryFunctions.h"

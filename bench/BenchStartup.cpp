@@ -5,6 +5,8 @@
 // With --installed, Brisvane.exe against itself: with a large logon picture installed and with none,
 // and the time from activating its window to the state it shows being read again.
 // With --dpi, Brisvane.exe started at 96 and at 144 dpi in turn.
+// With --preview, Brisvane.exe given large pictures in its file box: the time until their preview shows,
+// its peak private memory meanwhile, and the slowest answer of its window.
 #include "background/uLogonBackground.h"
 #include "common/Handles.h"
 
@@ -317,17 +319,112 @@ int BenchDpi(const std::wstring& program, int runs) {
     return 0;
 }
 
+BOOL CALLBACK FindFileBox(HWND child, LPARAM found) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(child, name, 16);
+    if (::lstrcmpiW(name, L"Edit") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+BOOL CALLBACK FindPreview(HWND child, LPARAM found) {
+    const std::wstring text = TextOf(child);
+    if (text != L"Preview" && text != L"Too large to preview")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+// How long the window takes to answer a message, in milliseconds.
+double AnswerMs(HWND window) {
+    const double start = Now();
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+    return (Now() - start) * 1000;
+}
+
+struct PreviewSample {
+    double paintMs = -1, previewMs = -1, peakMiB = 0, slowestAnswerMs = 0;
+};
+
+// One start of the program, the picture's path typed into its file box once it has painted, followed
+// until the preview shows; then it is closed.
+PreviewSample MeasurePreview(const std::wstring& program, const std::wstring& picture) {
+    PreviewSample sample;
+    HWND main = nullptr, fileBox = nullptr;
+    sample.paintMs = Measure(program, &main).paintMs;
+    if (sample.paintMs < 0 || !main)
+        return {};
+    DWORD id = 0;
+    ::GetWindowThreadProcessId(main, &id);
+    const UniqueKernelHandle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, id));
+    ::EnumChildWindows(main, FindFileBox, reinterpret_cast<LPARAM>(&fileBox));
+    const double start = Now();
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(fileBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picture.c_str()), SMTO_NORMAL, 10000, &result);
+    sample.slowestAnswerMs = (Now() - start) * 1000;
+    for (HWND shown = nullptr; !shown && Now() - start < 120;) {
+        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        counters.cb = sizeof(counters);
+        if (::GetProcessMemoryInfo(process.Get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters)))
+            sample.peakMiB = std::max({sample.peakMiB, counters.PrivateUsage / 1048576.0, counters.PagefileUsage / 1048576.0,
+                                       counters.PeakPagefileUsage / 1048576.0});
+        sample.slowestAnswerMs = std::max(sample.slowestAnswerMs, AnswerMs(main));
+        ::EnumChildWindows(main, FindPreview, reinterpret_cast<LPARAM>(&shown));
+        if (shown)
+            sample.previewMs = (Now() - start) * 1000;
+        ::Sleep(10);
+    }
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0)
+        ::TerminateProcess(process.Get(), 1);
+    return sample;
+}
+
+int BenchPreview(const std::wstring& program, const std::vector<std::wstring>& pictures, int runs) {
+    for (const std::wstring& picture : pictures) {
+        std::vector<double> paint, preview, peak, answer;
+        // One unmeasured run first, so that the file is in the cache for all of them.
+        for (int run = -1; run < runs; ++run) {
+            ::Sleep(200);
+            const PreviewSample s = MeasurePreview(program, picture);
+            if (s.previewMs < 0) {
+                std::wprintf(L"preview: %ls showed no preview\n", FileName(picture).c_str());
+                return 1;
+            }
+            if (run >= 0) {
+                paint.push_back(s.paintMs);
+                preview.push_back(s.previewMs);
+                peak.push_back(s.peakMiB);
+                answer.push_back(s.slowestAnswerMs);
+            }
+        }
+        const double slowest = *std::max_element(answer.begin(), answer.end());
+        const double mostMemory = *std::max_element(peak.begin(), peak.end());
+        std::wprintf(L"preview: %ls shown %.0f ms after its path (first paint %.1f ms); peak private memory %.1f MB "
+                     L"(goal < 300) %ls; slowest answer of the window %.1f ms (goal <= 300) %ls\n",
+                     FileName(picture).c_str(), Median(preview), Median(paint), mostMemory,
+                     mostMemory < 300 ? L"ok" : L"MISSED", slowest, slowest <= 300 ? L"ok" : L"MISSED");
+    }
+    std::wprintf(L"preview: medians of %d runs; memory and answers the worst of them\n", runs);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 3 && std::wstring(argv[1]) == L"--dpi")
         return BenchDpi(argv[2], argc > 3 ? std::max(1, _wtoi(argv[3])) : 5);
+    if (argc >= 5 && std::wstring(argv[1]) == L"--preview")
+        return BenchPreview(argv[2], std::vector<std::wstring>(argv + 4, argv + argc), std::max(1, _wtoi(argv[3])));
     if (argc >= 4 && std::wstring(argv[1]) == L"--installed")
         return BenchLogonState(argv[3], argv[2], argc > 4 ? std::max(1, _wtoi(argv[4])) : 5);
     if (argc < 5) {
         std::fwprintf(stderr, L"usage: BenchStartup program empty-yardstick controls-yardstick runs\n"
                               L"       BenchStartup --installed picture.jpg program [runs]\n"
-                              L"       BenchStartup --dpi program [runs]\n");
+                              L"       BenchStartup --dpi program [runs]\n"
+                              L"       BenchStartup --preview program runs picture...\n");
         return 2;
     }
     const std::wstring programs[3] = {argv[1], argv[2], argv[3]};

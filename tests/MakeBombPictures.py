@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Writes pictures far larger decoded than on disk, for the converter's limits: a one-bit PNG whose rows
 # are all zero (a few hundred kilobytes for 40000 x 40000 pixels) and an uncompressed one-bit TIFF that
-# claims 60000 x 60000 pixels in 138 bytes.
+# claims 60000 x 60000 pixels in 138 bytes. And a red strip 65000 x 2 pixels, the longest side allowed.
 import struct
 import sys
 import zlib
@@ -13,12 +13,14 @@ def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def png(path, width, height):
+def png(path, width, height, colour=None):
+    # One-bit grey of zeros, or 8-bit RGB of one colour.
     packer = zlib.compressobj(9)
-    row = bytes(1 + (width + 7) // 8)  # the filter byte, then the pixels
+    row = b'\x00' + (colour * width if colour else bytes((width + 7) // 8))  # the filter byte, then the pixels
     pixels = b''.join(packer.compress(row) for _ in range(height)) + packer.flush()
+    depth, kind = (8, 2) if colour else (1, 0)
     with open(path, 'wb') as out:
-        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 1, 0, 0, 0, 0)) +
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, depth, kind, 0, 0, 0)) +
                   chunk(b'IDAT', pixels) + chunk(b'IEND', b''))
 
 
@@ -35,3 +37,4 @@ def tiff(path, width, height):
 
 png(folder + '/bomb.png', 40000, 40000)
 tiff(folder + '/bomb.tif', 60000, 60000)
+png(folder + '/strip.png', 65000, 2, b'\xff\x00\x00')

@@ -17,7 +17,7 @@ struct Decoded {
 // The picture file decoded to fit the box (stretched to `proportions` when given), and its pixel `at`.
 // The thread must have COM.
 inline Decoded Decode(const std::wstring& path, SIZE box, SIZE proportions, POINT at) {
-    const UniqueBitmap bitmap = DecodePicture(path, box, proportions);
+    const UniqueBitmap bitmap = DecodePicture(path, box, proportions).bitmap;
     if (!bitmap)
         return {};
     DIBSECTION dib = {};
@@ -40,7 +40,7 @@ inline bool Near(COLORREF a, COLORREF b) {
 // pixels as 0xRRGGBB. Empty when it cannot be decoded. The thread must have COM.
 class PixelsOf {
 public:
-    PixelsOf(const std::wstring& path, SIZE size) : bitmap_(DecodePicture(path, size)) {
+    PixelsOf(const std::wstring& path, SIZE size) : bitmap_(DecodePicture(path, size).bitmap) {
         if (bitmap_)
             ::GetObjectW(bitmap_.Get(), sizeof(dib_), &dib_);
     }

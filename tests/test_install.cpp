@@ -1,5 +1,5 @@
 // Installing a logon background: the real converter, cmd.exe, registry and file system.
-#include "background/PictureSize.h"
+#include "common/PictureSize.h"
 #include "background/uLogonBackground.h"
 #include "background/uLogonState.h"
 #include "common/Exception.h"

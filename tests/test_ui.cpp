@@ -205,3 +205,168 @@ TEST(DecodePicture, ScalesWhatTheSystemCodecsRead) {
 }
 
 } // namespace
+
+namespace {
+
+// Pictures no one can install are not decoded at all; a cancelled decoding stops; a picture far longer
+// than the screen, filling it, is made only as large as the part that shows.
+TEST(DecodePicture, DecodesNoMoreThanThePreviewNeeds) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    const struct {
+        const wchar_t* file;
+        DecodeOutcome outcome;
+    } cases[] = {
+        {L"bomb.png", DecodeOutcome::TooLarge}, // from its header
+        {L"bomb.tif", DecodeOutcome::TooLarge}, // from the codec, before it decodes
+        {L"notimage.png", DecodeOutcome::Unreadable},
+        {L"small.png", DecodeOutcome::Decoded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.file));
+        const DecodedPicture decoded = DecodePicture(Fixture(c.file), {160, 90}, {16, 9});
+        EXPECT_EQ(decoded.outcome, c.outcome);
+        EXPECT_EQ(static_cast<bool>(decoded.bitmap), c.outcome == DecodeOutcome::Decoded);
+    }
+    const std::atomic<bool> cancelled{true};
+    EXPECT_EQ(DecodePicture(Fixture(L"large.png"), {160, 90}, {}, Placement::Stretch, &cancelled).outcome,
+              DecodeOutcome::Cancelled);
+
+    // 65000 x 2 pixels covering a 16:9 box would be millions of pixels wide: only its middle is made.
+    const DecodedPicture strip = DecodePicture(Fixture(L"strip.png"), {160, 90}, {16, 9}, Placement::Fill);
+    ASSERT_EQ(strip.outcome, DecodeOutcome::Decoded);
+    DIBSECTION dib = {};
+    ::GetObjectW(strip.bitmap.Get(), sizeof(dib), &dib);
+    EXPECT_EQ(dib.dsBm.bmWidth, 160);
+    EXPECT_EQ(dib.dsBm.bmHeight, 90);
+    const BYTE* middle = static_cast<const BYTE*>(dib.dsBm.bmBits) + 45 * dib.dsBm.bmWidthBytes + 80 * 4;
+    EXPECT_TRUE(Near(static_cast<COLORREF>(middle[2] << 16 | middle[1] << 8 | middle[0]), 0xFF0000));
+    ::CoUninitialize();
+}
+
+// A frame whose codec decodes at 1/2, 1/4 and 1/8 of its size, as a JPEG's does: a gradient of 24-bit
+// pixels. It counts how often it was decoded whole, and at which size it was asked for.
+class ScalingFrame : public IWICBitmapFrameDecode, public IWICBitmapSourceTransform {
+public:
+    ScalingFrame(UINT width, UINT height) : width_(width), height_(height) {}
+    UINT wholeDecodes = 0;
+    SIZE asked = {};
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource) || iid == __uuidof(IWICBitmapFrameDecode))
+            *out = static_cast<IWICBitmapFrameDecode*>(this);
+        else if (iid == __uuidof(IWICBitmapSourceTransform))
+            *out = static_cast<IWICBitmapSourceTransform*>(this);
+        else
+            return *out = nullptr, E_NOINTERFACE;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; } // lives on the test's stack
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override {
+        *width = width_;
+        *height = height_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override {
+        *format = GUID_WICPixelFormat24bppBGR;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetResolution(double*, double*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect*, UINT, UINT, BYTE*) override {
+        ++wholeDecodes;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetMetadataQueryReader(IWICMetadataQueryReader**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetColorContexts(UINT, IWICColorContext**, UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource**) override { return E_NOTIMPL; }
+
+    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height, WICPixelFormatGUID* format,
+                                         WICBitmapTransformOptions transform, UINT stride, UINT bufferSize,
+                                         BYTE* buffer) override {
+        if (rect || transform != WICBitmapTransformRotate0 || *format != GUID_WICPixelFormat24bppBGR ||
+            !Native(width, height) || stride < width * 3 || bufferSize < stride * height)
+            return E_INVALIDARG;
+        asked = {static_cast<LONG>(width), static_cast<LONG>(height)};
+        for (UINT y = 0; y < height; ++y)
+            for (UINT x = 0; x < width; ++x) {
+                BYTE* p = buffer + y * stride + x * 3;
+                p[0] = static_cast<BYTE>(y * 255 / height); // blue grows downwards
+                p[1] = 0;
+                p[2] = static_cast<BYTE>(x * 255 / width); // red to the right
+            }
+        return S_OK;
+    }
+    // The smallest of its own sizes that is at least the one asked for.
+    HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) override {
+        for (const UINT by : {8u, 4u, 2u, 1u})
+            if ((width_ + by - 1) / by >= *width && (height_ + by - 1) / by >= *height) {
+                *width = (width_ + by - 1) / by;
+                *height = (height_ + by - 1) / by;
+                return S_OK;
+            }
+        *width = width_;
+        *height = height_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) override {
+        *format = GUID_WICPixelFormat24bppBGR;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform, BOOL* supported) override {
+        *supported = transform == WICBitmapTransformRotate0;
+        return S_OK;
+    }
+
+private:
+    bool Native(UINT width, UINT height) const {
+        for (const UINT by : {1u, 2u, 4u, 8u})
+            if (width == (width_ + by - 1) / by && height == (height_ + by - 1) / by)
+                return true;
+        return false;
+    }
+    UINT width_, height_;
+};
+
+// A 24-megapixel photo for a preview is decoded by its codec at an eighth of its size, never whole;
+// where the codec's smaller sizes would not cover what is shown, it is left to the ordinary decode.
+TEST(ScaledByCodec, TakesTheSmallestOfTheCodecsSizesThatCovers) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    UniqueCom<IWICImagingFactory> factory;
+    ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                             __uuidof(IWICImagingFactory), reinterpret_cast<void**>(factory.Receive()))));
+    const struct {
+        SIZE want;
+        SIZE decoded; // {0, 0}: not by the codec
+    } cases[] = {
+        {{160, 107}, {750, 500}}, // the preview: an eighth
+        {{751, 100}, {1500, 1000}},
+        {{2000, 1300}, {3000, 2000}},
+        {{3001, 10}, {0, 0}}, // only the whole would cover
+        {{6000, 4000}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.want.cx) + "x" + std::to_string(c.want.cy));
+        ScalingFrame frame(6000, 4000);
+        const UniqueCom<IWICBitmap> scaled = ScaledByCodec(factory.Get(), &frame, c.want);
+        EXPECT_EQ(frame.wholeDecodes, 0u);
+        if (!c.decoded.cx) {
+            EXPECT_FALSE(scaled);
+            continue;
+        }
+        ASSERT_TRUE(scaled);
+        UINT width = 0, height = 0;
+        scaled.Get()->GetSize(&width, &height);
+        EXPECT_EQ(static_cast<LONG>(width), c.decoded.cx);
+        EXPECT_EQ(static_cast<LONG>(height), c.decoded.cy);
+        // The codec's pixels, row for row: red grows to the right, blue downwards.
+        BYTE corner[3] = {};
+        const WICRect last = {static_cast<INT>(width) - 1, static_cast<INT>(height) - 1, 1, 1};
+        ASSERT_TRUE(SUCCEEDED(scaled.Get()->CopyPixels(&last, 3, 3, corner)));
+        EXPECT_NEAR(corner[2], 254, 1);
+        EXPECT_NEAR(corner[0], 254, 1);
+    }
+    ::CoUninitialize();
+}
+
+} // namespace

@@ -1,8 +1,7 @@
 #include "ui/Picture.h"
 
 #include "common/LateBound.h"
-
-#include <wincodec.h>
+#include "common/PictureSize.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,8 +78,15 @@ namespace {
 
 // Pictures larger than this are not shown: a preview is not worth that much memory.
 constexpr LONGLONG kMaxPictureFile = 128LL * 1024 * 1024;
+// The most a codec's own scaled decode may take: far more than a preview's size needs.
+constexpr uint64_t kMaxScaledBytes = 64ULL * 1024 * 1024;
 
-bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes) {
+bool IsCancelled(const std::atomic<bool>* cancelled) { return cancelled && cancelled->load(); }
+
+DecodedPicture NotDecoded(DecodeOutcome outcome) { return {UniqueBitmap(), outcome}; }
+
+// Read in pieces, so that a cancel is seen even while a slow network path is read.
+bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes, const std::atomic<bool>* cancelled) {
     const UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -88,9 +94,14 @@ bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes) {
     if (!file || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxPictureFile)
         return false;
     bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    return ::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-           got == bytes.size();
+    for (size_t done = 0; done < bytes.size();) {
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        DWORD got = 0;
+        if (IsCancelled(cancelled) || !::ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr) || got == 0)
+            return false;
+        done += got;
+    }
+    return true;
 }
 
 // The orientation tag of a JPEG's EXIF data (1 to 8; 1, upright, when there is none), which says how the
@@ -186,34 +197,50 @@ SIZE CoverBox(SIZE proportions, SIZE box) {
     return covered;
 }
 
-UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions, Placement placement) {
-    // Decoded from a copy in memory: the file is open only while it is read, and even then may be
-    // deleted or replaced, so that showing the installed picture never makes a restore fail.
-    std::vector<BYTE> file;
-    if (!late::CoCreateInstance || !ReadWholeFile(path, file))
-        return {};
+namespace {
+
+// A side as the limits take it: a codec's count that no int holds is as large as an int goes.
+int Side(UINT n) { return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n); }
+
+// The first frame of a picture held in memory, as the system's codecs read it, and what it depends on.
+struct Frame {
     UniqueCom<IWICImagingFactory> factory;
     UniqueCom<IWICStream> stream;
     UniqueCom<IWICBitmapDecoder> decoder;
     UniqueCom<IWICBitmapFrameDecode> frame;
     UINT width = 0, height = 0;
-    if (FAILED(late::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                      __uuidof(IWICImagingFactory), reinterpret_cast<void**>(factory.Receive()))) ||
-        FAILED(factory.Get()->CreateStream(stream.Receive())) ||
-        FAILED(stream.Get()->InitializeFromMemory(file.data(), static_cast<DWORD>(file.size()))) ||
-        FAILED(factory.Get()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                      decoder.Receive())) ||
-        FAILED(decoder.Get()->GetFrame(0, frame.Receive())) || FAILED(frame.Get()->GetSize(&width, &height)) ||
-        width == 0 || height == 0)
-        return {};
+};
 
-    // Upright, as the conversion turns it by the orientation tag; a quarter turn swaps its sides.
-    const int orientation = ExifOrientation(file);
-    const bool quarterTurn = orientation >= 5;
-    const SIZE own = quarterTurn ? SIZE{static_cast<LONG>(height), static_cast<LONG>(width)}
-                                 : SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
-    // What is shown: in the screen's shape, or the picture's own. The picture on it: stretched to it,
-    // covering it (the middle shows), or fitted in it (bars around).
+bool OpenFrame(std::vector<BYTE>& file, Frame& f) {
+    return SUCCEEDED(late::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                            __uuidof(IWICImagingFactory), reinterpret_cast<void**>(f.factory.Receive()))) &&
+           SUCCEEDED(f.factory.Get()->CreateStream(f.stream.Receive())) &&
+           SUCCEEDED(f.stream.Get()->InitializeFromMemory(file.data(), static_cast<DWORD>(file.size()))) &&
+           SUCCEEDED(f.factory.Get()->CreateDecoderFromStream(f.stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                              f.decoder.Receive())) &&
+           SUCCEEDED(f.decoder.Get()->GetFrame(0, f.frame.Receive())) &&
+           SUCCEEDED(f.frame.Get()->GetSize(&f.width, &f.height)) && f.width > 0 && f.height > 0;
+}
+
+// Bits a pixel of the format takes; 0 when the system does not know the format.
+UINT BitsPerPixel(IWICImagingFactory* factory, const WICPixelFormatGUID& format) {
+    UniqueCom<IWICComponentInfo> info;
+    UniqueCom<IWICPixelFormatInfo> pixelFormat;
+    UINT bits = 0;
+    if (FAILED(factory->CreateComponentInfo(format, info.Receive())) ||
+        FAILED(info.Get()->QueryInterface(__uuidof(IWICPixelFormatInfo), reinterpret_cast<void**>(pixelFormat.Receive()))) ||
+        FAILED(pixelFormat.Get()->GetBitsPerPixel(&bits)))
+        return 0;
+    return bits;
+}
+
+// Where the picture goes in what is shown: the size shown (the screen's shape, or the picture's own), the
+// picture's size there (stretched to it, covering it, or fitted in it), and the part of it that shows.
+struct Layout {
+    SIZE shown, size, visible;
+};
+
+Layout LayOut(SIZE own, SIZE box, SIZE proportions, Placement placement) {
     const bool screenShape = proportions.cx > 0 && proportions.cy > 0;
     const SIZE shown = FitInBox(screenShape ? proportions : own, box);
     if (!screenShape)
@@ -221,34 +248,38 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions,
     const SIZE size = placement == Placement::Fill  ? CoverBox(own, shown)
                       : placement == Placement::Fit ? FitInBox(own, shown)
                                                     : shown;
-    const SIZE stored = quarterTurn ? SIZE{size.cy, size.cx} : size; // scaled, before it is turned
-    // Converted first: a palette picture (GIF) cannot be scaled smoothly, and premultiplied colours scale
-    // right at see-through edges. Both steps work row by row as the rows are asked for.
-    UniqueCom<IWICFormatConverter> converter;
-    UniqueCom<IWICBitmapScaler> scaler;
-    if (FAILED(factory.Get()->CreateFormatConverter(converter.Receive())) ||
-        FAILED(converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                           nullptr, 0.0, WICBitmapPaletteTypeCustom)) ||
-        FAILED(factory.Get()->CreateBitmapScaler(scaler.Receive())) ||
-        FAILED(scaler.Get()->Initialize(converter.Get(), static_cast<UINT>(stored.cx), static_cast<UINT>(stored.cy),
-                                        WICBitmapInterpolationModeFant)))
-        return {};
-    std::vector<DWORD> pixels(static_cast<size_t>(stored.cx) * static_cast<size_t>(stored.cy));
-    if (FAILED(scaler.Get()->CopyPixels(nullptr, static_cast<UINT>(stored.cx) * 4,
-                                        static_cast<UINT>(pixels.size() * 4), reinterpret_cast<BYTE*>(pixels.data()))))
-        return {};
+    // A picture covering the box may be far longer than it: only what shows is ever made.
+    return {shown, size, {std::min(size.cx, shown.cx), std::min(size.cy, shown.cy)}};
+}
 
-    // Upright. Premultiplied colours are the picture on black, as the conversion flattens it: only the
-    // see-through needs to go.
-    std::vector<DWORD> upright(pixels.size());
-    for (int y = 0; y < size.cy; ++y)
-        for (int x = 0; x < size.cx; ++x) {
-            const POINT from = StoredPixel(orientation, x, y, stored.cx, stored.cy);
-            upright[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)] =
-                pixels[static_cast<size_t>(from.y) * static_cast<size_t>(stored.cx) + static_cast<size_t>(from.x)] |
+// The rectangle of the picture, one row at a time: a scaler then never asks its source for more than
+// the rows behind one row of the preview, however large the picture.
+bool CopyRows(IWICBitmapSource* source, WICRect rect, std::vector<DWORD>& pixels, const std::atomic<bool>* cancelled) {
+    pixels.assign(static_cast<size_t>(rect.Width) * static_cast<size_t>(rect.Height), 0);
+    const UINT stride = static_cast<UINT>(rect.Width) * 4;
+    for (int row = 0; row < rect.Height; ++row) {
+        const WICRect line = {rect.X, rect.Y + row, rect.Width, 1};
+        if (IsCancelled(cancelled) ||
+            FAILED(source->CopyPixels(&line, stride, stride,
+                                      reinterpret_cast<BYTE*>(&pixels[static_cast<size_t>(row) * rect.Width]))))
+            return false;
+    }
+    return true;
+}
+
+// The visible part, upright, placed in the middle of what is shown, on bars of its edges' average colour
+// where it is smaller. Premultiplied colours are the picture on black, as the conversion flattens it:
+// only the see-through needs to go.
+UniqueBitmap Compose(const std::vector<DWORD>& stored, SIZE storedSize, int orientation, const Layout& layout) {
+    const SIZE visible = layout.visible, shown = layout.shown;
+    std::vector<DWORD> upright(stored.size());
+    for (int y = 0; y < visible.cy; ++y)
+        for (int x = 0; x < visible.cx; ++x) {
+            const POINT from = StoredPixel(orientation, x, y, storedSize.cx, storedSize.cy);
+            upright[static_cast<size_t>(y) * static_cast<size_t>(visible.cx) + static_cast<size_t>(x)] =
+                stored[static_cast<size_t>(from.y) * static_cast<size_t>(storedSize.cx) + static_cast<size_t>(from.x)] |
                 0xFF000000;
         }
-
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = shown.cx;
@@ -260,17 +291,98 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions,
     UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap)
         return {};
-    // The picture in the middle: its edges cut off where it is larger, on bars of its edges' average colour
-    // where it is smaller.
     auto* out = static_cast<DWORD*>(bits);
-    std::fill(out, out + static_cast<size_t>(shown.cx) * static_cast<size_t>(shown.cy), EdgeColour(upright, size));
-    const int dx = (shown.cx - size.cx) / 2, dy = (shown.cy - size.cy) / 2;
-    for (int y = std::max(0, dy); y < std::min<int>(shown.cy, dy + size.cy); ++y)
-        for (int x = std::max(0, dx); x < std::min<int>(shown.cx, dx + size.cx); ++x)
-            out[static_cast<size_t>(y) * static_cast<size_t>(shown.cx) + static_cast<size_t>(x)] =
-                upright[static_cast<size_t>(y - dy) * static_cast<size_t>(size.cx) + static_cast<size_t>(x - dx)];
+    std::fill(out, out + static_cast<size_t>(shown.cx) * static_cast<size_t>(shown.cy), EdgeColour(upright, visible));
+    const int dx = (shown.cx - visible.cx) / 2, dy = (shown.cy - visible.cy) / 2;
+    for (int y = 0; y < visible.cy; ++y)
+        std::copy_n(&upright[static_cast<size_t>(y) * static_cast<size_t>(visible.cx)], visible.cx,
+                    out + static_cast<size_t>(y + dy) * static_cast<size_t>(shown.cx) + static_cast<size_t>(dx));
     ::GdiFlush();
     return bitmap;
+}
+
+} // namespace
+
+UniqueCom<IWICBitmap> ScaledByCodec(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, SIZE want) {
+    UniqueCom<IWICBitmapSourceTransform> transform;
+    UINT fullWidth = 0, fullHeight = 0;
+    if (FAILED(frame->QueryInterface(__uuidof(IWICBitmapSourceTransform), reinterpret_cast<void**>(transform.Receive()))) ||
+        FAILED(frame->GetSize(&fullWidth, &fullHeight)))
+        return {};
+    const auto covers = [&](UINT w, UINT h) {
+        return static_cast<LONGLONG>(w) >= want.cx && static_cast<LONGLONG>(h) >= want.cy;
+    };
+    UINT width = fullWidth, height = fullHeight;
+    for (const UINT by : {8u, 4u, 2u})
+        if (covers((fullWidth + by - 1) / by, (fullHeight + by - 1) / by)) {
+            width = (fullWidth + by - 1) / by;
+            height = (fullHeight + by - 1) / by;
+            break;
+        }
+    WICPixelFormatGUID format = {};
+    if (width == fullWidth || FAILED(transform.Get()->GetClosestSize(&width, &height)) || !covers(width, height) ||
+        width >= fullWidth || FAILED(frame->GetPixelFormat(&format)) ||
+        FAILED(transform.Get()->GetClosestPixelFormat(&format)))
+        return {};
+    // In 64 bits: a codec's sizes multiply past 32.
+    const uint64_t bits = BitsPerPixel(factory, format);
+    const uint64_t stride = (width * bits + 31) / 32 * 4, bytes = stride * height;
+    if (bits == 0 || bytes > kMaxScaledBytes)
+        return {};
+    std::vector<BYTE> pixels(static_cast<size_t>(bytes));
+    UniqueCom<IWICBitmap> scaled;
+    if (FAILED(transform.Get()->CopyPixels(nullptr, width, height, &format, WICBitmapTransformRotate0,
+                                           static_cast<UINT>(stride), static_cast<UINT>(bytes), pixels.data())) ||
+        FAILED(factory->CreateBitmapFromMemory(width, height, format, static_cast<UINT>(stride),
+                                               static_cast<UINT>(bytes), pixels.data(), scaled.Receive())))
+        return {};
+    return scaled;
+}
+
+DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportions, Placement placement,
+                             const std::atomic<bool>* cancelled) {
+    // Decoded from a copy in memory: the file is open only while it is read, and even then may be
+    // deleted or replaced, so that showing the installed picture never makes a restore fail.
+    std::vector<BYTE> file;
+    if (!late::CoCreateInstance || !ReadWholeFile(path, file, cancelled))
+        return NotDecoded(IsCancelled(cancelled) ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
+    // A picture too large to convert is not decoded either: its header says so, or else its codec does
+    // before decoding any of it.
+    const auto [headerWidth, headerHeight] = PictureSizeOf(file);
+    if (TooLargeToConvert(headerWidth, headerHeight))
+        return NotDecoded(DecodeOutcome::TooLarge);
+    Frame f;
+    if (!OpenFrame(file, f))
+        return NotDecoded(DecodeOutcome::Unreadable);
+    if (TooLargeToConvert(Side(f.width), Side(f.height)))
+        return NotDecoded(DecodeOutcome::TooLarge);
+
+    // Upright, as the conversion turns it by the orientation tag; a quarter turn swaps its sides.
+    const int orientation = ExifOrientation(file);
+    const bool quarterTurn = orientation >= 5;
+    const auto turned = [&](SIZE s) { return quarterTurn ? SIZE{s.cy, s.cx} : s; };
+    const Layout layout = LayOut(turned({Side(f.width), Side(f.height)}), box, proportions, placement);
+    const SIZE stored = turned(layout.size), storedVisible = turned(layout.visible); // before it is turned
+    // Converted before it is scaled: a palette picture (GIF) cannot be scaled smoothly, and premultiplied
+    // colours scale right at see-through edges. Both steps work on the rows asked for.
+    const UniqueCom<IWICBitmap> codecScaled = ScaledByCodec(f.factory.Get(), f.frame.Get(), stored);
+    IWICBitmapSource* source = codecScaled ? static_cast<IWICBitmapSource*>(codecScaled.Get()) : f.frame.Get();
+    UniqueCom<IWICFormatConverter> converter;
+    UniqueCom<IWICBitmapScaler> scaler;
+    std::vector<DWORD> pixels;
+    if (FAILED(f.factory.Get()->CreateFormatConverter(converter.Receive())) ||
+        FAILED(converter.Get()->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
+                                           0.0, WICBitmapPaletteTypeCustom)) ||
+        FAILED(f.factory.Get()->CreateBitmapScaler(scaler.Receive())) ||
+        FAILED(scaler.Get()->Initialize(converter.Get(), static_cast<UINT>(stored.cx), static_cast<UINT>(stored.cy),
+                                        WICBitmapInterpolationModeFant)) ||
+        !CopyRows(scaler.Get(),
+                  {(stored.cx - storedVisible.cx) / 2, (stored.cy - storedVisible.cy) / 2, storedVisible.cx,
+                   storedVisible.cy},
+                  pixels, cancelled))
+        return NotDecoded(IsCancelled(cancelled) ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
+    UniqueBitmap bitmap = Compose(pixels, storedVisible, orientation, layout);
+    return bitmap ? DecodedPicture{std::move(bitmap), DecodeOutcome::Decoded} : NotDecoded(DecodeOutcome::Unreadable);
 }
 
 namespace {
@@ -281,7 +393,7 @@ DWORD WINAPI DecodePictureThreadProc(LPVOID parameter) {
     TPictureLoader::Job& job = **owned;
     try {
         const ComApartment com(COINIT_MULTITHREADED);
-        job.picture = DecodePicture(job.path, job.box, job.proportions, job.placement);
+        job.picture = DecodePicture(job.path, job.box, job.proportions, job.placement, &job.cancelled);
     } catch (...) {
         // Out of memory: no picture.
     }
@@ -292,14 +404,17 @@ DWORD WINAPI DecodePictureThreadProc(LPVOID parameter) {
 } // namespace
 
 TPictureLoader::~TPictureLoader() {
-    // A decode stalled on a network path must not keep the program from ending: the worker gets a
-    // moment, then is left to the end of the process, keeping its job alive by itself.
+    // The window is closing: nothing it asked for is wanted now. A decode inside a codec's own work, or on
+    // a network path, keeps its job alive by itself and ends with the process.
+    next_.reset();
+    if (current_)
+        current_->cancelled = true;
     if (worker_)
-        ::WaitForSingleObject(worker_.Get(), 2000);
+        ::WaitForSingleObject(worker_.Get(), 500);
 }
 
 unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportions, Placement placement) {
-    auto job = std::make_shared<Job>(Job{window_, message_, ++last_, path, box, proportions, placement, {}});
+    auto job = std::make_shared<Job>(window_, message_, ++last_, path, box, proportions, placement);
     if (current_)
         next_ = std::move(job);
     else
@@ -307,8 +422,15 @@ unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportio
     return last_;
 }
 
-UniqueBitmap TPictureLoader::Take() {
-    UniqueBitmap picture;
+void TPictureLoader::Cancel(unsigned number) {
+    if (current_ && current_->number == number)
+        current_->cancelled = true;
+    if (next_ && next_->number == number)
+        next_.reset();
+}
+
+DecodedPicture TPictureLoader::Take() {
+    DecodedPicture picture;
     if (current_) {
         // It has posted its last word and is ending; once it has, its picture is ours to read.
         if (worker_)

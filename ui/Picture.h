@@ -5,7 +5,9 @@
 #include "common/Placement.h"
 
 #include <windows.h>
+#include <wincodec.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -24,12 +26,37 @@ SIZE FitInBox(SIZE proportions, SIZE box);
 // The smallest size of the given proportions that covers the box.
 SIZE CoverBox(SIZE proportions, SIZE box);
 
+// A codec's own scaled decode; MinGW's headers lack it, so it is declared here as the system has it.
+struct IWICBitmapSourceTransform : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
+                                                 WICPixelFormatGUID* format, WICBitmapTransformOptions transform,
+                                                 UINT stride, UINT bufferSize, BYTE* buffer) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform, BOOL* supported) = 0;
+};
+__CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x13, 0x3d, 0x5a, 0x0c, 0x13, 0xb9, 0x40)
+
+// The frame decoded by its codec at the smallest of its own scales (a JPEG's 1/2, 1/4, 1/8) that still
+// covers `want`, before anything else touches its pixels. Empty where the codec scales no further.
+UniqueCom<IWICBitmap> ScaledByCodec(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, SIZE want);
+
+// What became of a picture file's decoding.
+enum class DecodeOutcome { Decoded, Unreadable, TooLarge, Cancelled };
+struct DecodedPicture {
+    UniqueBitmap bitmap; // set when decoded
+    DecodeOutcome outcome = DecodeOutcome::Unreadable;
+    explicit operator bool() const { return static_cast<bool>(bitmap); }
+};
+
 // A picture file decoded by the system's codecs (WIC), scaled to the largest size that fits the box: in
 // the picture's own proportions, or, when `proportions` are given, in those, the picture placed on them
-// as the placement says. A top-down 32-bit DIB section; empty when the file cannot be decoded. The
-// thread must have COM.
-UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions = {},
-                           Placement placement = Placement::Stretch);
+// as the placement says. A top-down 32-bit DIB section. A picture too large to convert is not decoded
+// at all; others are decoded at no more than the size shown where the codec can (JPEG), and otherwise
+// row by row, so no full-size copy is made beyond what the codec keeps. Once `cancelled` is set the
+// decoding stops at the next row. The thread must have COM.
+DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportions = {},
+                             Placement placement = Placement::Stretch, const std::atomic<bool>* cancelled = nullptr);
 
 // Decodes picture files on a worker thread, one at a time, so that a large one never holds up the
 // window. When a picture is ready, `message` is posted to the window with the request's number as
@@ -38,7 +65,8 @@ UniqueBitmap DecodePicture(const std::wstring& path, SIZE box, SIZE proportions 
 class TPictureLoader {
 public:
     TPictureLoader(HWND window, UINT message) : window_(window), message_(message) {}
-    // Gives the picture being decoded a moment to finish.
+    // Stops the decoding and gives it a moment to end; one stuck in a codec or on a network path is left
+    // to the end of the process, writing only into what it owns.
     ~TPictureLoader();
     TPictureLoader(const TPictureLoader&) = delete;
     TPictureLoader& operator=(const TPictureLoader&) = delete;
@@ -49,9 +77,11 @@ public:
     }
     // Returns the request's number.
     unsigned Load(const std::wstring& path, SIZE box, SIZE proportions = {}, Placement placement = Placement::Stretch);
-    // The picture of the posted request, empty when its file could not be decoded; then starts the
-    // request that waits.
-    UniqueBitmap Take();
+    // The request is no longer wanted: its decoding stops soon, or it never starts. Its message still comes
+    // if it had started.
+    void Cancel(unsigned number);
+    // The picture of the posted request; then starts the request that waits.
+    DecodedPicture Take();
 
     // What the worker shares with the loader; the last of the two to let go deletes it.
     struct Job {
@@ -61,7 +91,8 @@ public:
         std::wstring path;
         SIZE box, proportions;
         Placement placement;
-        UniqueBitmap picture; // set by the worker before it posts
+        std::atomic<bool> cancelled{false};
+        DecodedPicture picture{}; // set by the worker before it posts
     };
 
 private:

@@ -29,6 +29,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_.Get(); }
     // The main window, once it is there (nullptr if it never comes).
     HWND MainWindow() const;
     // A top-level window of this program with that class and caption, once it is there. nullptr at

@@ -1,4 +1,4 @@
-#include "background/PictureSize.h"
+#include "common/PictureSize.h"
 
 #include "common/Handles.h"
 
@@ -42,6 +42,10 @@ std::pair<int, int> PictureSize(const std::wstring& path) {
     if (!file || !::ReadFile(file.Get(), b.data(), static_cast<DWORD>(b.size()), &got, nullptr))
         return {0, 0};
     b.resize(got);
+    return PictureSizeOf(b);
+}
+
+std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& b) {
     if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8)
         return JpegPixels(b);
     // The signature, then the IHDR chunk: length, type, width, height.
@@ -57,4 +61,9 @@ std::pair<int, int> PictureSize(const std::wstring& path) {
                       static_cast<uint32_t>(std::abs(static_cast<int64_t>(height))));
     }
     return {0, 0};
+}
+
+bool TooLargeToConvert(int width, int height) {
+    return width > MaxConvertedSide || height > MaxConvertedSide ||
+           static_cast<int64_t>(width) * height > MaxConvertedPixels;
 }

@@ -1,0 +1,21 @@
+// A picture's size in pixels, read from its file's header without decoding it, and the largest picture
+// the program decodes or converts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Width and height of a JPEG, PNG, GIF or BMP file; {0, 0} when the header tells none (another format,
+// or no picture at all).
+std::pair<int, int> PictureSize(const std::wstring& path);
+// The same, from the file's first bytes (or all of them).
+std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& start);
+
+// The largest picture converted or previewed, in pixels and on its longest side. A 100-megapixel photo
+// converts in well under a minute; the converter's cache for a picture of this size still fits its disk
+// limit.
+inline constexpr int64_t MaxConvertedPixels = 250000000;
+inline constexpr int MaxConvertedSide = 65000;
+bool TooLargeToConvert(int width, int height);
