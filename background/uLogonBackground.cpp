@@ -251,11 +251,23 @@ std::wstring ConverterLimits() {
 }
 
 std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
-                                Placement placement) {
+                                Placement placement, JpegDecoding decoding) {
+    // Decoded no smaller than the largest picture in both its sides, so that every one is still scaled down.
+    std::wstring hint;
+    if (decoding.jpeg) {
+        int width = 0, height = 0;
+        for (const ConverterOutput& output : outputs) {
+            width = std::max(width, output.width);
+            height = std::max(height, output.height);
+        }
+        if (decoding.storedOnItsSide)
+            std::swap(width, height);
+        hint = L" -define jpeg:size=" + std::to_wstring(width) + L"x" + std::to_wstring(height);
+    }
     // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
     // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
     // Black by its number: a colour name makes the converter look for a colour table it does not have.
-    std::wstring arguments = ConverterLimits() + L" \"" + imagePath +
+    std::wstring arguments = ConverterLimits() + hint + L" \"" + imagePath +
                              L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip "
                              L"-interlace Plane -define jpeg:extent=250kb";
     // Fit's bars: the average of the picture's edges, taken from a small copy of it.
@@ -294,9 +306,10 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
 }
 
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
-                                   const std::vector<ConverterOutput>& outputs, Placement placement) {
+                                   const std::vector<ConverterOutput>& outputs, Placement placement,
+                                   JpegDecoding decoding) {
     return L"cd \"" + ConverterFolder(programFolder) + L"\" &convert " +
-           ConverterArguments(imagePath, outputs, placement);
+           ConverterArguments(imagePath, outputs, placement, decoding);
 }
 
 std::wstring ImageFileFromBox(const std::wstring& fileBoxText) {
@@ -333,7 +346,8 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         return Warn(kNotConverted, Outcome::NotConverted);
 
     // A picture far too large is refused before the converter spends minutes and gigabytes on it.
-    const auto [pictureWidth, pictureHeight] = PictureSize(image);
+    const std::vector<unsigned char> header = PictureFileStart(image);
+    const auto [pictureWidth, pictureHeight] = PictureSizeOf(header);
     if (TooLargeToConvert(pictureWidth, pictureHeight))
         return Warn(L"The picture is " + std::to_wstring(pictureWidth) + L" x " + std::to_wstring(pictureHeight) +
                         L" pixels, too large to convert: " + kLimits,
@@ -362,6 +376,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     }
     if (watch.stage)
         watch.stage(InstallStage::Converting);
+    const JpegDecoding decoding = {IsJpeg(header), ExifOrientation(header) >= 5};
     RunResult run;
     {
         const ConverterInput input(image, folder.Path());
@@ -369,14 +384,15 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         RunOptions options{watch.cancel, ConverterTimeLimit,
                            {{L"MAGICK_TEMPORARY_PATH", folder.Path()}, {L"TMP", folder.Path()}, {L"TEMP", folder.Path()}}};
         if (CmdRunsTheCommandAsWritten(programFolder)) {
-            run = RunConsoleCommand(BuildConverterCommand(programFolder, input.Path(), outputs, choice.placement),
-                                    programFolder, options);
+            run = RunConsoleCommand(
+                BuildConverterCommand(programFolder, input.Path(), outputs, choice.placement, decoding), programFolder,
+                options);
         } else {
             std::vector<ConverterOutput> relative = outputs;
             for (ConverterOutput& output : relative)
                 output.path = InTempFolder(output.path);
             run = RunConsoleProgram(converter,
-                                    ConverterArguments(InTempFolder(input.Path()), relative, choice.placement),
+                                    ConverterArguments(InTempFolder(input.Path()), relative, choice.placement, decoding),
                                     GetTempDir(), options);
         }
     }

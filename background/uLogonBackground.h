@@ -31,13 +31,21 @@ struct ConverterOutput {
     std::wstring path;
     int width, height;
 };
+// A JPEG's decoder makes the picture at 1/2, 1/4 or 1/8 of its size for a fraction of the work, when it
+// is told the least size the pictures to make need. A file that stores the picture on its side (by its
+// orientation tag) needs that size turned.
+struct JpegDecoding {
+    bool jpeg = false;
+    bool storedOnItsSide = false;
+};
 // What the converter is given: its limits, the image, and the JPEGs to write from it, each placed on its
 // size as the placement says. The image is read once for all of them.
 std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
-                                Placement placement = Placement::Stretch);
+                                Placement placement = Placement::Stretch, JpegDecoding decoding = {});
 // The converter command run by cmd.exe, for an image given by its full path.
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
-                                   const std::vector<ConverterOutput>& outputs, Placement placement = Placement::Stretch);
+                                   const std::vector<ConverterOutput>& outputs, Placement placement = Placement::Stretch,
+                                   JpegDecoding decoding = {});
 
 // What an install makes: the picture placed on the screen, and with allShapes one for each screen shape
 // the logon screen knows (ShapePictures), placed alike.

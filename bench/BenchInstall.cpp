@@ -1,14 +1,18 @@
 // Measures the whole install against the bare converter command it runs, without its limits, on the same
-// photo: the wall-time ratio, the CPU time this process spends waiting during the conversion, and the
+// photo: the wall-time ratio (and against the plain command that decodes the photo whole, with how much
+// their pictures differ), the CPU time this process spends waiting during the conversion, and the
 // time from a cancel to the converter gone; and an install with a picture for every screen shape against one
 // without.
 #include "background/uLogonBackground.h"
+#include "common/LateBound.h"
 #include "common/Screen.h"
+#include "ui/Picture.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -32,11 +36,13 @@ double Now() {
     return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-// The converter command alone, as cmd.exe runs it for the install but without the limits, waited for plainly.
-double BareConverter(const std::wstring& photo) {
+// The converter command alone, as cmd.exe runs it for the install but without the limits, waited for
+// plainly; with `hinted`, the JPEG decoded no larger than the picture needs, as the install has it.
+double BareConverter(const std::wstring& photo, const std::wstring& output, bool hinted) {
     const std::wstring folder = GetProgramFolder();
     const SIZE screen = PrimaryScreenPixels();
-    std::wstring command = BuildConverterCommand(folder, photo, {{ConvertedImageFile(), screen.cx, screen.cy}});
+    std::wstring command =
+        BuildConverterCommand(folder, photo, {{output, screen.cx, screen.cy}}, Placement::Stretch, {hinted, false});
     command.erase(command.find(ConverterLimits()), ConverterLimits().size() + 1);
     std::wstring commandLine = L"cmd.exe /C " + command;
     // Hidden and with its output handed to a handle, as the install runs it; nobody reads it here.
@@ -100,9 +106,33 @@ double CancelToConverterGone(const std::wstring& photo) {
     return m.outcome == Outcome::Cancelled ? gone - cancelled : -1;
 }
 
+// Of an odd count of figures, the middle one.
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The mean absolute difference of two pictures of one size, as a share of full scale; -1 when they
+// cannot both be read at that size.
+double MeanAbsoluteDifference(const std::wstring& a, const std::wstring& b) {
+    const ComApartment com(COINIT_MULTITHREADED);
+    const SIZE screen = PrimaryScreenPixels();
+    const DecodedPicture first = DecodePicture(a, screen), second = DecodePicture(b, screen);
+    DIBSECTION x = {}, y = {};
+    if (!first || !second || !::GetObjectW(first.bitmap.Get(), sizeof(x), &x) ||
+        !::GetObjectW(second.bitmap.Get(), sizeof(y), &y) || x.dsBm.bmWidth != y.dsBm.bmWidth ||
+        x.dsBm.bmHeight != y.dsBm.bmHeight)
+        return -1;
+    const auto* p = static_cast<const BYTE*>(x.dsBm.bmBits);
+    const auto* q = static_cast<const BYTE*>(y.dsBm.bmBits);
+    unsigned long long sum = 0, count = 0;
+    for (LONG row = 0; row < x.dsBm.bmHeight; ++row)
+        for (LONG i = 0; i < x.dsBm.bmWidth * 4; ++i)
+            if (i % 4 != 3) {
+                sum += static_cast<unsigned>(std::abs(p[row * x.dsBm.bmWidthBytes + i] - q[row * y.dsBm.bmWidthBytes + i]));
+                ++count;
+            }
+    return static_cast<double>(sum) / static_cast<double>(count) / 255.0;
 }
 
 } // namespace
@@ -113,27 +143,44 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const std::wstring photo = argv[1];
-    const int runs = argc > 2 ? _wtoi(argv[2]) : 3;
-    std::vector<double> bare, install, cpuShare;
-    for (int i = 0; i < runs; ++i) {
-        // Alternating which goes first keeps a warm or cold cache from favouring either.
-        if (i % 2 == 0)
-            bare.push_back(BareConverter(photo));
-        const double cpu0 = ProcessCpuSeconds(), t0 = Now();
-        const UserMessage m = InstallLogonBackground(photo);
-        const double wall = Now() - t0, cpu = ProcessCpuSeconds() - cpu0;
-        if (m.icon != UserMessage::Icon::Information) {
-            std::fwprintf(stderr, L"install failed: %ls\n", m.text.c_str());
-            return 1;
+    // An odd count, for a true median.
+    const int runs = (argc > 2 ? std::max(1, _wtoi(argv[2])) : 3) | 1;
+    const std::wstring plainOutput = GetTempDir() + L"bench-plain.jpg", hintedOutput = GetTempDir() + L"bench-hinted.jpg";
+    // The plain command of before the hint, the hinted one, and the whole install, in an order that turns
+    // every run, after one run of each that is not counted: a warm or cold cache favours none of them.
+    std::vector<double> plain, hinted, install, cpuShare;
+    for (int i = -1; i < runs; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const int which = (i + 3 + k) % 3;
+            if (which == 0 || which == 1) {
+                const double seconds = BareConverter(photo, which == 0 ? plainOutput : hintedOutput, which == 1);
+                if (i >= 0)
+                    (which == 0 ? plain : hinted).push_back(seconds);
+                continue;
+            }
+            const double cpu0 = ProcessCpuSeconds(), t0 = Now();
+            const UserMessage m = InstallLogonBackground(photo);
+            const double wall = Now() - t0, cpu = ProcessCpuSeconds() - cpu0;
+            if (m.icon != UserMessage::Icon::Information) {
+                std::fwprintf(stderr, L"install failed: %ls\n", m.text.c_str());
+                return 1;
+            }
+            if (i >= 0) {
+                install.push_back(wall);
+                cpuShare.push_back(100.0 * cpu / wall);
+            }
         }
-        install.push_back(wall);
-        cpuShare.push_back(100.0 * cpu / wall);
-        if (i % 2 == 1)
-            bare.push_back(BareConverter(photo));
     }
-    const double ratio = Median(install) / Median(bare);
+    const double ratio = Median(install) / Median(hinted), gain = Median(install) / Median(plain);
     std::wprintf(L"install: bare converter %.2f s, whole install %.2f s, ratio %.3f (goal <= 1.05) %ls\n",
-                 Median(bare), Median(install), ratio, ratio <= 1.05 ? L"ok" : L"MISSED");
+                 Median(hinted), Median(install), ratio, ratio <= 1.05 ? L"ok" : L"MISSED");
+    std::wprintf(L"install: against the plain converter command of a full decode (%.2f s): ratio %.3f (goal <= 0.6) %ls\n",
+                 Median(plain), gain, gain <= 0.6 ? L"ok" : L"MISSED");
+    const double difference = MeanAbsoluteDifference(plainOutput, ConvertedImageFile());
+    std::wprintf(L"install: its picture against the full decode's: mean absolute difference %.2f %% (goal < 1 %%) %ls\n",
+                 difference * 100, difference >= 0 && difference < 0.01 ? L"ok" : L"MISSED");
+    ::DeleteFileW(plainOutput.c_str());
+    ::DeleteFileW(hintedOutput.c_str());
     const double share = Median(cpuShare);
     std::wprintf(L"install: CPU used by the waiting program %.2f %% of the conversion (goal < 2 %%) %ls\n", share,
                  share < 2.0 ? L"ok" : L"MISSED");
@@ -148,9 +195,10 @@ int wmain(int argc, wchar_t** argv) {
     std::wprintf(L"install: converter gone %.0f ms after Cancel (goal < 1000 ms) %ls\n", gone * 1000,
                  gone < 1.0 ? L"ok" : L"MISSED");
 
-    // A picture for every screen shape as well, against the screen's alone, taking turns.
+    // A picture for every screen shape as well, against the screen's alone, taking turns after a pair
+    // that is not counted.
     std::vector<double> one, all;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = -1; i < runs; ++i) {
         for (const bool allShapes : {i % 2 == 0, i % 2 != 0}) {
             const double t0 = Now();
             const UserMessage m = InstallLogonBackground(photo, GetProgramFolder(), {}, {Placement::Fill, allShapes});
@@ -158,7 +206,8 @@ int wmain(int argc, wchar_t** argv) {
                 std::fwprintf(stderr, L"install: failed: %ls\n", m.text.c_str());
                 return 1;
             }
-            (allShapes ? all : one).push_back(Now() - t0);
+            if (i >= 0)
+                (allShapes ? all : one).push_back(Now() - t0);
         }
     }
     RestoreLogonBackground();

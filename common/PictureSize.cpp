@@ -33,20 +33,53 @@ std::pair<int, int> JpegPixels(const std::vector<unsigned char>& b) {
 
 } // namespace
 
-std::pair<int, int> PictureSize(const std::wstring& path) {
+std::vector<unsigned char> PictureFileStart(const std::wstring& path) {
     UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, 0, nullptr));
-    // A JPEG's frame header follows its metadata, which a camera keeps well within this.
     std::vector<unsigned char> b(256 * 1024);
     DWORD got = 0;
     if (!file || !::ReadFile(file.Get(), b.data(), static_cast<DWORD>(b.size()), &got, nullptr))
-        return {0, 0};
+        got = 0;
     b.resize(got);
-    return PictureSizeOf(b);
+    return b;
+}
+
+std::pair<int, int> PictureSize(const std::wstring& path) { return PictureSizeOf(PictureFileStart(path)); }
+
+bool IsJpeg(const std::vector<unsigned char>& start) {
+    return start.size() >= 4 && start[0] == 0xFF && start[1] == 0xD8;
+}
+
+int ExifOrientation(const std::vector<unsigned char>& b) {
+    const auto at16 = [&](size_t i, bool big) { return big ? b[i] << 8 | b[i + 1] : b[i + 1] << 8 | b[i]; };
+    const auto at32 = [&](size_t i, bool big) {
+        return static_cast<size_t>(big ? at16(i, true) << 16 | at16(i + 2, true) : at16(i + 2, false) << 16 | at16(i, false));
+    };
+    if (!IsJpeg(b))
+        return 1;
+    for (size_t i = 2; i + 4 <= b.size() && b[i] == 0xFF && b[i + 1] != 0xDA;) {
+        const size_t length = at16(i + 2, true);
+        const size_t tiff = i + 10, end = i + 2 + length;
+        if (b[i + 1] == 0xE1 && end <= b.size() && length >= 16 && std::memcmp(&b[i + 4], "Exif\0\0", 6) == 0) {
+            const bool big = b[tiff] == 'M';
+            const size_t directory = tiff + at32(tiff + 4, big);
+            if (directory + 2 > end)
+                return 1;
+            const size_t entries = at16(directory, big);
+            for (size_t e = directory + 2; e + 12 <= end && e < directory + 2 + entries * 12; e += 12)
+                if (at16(e, big) == 274) {
+                    const int orientation = at16(e + 8, big);
+                    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+                }
+            return 1;
+        }
+        i = end;
+    }
+    return 1;
 }
 
 std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& b) {
-    if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8)
+    if (IsJpeg(b))
         return JpegPixels(b);
     // The signature, then the IHDR chunk: length, type, width, height.
     if (b.size() >= 24 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(&b[12], "IHDR", 4) == 0)

@@ -95,13 +95,14 @@ struct StandInProgram {
                     (program.Path() + L"library\\convert.exe").c_str(), FALSE);
         WriteBytes(program.Path() + L"library\\standin.txt", size);
     }
-    // What the converter was given, the limits first, then the picture (its first frame), the steps
-    // that shape it, then for each JPEG to write the steps that make it; `output` is the first JPEG.
-    // Empty when it never ran.
+    // What the converter was given, the limits first, then for a JPEG the size to decode it at, the picture
+    // (its first frame), the steps that shape it, then for each JPEG to write the steps that make it;
+    // `output` is the first JPEG. Empty when it never ran.
     struct Call {
         std::wstring image;
         std::vector<std::wstring> steps, pictures;
         std::wstring output;
+        std::wstring jpegSize; // "WxH", or empty
     };
     Call Received() const {
         std::vector<std::wstring> args;
@@ -116,18 +117,24 @@ struct StandInProgram {
             end = all.find(L' ', start);
             limits.push_back(all.substr(start, end - start));
         }
-        const std::wstring frame = L"[0]";
-        if (args.size() < limits.size() + 2 || !std::equal(limits.begin(), limits.end(), args.begin()) ||
-            args[limits.size()].size() < frame.size() ||
-            args[limits.size()].compare(args[limits.size()].size() - frame.size(), frame.size(), frame) != 0) {
+        const std::wstring frame = L"[0]", hint = L"jpeg:size=";
+        size_t at = limits.size();
+        std::wstring jpegSize;
+        if (args.size() > at + 1 && args[at] == L"-define" && args[at + 1].rfind(hint, 0) == 0) {
+            jpegSize = args[at + 1].substr(hint.size());
+            at += 2;
+        }
+        if (args.size() < at + 2 || !std::equal(limits.begin(), limits.end(), args.begin()) ||
+            args[at].size() < frame.size() || args[at].compare(args[at].size() - frame.size(), frame.size(), frame) != 0) {
             ADD_FAILURE() << "not the limits, then the first frame of a picture";
             return {};
         }
-        const std::wstring& image = args[limits.size()];
+        const std::wstring& image = args[at];
         const auto firstPicture = std::find(args.begin(), args.end(), L"(");
         const auto write = std::find(args.begin(), args.end(), L"-write");
         return {image.substr(0, image.size() - frame.size()),
-                std::vector<std::wstring>(args.begin() + static_cast<std::ptrdiff_t>(limits.size()) + 1, firstPicture),
-                std::vector<std::wstring>(firstPicture, args.end()), write < args.end() - 1 ? *(write + 1) : L""};
+                std::vector<std::wstring>(args.begin() + static_cast<std::ptrdiff_t>(at) + 1, firstPicture),
+                std::vector<std::wstring>(firstPicture, args.end()), write < args.end() - 1 ? *(write + 1) : L"",
+                jpegSize};
     }
 };

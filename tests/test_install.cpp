@@ -411,6 +411,36 @@ TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
     EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg")) << Narrow(call.output);
 }
 
+// A JPEG is decoded at no less than the largest picture to make needs, on both its sides and upright; the
+// decoder then takes the smallest of its scales that covers it. Other pictures are decoded as they are.
+TEST_F(Install, AJpegIsDecodedNoLargerThanThePicturesNeed) {
+    const std::wstring screen = std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" +
+                                std::to_wstring(::GetSystemMetrics(SM_CYSCREEN));
+    const std::wstring turned = std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L"x" +
+                                std::to_wstring(::GetSystemMetrics(SM_CXSCREEN));
+    const struct {
+        const wchar_t* fixture;
+        bool allShapes;
+        std::wstring jpegSize;
+    } cases[] = {
+        {L"huge.jpg", false, screen},
+        {L"orientation6.jpg", false, turned}, // stored on its side: the decoder sees it so
+        {L"orientation3.jpg", false, screen}, // upside down: the same sides
+        {L"huge.jpg", true, L"1920x1440"},    // the widest and the tallest of every shape
+        {L"small.png", false, L""},
+        {L"red.gif", false, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.fixture) + (c.allShapes ? " with every shape" : ""));
+        StandInProgram standIn("1000");
+        ExpectMessage(InstallLogonBackground(Fixture(c.fixture), standIn.program.Path(), {},
+                                             {Placement::Stretch, c.allShapes}),
+                      UserMessage::Icon::Information, kSaved);
+        EXPECT_EQ(Narrow(standIn.Received().jpegSize), Narrow(c.jpegSize));
+        RestoreLogonBackground();
+    }
+}
+
 TEST_F(Install, RelativePathIsResolvedAgainstTheCurrentFolder) {
     TempFolder dir(L"relative");
     ::CopyFileW(Fixture(L"small.png").c_str(), (dir.Path() + L"sea.png").c_str(), FALSE);

@@ -104,36 +104,6 @@ bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes, const std
     return true;
 }
 
-// The orientation tag of a JPEG's EXIF data (1 to 8; 1, upright, when there is none), which says how the
-// stored picture is to be turned and mirrored to be seen as taken.
-int ExifOrientation(const std::vector<BYTE>& b) {
-    const auto at16 = [&](size_t i, bool big) { return big ? b[i] << 8 | b[i + 1] : b[i + 1] << 8 | b[i]; };
-    const auto at32 = [&](size_t i, bool big) {
-        return static_cast<size_t>(big ? at16(i, true) << 16 | at16(i + 2, true) : at16(i + 2, false) << 16 | at16(i, false));
-    };
-    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8)
-        return 1;
-    for (size_t i = 2; i + 4 <= b.size() && b[i] == 0xFF && b[i + 1] != 0xDA;) {
-        const size_t length = at16(i + 2, true);
-        const size_t tiff = i + 10, end = i + 2 + length;
-        if (b[i + 1] == 0xE1 && end <= b.size() && length >= 16 && std::memcmp(&b[i + 4], "Exif\0\0", 6) == 0) {
-            const bool big = b[tiff] == 'M';
-            const size_t directory = tiff + at32(tiff + 4, big);
-            if (directory + 2 > end)
-                return 1;
-            const size_t entries = at16(directory, big);
-            for (size_t e = directory + 2; e + 12 <= end && e < directory + 2 + entries * 12; e += 12)
-                if (at16(e, big) == 274) {
-                    const int orientation = at16(e + 8, big);
-                    return orientation >= 1 && orientation <= 8 ? orientation : 1;
-                }
-            return 1;
-        }
-        i = end;
-    }
-    return 1;
-}
-
 // Where the pixel (x, y) of the picture seen upright lies in the stored one, w x h, by the orientation
 // tag: 2 to 4 mirror or turn it half round, 5 to 8 turn it a quarter (and swap its sides).
 POINT StoredPixel(int orientation, int x, int y, int w, int h) {
