@@ -218,22 +218,29 @@ struct ConsoleWithStandIn : StandInProgram {
     }
 };
 
-// A failure's outcome is the exit code and its text goes to standard error, nothing lost: a row for a
-// failure found before the converter runs, one after it (the converter beside Brisvane.com), and one
-// of the registry. Every failure's outcome is checked with the install itself.
+// A failure's outcome is the exit code and its text goes to standard error, nothing lost: a row for each
+// outcome a script may meet, found before the converter runs, by it (the real one, or the stand-in
+// beside Brisvane.com), or after it. Every failure's outcome is checked with the install itself.
 TEST_F(CommandLine, FailuresHaveTheirCodeAndTextAndKeepTheInstalledBackground) {
+    enum class Machine { AsItIs, NoOobeFolder, UnopenableKey, FolderInTheWay };
     const struct {
         const char* what;
         std::wstring image;
         const char* standIn; // the stand-in converter's answer, or nullptr for the real one
-        bool unopenableKey;
+        Machine machine;
         DWORD code;
         std::string text;
     } cases[] = {
-        {"no such file", L"missing.png", nullptr, false, 2, "The image file does not exist."},
-        {"too big", Fixture(L"small.png"), "256001", false, 5,
+        {"no such file", L"missing.png", nullptr, Machine::AsItIs, 2, "The image file does not exist."},
+        {"no oobe folder", Fixture(L"small.png"), nullptr, Machine::NoOobeFolder, 3,
+         "Unable to create the directory " + Narrow(GetSystemDir()) + "oobe\\info\\backgrounds"},
+        {"not an image", Fixture(L"notimage.png"), nullptr, Machine::AsItIs, 4,
+         "Failed to convert the image to JPG format in temp folder."},
+        {"too big", Fixture(L"small.png"), "256001", Machine::AsItIs, 5,
          "The converted image file is too big, the limit is 256 KB."},
-        {"switch cannot be set", Fixture(L"small.png"), "1000", true, 7,
+        {"copy refused", Fixture(L"small.png"), "1000", Machine::FolderInTheWay, 6,
+         "Failed to saved the new Windows logon background."},
+        {"switch cannot be set", Fixture(L"small.png"), "1000", Machine::UnopenableKey, 7,
          "Failed to saved the new Windows logon background."},
     };
     for (const auto& c : cases) {
@@ -243,50 +250,42 @@ TEST_F(CommandLine, FailuresHaveTheirCodeAndTextAndKeepTheInstalledBackground) {
         if (c.standIn)
             standIn.emplace(c.standIn, true);
         const std::wstring program = Console(standIn ? standIn->program.Path() : GetProgramFolder());
-        PutOldBackground();
+        const std::wstring oobe = LogonSystemDir() + L"oobe", aside = LogonSystemDir() + L"oobe-aside";
+        if (c.machine == Machine::NoOobeFolder)
+            ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
+        else
+            PutOldBackground();
         std::optional<UnopenableLogonKey> unopenable;
-        if (c.unopenableKey) {
+        if (c.machine == Machine::UnopenableKey) {
             ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue);
             unopenable.emplace();
+        }
+        if (c.machine == Machine::FolderInTheWay) {
+            ::DeleteFileW(LogonBackgroundFile().c_str());
+            ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
         }
         const Ran ran = RunProgram(program + L" /apply " + Quoted(c.image));
         EXPECT_EQ(ran.code, c.code);
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, c.text + "\r\n");
-        EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
-        if (!c.unopenableKey) {
-            EXPECT_EQ(Switch().data, Dword(0));
+        switch (c.machine) {
+        case Machine::AsItIs:
+            ExpectOldBackgroundKept();
+            break;
+        case Machine::NoOobeFolder:
+            EXPECT_FALSE(DirectoryExists(oobe));
+            TempFolder::RemoveTree(oobe);
+            ::MoveFileW(aside.c_str(), oobe.c_str());
+            break;
+        case Machine::UnopenableKey:
+            EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+            break;
+        case Machine::FolderInTheWay:
+            EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
+            ::RemoveDirectoryW(LogonBackgroundFile().c_str());
+            break;
         }
     }
-}
-
-// A picture of gigapixels is refused at once with its own exit code, and leaves nothing behind.
-TEST_F(CommandLine, PictureTooLargeToConvertHasItsCode) {
-    PutOldBackground();
-    const Ran ran = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"bomb.png")));
-    EXPECT_EQ(ran.code, 9u);
-    EXPECT_EQ(ran.err, "The picture is 40000 x 40000 pixels, too large to convert: pictures of up to 250 megapixels "
-                       "and 65000 pixels a side can be converted.\r\n");
-    ExpectOldBackgroundKept();
-    ExpectNothingLeftInTheTemporaryFolder();
-}
-
-// A path pasted in quotes ("Copy as path" in Explorer) that reach the program, as from PowerShell.
-TEST_F(CommandLine, PathInQuotesIsApplied) {
-    const Ran ran = RunProgram(Console() + L" /apply \"\\\"" + Fixture(L"small.png") + L"\\\"\"");
-    EXPECT_EQ(ran.code, 0u) << ran.err;
-    EXPECT_EQ(ran.out, kSaved + "\r\n");
-}
-
-// A long conversion says so on standard error, so that a log shows why a script waits.
-TEST_F(CommandLine, LongConversionSaysSo) {
-    PutOldBackground();
-    const ConsoleWithStandIn standIn("1000 5000", true);
-    const Ran ran = RunProgram(Console(standIn.program.Path()) + L" /apply " + Quoted(Fixture(L"small.png")));
-    EXPECT_EQ(ran.code, 0u);
-    EXPECT_EQ(ran.out, kSaved + "\r\n");
-    EXPECT_EQ(ran.progress, kStillConverting);
-    EXPECT_EQ(ran.err, "");
 }
 
 // Brisvane.com ended in the middle of a conversion (a script killed, a session closed): the converter

@@ -208,6 +208,10 @@ TEST_F(DpiInstall, ApplyAt144DpiMakesThePictureOfTheScreensPixels) {
     const UserDpi userDpi(144);
     StartedProgram app;
     ASSERT_TRUE(app.main);
+    // The program runs at 144 dpi: its window is its design made half as large again.
+    RECT client;
+    ::GetClientRect(app.main, &client);
+    ASSERT_EQ(client.right, At(694, 144));
     EXPECT_NE(FindControl(app.main, L"Static", L"The recommended image size should be 1920 x 1080px"), nullptr);
     SetText(app.FileBox(), Fixture(L"large.png"));
     Click(app.Button(L"Apply"));
