@@ -288,6 +288,38 @@ TEST_F(CommandLine, FailuresHaveTheirCodeAndTextAndKeepTheInstalledBackground) {
     }
 }
 
+// A picture of gigapixels is refused at once (its header is read, nothing is decoded) with its own exit
+// code, and leaves nothing behind.
+TEST_F(CommandLine, PictureTooLargeToConvertHasItsCode) {
+    PutOldBackground();
+    const DWORD start = ::GetTickCount();
+    const Ran ran = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"bomb.png")));
+    EXPECT_LT(::GetTickCount() - start, TimeLimit(5000)) << "not refused at once";
+    EXPECT_EQ(ran.code, 9u);
+    EXPECT_EQ(ran.err, "The picture is 40000 x 40000 pixels, too large to convert: pictures of up to 250 megapixels "
+                       "and 65000 pixels a side can be converted.\r\n");
+    ExpectOldBackgroundKept();
+    ExpectNothingLeftInTheTemporaryFolder();
+}
+
+// A path pasted in quotes ("Copy as path" in Explorer) that reach the program, as from PowerShell.
+TEST_F(CommandLine, PathInQuotesIsApplied) {
+    const Ran ran = RunProgram(Console() + L" /apply \"\\\"" + Fixture(L"small.png") + L"\\\"\"");
+    EXPECT_EQ(ran.code, 0u) << ran.err;
+    EXPECT_EQ(ran.out, kSaved + "\r\n");
+}
+
+// A long conversion says so on standard error, so that a log shows why a script waits.
+TEST_F(CommandLine, LongConversionSaysSo) {
+    PutOldBackground();
+    const ConsoleWithStandIn standIn("1000 5000", true);
+    const Ran ran = RunProgram(Console(standIn.program.Path()) + L" /apply " + Quoted(Fixture(L"small.png")));
+    EXPECT_EQ(ran.code, 0u);
+    EXPECT_EQ(ran.out, kSaved + "\r\n");
+    EXPECT_EQ(ran.progress, kStillConverting);
+    EXPECT_EQ(ran.err, "");
+}
+
 // Brisvane.com ended in the middle of a conversion (a script killed, a session closed): the converter
 // and all it started end with it, and nothing changes.
 TEST_F(CommandLine, KilledDuringAConversionTakesTheConverterWithIt) {

@@ -144,7 +144,12 @@ TEST(UpdateCheck, WindowMessagesAreDispatchedWhileWaiting) {
 TEST(UpdateCheck, SilentServerIsNoAnswerAtTheLimit) {
     LoopbackServer server;
     server.Serve("/silent", Silent());
+    const DWORD start = ::GetTickCount();
     EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0"), L"error1");
+    // At the eight seconds, not sooner and not much later.
+    const DWORD waited = ::GetTickCount() - start;
+    EXPECT_GE(waited, 7500u);
+    EXPECT_LT(waited, TimeLimit(9500));
 }
 
 // The update workers of this process alive now: its threads that started in UpdateCheckThreadProc. The
@@ -182,7 +187,7 @@ TEST(UpdateCheck, WorkersLeftBehindEndAfterTheNetworkTimeout) {
     EXPECT_GE(UpdateWorkers(), 10) << "the workers should still be waiting";
     // The time-outs are 8 s; the client's own defaults are 30 s and more. Some slack for a busy machine.
     const DWORD start = ::GetTickCount();
-    while (UpdateWorkers() > 0 && ::GetTickCount() - start < 20000)
+    while (UpdateWorkers() > 0 && ::GetTickCount() - start < TimeLimit(20000))
         ::Sleep(100);
     EXPECT_EQ(UpdateWorkers(), 0);
 }
