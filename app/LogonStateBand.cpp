@@ -60,8 +60,7 @@ bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
             installedPicture_ = std::move(picture.bitmap);
         } else if (wParam == previewRequest_) {
             previewRequest_ = 0;
-            previewTooLarge_ = picture.outcome == DecodeOutcome::TooLarge;
-            previewPicture_ = std::move(picture.bitmap);
+            preview_ = std::move(picture);
         }
         // A request that waited may have had its place taken by a later one: it is made again.
         if (previewRequest_ && !pictures_->Pending(previewRequest_))
@@ -133,10 +132,10 @@ SIZE TLogonStateBand::PictureRoom() const {
 void TLogonStateBand::ShowPicture() {
     HBITMAP picture = nullptr;
     std::wstring text;
-    if (previewPicture_) {
-        picture = previewPicture_.Get();
+    if (preview_.bitmap) {
+        picture = preview_.bitmap.Get();
         text = L"Preview";
-    } else if (previewTooLarge_) {
+    } else if (preview_.outcome == DecodeOutcome::TooLarge) {
         text = L"Too large to preview";
     } else if (!state_.installed) {
         text = L"Stock picture: no custom background is installed";
@@ -158,14 +157,11 @@ void TLogonStateBand::Preview(const std::wstring& fileBoxText, Placement placeme
     previewFile_ = image;
     previewPlacement_ = placement;
     StopPreview();
-    previewTooLarge_ = false;
-    if (image.empty()) {
-        previewPicture_.Reset();
-        ShowPicture();
-        return;
-    }
-    // The picture shown stays until the new one is there.
-    previewRequest_ = pictures_->Load(image, PictureRoom(), PrimaryScreenPixels(), placement);
+    // The picture shown stays until the new one is there; what was said of the last file does not.
+    if (image.empty() || !preview_)
+        preview_ = {};
+    if (!image.empty())
+        previewRequest_ = pictures_->Load(image, PictureRoom(), PrimaryScreenPixels(), placement);
     ShowPicture();
 }
 
@@ -178,8 +174,7 @@ void TLogonStateBand::StopPreview() {
 // The picture shows what is installed, until the file box changes again.
 void TLogonStateBand::ShowInstalled() {
     StopPreview();
-    previewPicture_.Reset();
-    previewTooLarge_ = false;
+    preview_ = {};
     Read();
 }
 

@@ -54,8 +54,8 @@ private:
     bool readPosted_ = false;
     std::pair<int64_t, uint64_t> decodedInstalled_{-1, 0}; // bytes and write time of the picture last decoded
     unsigned installedRequest_ = 0, previewRequest_ = 0; // the decodings awaited
-    UniqueBitmap installedPicture_, previewPicture_;
-    bool previewTooLarge_ = false; // the file box's picture is too large to decode
+    UniqueBitmap installedPicture_;
+    DecodedPicture preview_; // of the image the file box names
     bool installedUnreadable_ = false;
     std::wstring previewFile_; // the image the file box names
     Placement previewPlacement_ = Placement::Stretch;

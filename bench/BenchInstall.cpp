@@ -6,7 +6,7 @@
 #include "background/uLogonBackground.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
-#include "ui/Picture.h"
+#include "tests/Pixels.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -117,22 +117,16 @@ double Median(std::vector<double> v) {
 double MeanAbsoluteDifference(const std::wstring& a, const std::wstring& b) {
     const ComApartment com(COINIT_MULTITHREADED);
     const SIZE screen = PrimaryScreenPixels();
-    const DecodedPicture first = DecodePicture(a, screen), second = DecodePicture(b, screen);
-    DIBSECTION x = {}, y = {};
-    if (!first || !second || !::GetObjectW(first.bitmap.Get(), sizeof(x), &x) ||
-        !::GetObjectW(second.bitmap.Get(), sizeof(y), &y) || x.dsBm.bmWidth != y.dsBm.bmWidth ||
-        x.dsBm.bmHeight != y.dsBm.bmHeight)
+    const PixelsOf first(a, screen), second(b, screen);
+    if (!first || !second || first.Size().cx != second.Size().cx || first.Size().cy != second.Size().cy)
         return -1;
-    const auto* p = static_cast<const BYTE*>(x.dsBm.bmBits);
-    const auto* q = static_cast<const BYTE*>(y.dsBm.bmBits);
-    unsigned long long sum = 0, count = 0;
-    for (LONG row = 0; row < x.dsBm.bmHeight; ++row)
-        for (LONG i = 0; i < x.dsBm.bmWidth * 4; ++i)
-            if (i % 4 != 3) {
-                sum += static_cast<unsigned>(std::abs(p[row * x.dsBm.bmWidthBytes + i] - q[row * y.dsBm.bmWidthBytes + i]));
-                ++count;
-            }
-    return static_cast<double>(sum) / static_cast<double>(count) / 255.0;
+    unsigned long long sum = 0;
+    for (int y = 0; y < screen.cy; ++y)
+        for (int x = 0; x < screen.cx; ++x)
+            for (int shift = 0; shift < 24; shift += 8)
+                sum += static_cast<unsigned>(std::abs(static_cast<int>(first.At(x, y) >> shift & 0xFF) -
+                                                      static_cast<int>(second.At(x, y) >> shift & 0xFF)));
+    return static_cast<double>(sum) / (3.0 * screen.cx * screen.cy) / 255.0;
 }
 
 } // namespace

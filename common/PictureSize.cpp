@@ -51,10 +51,8 @@ bool IsJpeg(const std::vector<unsigned char>& start) {
 }
 
 int ExifOrientation(const std::vector<unsigned char>& b) {
-    const auto at16 = [&](size_t i, bool big) { return big ? b[i] << 8 | b[i + 1] : b[i + 1] << 8 | b[i]; };
-    const auto at32 = [&](size_t i, bool big) {
-        return static_cast<size_t>(big ? at16(i, true) << 16 | at16(i + 2, true) : at16(i + 2, false) << 16 | at16(i, false));
-    };
+    const auto at16 = [&](size_t i, bool big) { return big ? BigEndian16(&b[i]) : LittleEndian16(&b[i]); };
+    const auto at32 = [&](size_t i, bool big) { return big ? BigEndian32(&b[i]) : LittleEndian32(&b[i]); };
     if (!IsJpeg(b))
         return 1;
     for (size_t i = 2; i + 4 <= b.size() && b[i] == 0xFF && b[i + 1] != 0xDA;) {
@@ -96,7 +94,6 @@ std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& b) {
     return {0, 0};
 }
 
-bool TooLargeToConvert(int width, int height) {
-    return width > MaxConvertedSide || height > MaxConvertedSide ||
-           static_cast<int64_t>(width) * height > MaxConvertedPixels;
+bool TooLargeToConvert(int64_t width, int64_t height) {
+    return width > MaxConvertedSide || height > MaxConvertedSide || width * height > MaxConvertedPixels;
 }

@@ -27,4 +27,4 @@ int ExifOrientation(const std::vector<unsigned char>& start);
 // limit.
 inline constexpr int64_t MaxConvertedPixels = 250000000;
 inline constexpr int MaxConvertedSide = 65000;
-bool TooLargeToConvert(int width, int height);
+bool TooLargeToConvert(int64_t width, int64_t height);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ inline const std::string kOldBackground = "the previously installed background";
 inline RawValue Switch() {
     return ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_64KEY);
 }
+
+// The logon screen's key, made impossible to open or create in the view the logon screen reads.
+struct UnopenableLogonKey {
+    UnopenableKeysBelow keys{HKEY_LOCAL_MACHINE,
+                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI", KEY_WOW64_64KEY};
+};
 
 // Every test starts from a Windows 7 machine where nothing was ever installed, and leaves one.
 class LogonBackgroundTest : public ::testing::Test {
@@ -48,6 +55,46 @@ protected:
         SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0),
                     KEY_WOW64_64KEY);
     }
+    // The machine as a failing install meets it, for as long as the object lives: an earlier install
+    // switched off since, and with it the logon screen's key unopenable or a folder in the place of the
+    // installed picture; or no oobe folder at all, which the logon screen needs.
+    enum class FailingMachine { AsItIs, NoOobeFolder, UnopenableKey, FolderInTheWay };
+    class PreparedMachine {
+    public:
+        explicit PreparedMachine(FailingMachine machine) : machine_(machine) {
+            if (machine_ == FailingMachine::NoOobeFolder) {
+                moved_ = ::MoveFileW(Oobe().c_str(), Aside().c_str());
+                return;
+            }
+            PutOldBackground();
+            if (machine_ == FailingMachine::UnopenableKey)
+                unopenable_.emplace();
+            if (machine_ == FailingMachine::FolderInTheWay) {
+                ::DeleteFileW(LogonBackgroundFile().c_str());
+                ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
+            }
+        }
+        ~PreparedMachine() {
+            if (machine_ == FailingMachine::FolderInTheWay)
+                ::RemoveDirectoryW(LogonBackgroundFile().c_str());
+            if (moved_) {
+                TempFolder::RemoveTree(Oobe());
+                ::MoveFileW(Aside().c_str(), Oobe().c_str());
+            }
+        }
+        PreparedMachine(const PreparedMachine&) = delete;
+        PreparedMachine& operator=(const PreparedMachine&) = delete;
+        // Whether it could be made so.
+        bool Ready() const { return machine_ != FailingMachine::NoOobeFolder || moved_; }
+        static std::wstring Oobe() { return LogonSystemDir() + L"oobe"; }
+
+    private:
+        static std::wstring Aside() { return LogonSystemDir() + L"oobe-aside"; }
+        FailingMachine machine_;
+        bool moved_ = false;
+        std::optional<UnopenableLogonKey> unopenable_;
+    };
+
     // A run's own file in the temporary folder: in a folder of its own, named as the run's converter
     // output or staged input; relative to the temporary folder when `relative`.
     static bool IsRunFile(const std::wstring& path, const std::wstring& name, bool relative = false) {
@@ -73,12 +120,6 @@ protected:
         EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
         EXPECT_EQ(Switch().data, Dword(0));
     }
-};
-
-// The logon screen's key, made impossible to open or create in the view the logon screen reads.
-struct UnopenableLogonKey {
-    UnopenableKeysBelow keys{HKEY_LOCAL_MACHINE,
-                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI", KEY_WOW64_64KEY};
 };
 
 // A program folder whose converter is the stand-in, answering with a file of `size` bytes ("none": no

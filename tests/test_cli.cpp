@@ -222,25 +222,24 @@ struct ConsoleWithStandIn : StandInProgram {
 // outcome a script may meet, found before the converter runs, by it (the real one, or the stand-in
 // beside Brisvane.com), or after it. Every failure's outcome is checked with the install itself.
 TEST_F(CommandLine, FailuresHaveTheirCodeAndTextAndKeepTheInstalledBackground) {
-    enum class Machine { AsItIs, NoOobeFolder, UnopenableKey, FolderInTheWay };
     const struct {
         const char* what;
         std::wstring image;
         const char* standIn; // the stand-in converter's answer, or nullptr for the real one
-        Machine machine;
+        FailingMachine machine;
         DWORD code;
         std::string text;
     } cases[] = {
-        {"no such file", L"missing.png", nullptr, Machine::AsItIs, 2, "The image file does not exist."},
-        {"no oobe folder", Fixture(L"small.png"), nullptr, Machine::NoOobeFolder, 3,
+        {"no such file", L"missing.png", nullptr, FailingMachine::AsItIs, 2, "The image file does not exist."},
+        {"no oobe folder", Fixture(L"small.png"), nullptr, FailingMachine::NoOobeFolder, 3,
          "Unable to create the directory " + Narrow(GetSystemDir()) + "oobe\\info\\backgrounds"},
-        {"not an image", Fixture(L"notimage.png"), nullptr, Machine::AsItIs, 4,
+        {"not an image", Fixture(L"notimage.png"), nullptr, FailingMachine::AsItIs, 4,
          "Failed to convert the image to JPG format in temp folder."},
-        {"too big", Fixture(L"small.png"), "256001", Machine::AsItIs, 5,
+        {"too big", Fixture(L"small.png"), "256001", FailingMachine::AsItIs, 5,
          "The converted image file is too big, the limit is 256 KB."},
-        {"copy refused", Fixture(L"small.png"), "1000", Machine::FolderInTheWay, 6,
+        {"copy refused", Fixture(L"small.png"), "1000", FailingMachine::FolderInTheWay, 6,
          "Failed to saved the new Windows logon background."},
-        {"switch cannot be set", Fixture(L"small.png"), "1000", Machine::UnopenableKey, 7,
+        {"switch cannot be set", Fixture(L"small.png"), "1000", FailingMachine::UnopenableKey, 7,
          "Failed to saved the new Windows logon background."},
     };
     for (const auto& c : cases) {
@@ -250,39 +249,24 @@ TEST_F(CommandLine, FailuresHaveTheirCodeAndTextAndKeepTheInstalledBackground) {
         if (c.standIn)
             standIn.emplace(c.standIn, true);
         const std::wstring program = Console(standIn ? standIn->program.Path() : GetProgramFolder());
-        const std::wstring oobe = LogonSystemDir() + L"oobe", aside = LogonSystemDir() + L"oobe-aside";
-        if (c.machine == Machine::NoOobeFolder)
-            ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
-        else
-            PutOldBackground();
-        std::optional<UnopenableLogonKey> unopenable;
-        if (c.machine == Machine::UnopenableKey) {
-            ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue);
-            unopenable.emplace();
-        }
-        if (c.machine == Machine::FolderInTheWay) {
-            ::DeleteFileW(LogonBackgroundFile().c_str());
-            ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
-        }
+        const PreparedMachine machine(c.machine);
+        ASSERT_TRUE(machine.Ready());
         const Ran ran = RunProgram(program + L" /apply " + Quoted(c.image));
         EXPECT_EQ(ran.code, c.code);
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, c.text + "\r\n");
         switch (c.machine) {
-        case Machine::AsItIs:
+        case FailingMachine::AsItIs:
             ExpectOldBackgroundKept();
             break;
-        case Machine::NoOobeFolder:
-            EXPECT_FALSE(DirectoryExists(oobe));
-            TempFolder::RemoveTree(oobe);
-            ::MoveFileW(aside.c_str(), oobe.c_str());
+        case FailingMachine::NoOobeFolder:
+            EXPECT_FALSE(DirectoryExists(PreparedMachine::Oobe()));
             break;
-        case Machine::UnopenableKey:
+        case FailingMachine::UnopenableKey:
             EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
             break;
-        case Machine::FolderInTheWay:
+        case FailingMachine::FolderInTheWay:
             EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
-            ::RemoveDirectoryW(LogonBackgroundFile().c_str());
             break;
         }
     }

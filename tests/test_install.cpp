@@ -100,7 +100,6 @@ TEST_F(Install, LargePictureBecomesAScreenSizedProgressiveJpeg) {
 // Every failure of an install: its message, its outcome (the command line's exit code), and the
 // background installed before left as it was.
 TEST_F(Install, FailuresWarnWithTheirOutcomeAndKeepTheInstalledBackground) {
-    enum class Machine { AsItIs, NoOobeFolder, UnopenableKey, FolderInTheWay };
     TempFolder dir(L"failures");
     const std::wstring folder = dir.Path();
     const struct {
@@ -108,23 +107,23 @@ TEST_F(Install, FailuresWarnWithTheirOutcomeAndKeepTheInstalledBackground) {
         std::wstring fileBox;
         const char* standIn; // the stand-in converter's answer; nullptr: the real converter
         bool converter;
-        Machine machine;
+        FailingMachine machine;
         std::wstring message;
         Outcome outcome;
     } cases[] = {
-        {"empty box", L"", nullptr, true, Machine::AsItIs, kNoImage, Outcome::NoSuchFile},
-        {"blanks only", L"  \t ", nullptr, true, Machine::AsItIs, kNoImage, Outcome::NoSuchFile},
-        {"missing file", folder + L"missing.png", nullptr, true, Machine::AsItIs, kNoImage, Outcome::NoSuchFile},
-        {"a folder", folder, nullptr, true, Machine::AsItIs, kNoImage, Outcome::NoSuchFile},
-        {"no oobe folder", Fixture(L"small.png"), nullptr, true, Machine::NoOobeFolder,
+        {"empty box", L"", nullptr, true, FailingMachine::AsItIs, kNoImage, Outcome::NoSuchFile},
+        {"blanks only", L"  \t ", nullptr, true, FailingMachine::AsItIs, kNoImage, Outcome::NoSuchFile},
+        {"missing file", folder + L"missing.png", nullptr, true, FailingMachine::AsItIs, kNoImage, Outcome::NoSuchFile},
+        {"a folder", folder, nullptr, true, FailingMachine::AsItIs, kNoImage, Outcome::NoSuchFile},
+        {"no oobe folder", Fixture(L"small.png"), nullptr, true, FailingMachine::NoOobeFolder,
          L"Unable to create the directory " + GetSystemDir() + L"oobe\\info\\backgrounds", Outcome::FolderNotMade},
-        {"not an image", Fixture(L"notimage.png"), nullptr, true, Machine::AsItIs, kNotConverted,
+        {"not an image", Fixture(L"notimage.png"), nullptr, true, FailingMachine::AsItIs, kNotConverted,
          Outcome::NotConverted},
-        {"no converter", Fixture(L"small.png"), "1000", false, Machine::AsItIs, kNotConverted,
+        {"no converter", Fixture(L"small.png"), "1000", false, FailingMachine::AsItIs, kNotConverted,
          Outcome::NotConverted},
-        {"too big", Fixture(L"small.png"), "256001", true, Machine::AsItIs, kTooBig, Outcome::TooBig},
-        {"copy refused", Fixture(L"small.png"), "1000", true, Machine::FolderInTheWay, kNotSaved, Outcome::NotSaved},
-        {"switch cannot be set", Fixture(L"small.png"), "1000", true, Machine::UnopenableKey, kNotSaved,
+        {"too big", Fixture(L"small.png"), "256001", true, FailingMachine::AsItIs, kTooBig, Outcome::TooBig},
+        {"copy refused", Fixture(L"small.png"), "1000", true, FailingMachine::FolderInTheWay, kNotSaved, Outcome::NotSaved},
+        {"switch cannot be set", Fixture(L"small.png"), "1000", true, FailingMachine::UnopenableKey, kNotSaved,
          Outcome::RegistryError},
     };
     for (const auto& c : cases) {
@@ -133,43 +132,27 @@ TEST_F(Install, FailuresWarnWithTheirOutcomeAndKeepTheInstalledBackground) {
         std::optional<StandInProgram> standIn;
         if (c.standIn)
             standIn.emplace(c.standIn, L"standin-program", c.converter);
-        const std::wstring oobe = LogonSystemDir() + L"oobe", aside = LogonSystemDir() + L"oobe-aside";
-        std::optional<UnopenableLogonKey> unopenable;
-        if (c.machine == Machine::NoOobeFolder)
-            ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
-        else
-            PutOldBackground();
-        if (c.machine == Machine::UnopenableKey)
-            unopenable.emplace();
-        if (c.machine == Machine::FolderInTheWay) {
-            ::DeleteFileW(LogonBackgroundFile().c_str());
-            ::CreateDirectoryW(LogonBackgroundFile().c_str(), nullptr);
-        }
+        const PreparedMachine machine(c.machine);
+        ASSERT_TRUE(machine.Ready());
 
         const UserMessage m = InstallLogonBackground(c.fileBox, standIn ? standIn->program.Path() : GetProgramFolder());
-        const bool oobeMade = DirectoryExists(oobe);
-        if (c.machine == Machine::NoOobeFolder) {
-            TempFolder::RemoveTree(oobe);
-            ::MoveFileW(aside.c_str(), oobe.c_str());
-        }
         ExpectMessage(m, UserMessage::Icon::Warning, c.message);
         EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(c.outcome));
         switch (c.machine) {
-        case Machine::AsItIs:
+        case FailingMachine::AsItIs:
             ExpectOldBackgroundKept();
             break;
-        case Machine::NoOobeFolder:
-            EXPECT_FALSE(oobeMade);
+        case FailingMachine::NoOobeFolder:
+            EXPECT_FALSE(DirectoryExists(PreparedMachine::Oobe()));
             EXPECT_FALSE(Switch().exists);
             break;
-        case Machine::UnopenableKey:
+        case FailingMachine::UnopenableKey:
             EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
             EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey, KEY_WOW64_64KEY));
             break;
-        case Machine::FolderInTheWay:
+        case FailingMachine::FolderInTheWay:
             EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
             ExpectNoStagedPicture();
-            ::RemoveDirectoryW(LogonBackgroundFile().c_str());
             break;
         }
     }

@@ -281,11 +281,12 @@ public:
     HRESULT STDMETHODCALLTYPE GetColorContexts(UINT, IWICColorContext**, UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource**) override { return E_NOTIMPL; }
 
+    // As a codec checks what it is given: the last row needs only its own pixels.
     HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height, WICPixelFormatGUID* format,
                                          WICBitmapTransformOptions transform, UINT stride, UINT bufferSize,
                                          BYTE* buffer) override {
         if (rect || transform != WICBitmapTransformRotate0 || *format != GUID_WICPixelFormat24bppBGR ||
-            !Native(width, height) || stride < width * 3 || bufferSize < stride * height)
+            !Native(width, height) || stride < width * 3 || bufferSize < stride * (height - 1) + width * 3)
             return E_INVALIDARG;
         asked = {static_cast<LONG>(width), static_cast<LONG>(height)};
         for (UINT y = 0; y < height; ++y)

@@ -169,9 +169,6 @@ SIZE CoverBox(SIZE proportions, SIZE box) {
 
 namespace {
 
-// A side as the limits take it: a codec's count that no int holds is as large as an int goes.
-int Side(UINT n) { return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n); }
-
 // The first frame of a picture held in memory, as the system's codecs read it, and what it depends on.
 struct Frame {
     UniqueCom<IWICImagingFactory> factory;
@@ -296,15 +293,18 @@ UniqueCom<IWICBitmap> ScaledByCodec(IWICImagingFactory* factory, IWICBitmapFrame
         return {};
     // In 64 bits: a codec's sizes multiply past 32.
     const uint64_t bits = BitsPerPixel(factory, format);
-    const uint64_t stride = (width * bits + 31) / 32 * 4, bytes = stride * height;
-    if (bits == 0 || bytes > kMaxScaledBytes)
+    if (bits == 0 || (width * bits + 31) / 32 * 4 * height > kMaxScaledBytes)
         return {};
-    std::vector<BYTE> pixels(static_cast<size_t>(bytes));
+    // Decoded straight into the bitmap that stands for it.
     UniqueCom<IWICBitmap> scaled;
-    if (FAILED(transform.Get()->CopyPixels(nullptr, width, height, &format, WICBitmapTransformRotate0,
-                                           static_cast<UINT>(stride), static_cast<UINT>(bytes), pixels.data())) ||
-        FAILED(factory->CreateBitmapFromMemory(width, height, format, static_cast<UINT>(stride),
-                                               static_cast<UINT>(bytes), pixels.data(), scaled.Receive())))
+    UniqueCom<IWICBitmapLock> lock;
+    UINT stride = 0, bytes = 0;
+    BYTE* pixels = nullptr;
+    if (FAILED(factory->CreateBitmap(width, height, format, WICBitmapCacheOnLoad, scaled.Receive())) ||
+        FAILED(scaled.Get()->Lock(nullptr, WICBitmapLockWrite, lock.Receive())) ||
+        FAILED(lock.Get()->GetStride(&stride)) || FAILED(lock.Get()->GetDataPointer(&bytes, &pixels)) ||
+        FAILED(transform.Get()->CopyPixels(nullptr, width, height, &format, WICBitmapTransformRotate0, stride, bytes,
+                                           pixels)))
         return {};
     return scaled;
 }
@@ -324,14 +324,15 @@ DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportion
     Frame f;
     if (!OpenFrame(file, f))
         return NotDecoded(DecodeOutcome::Unreadable);
-    if (TooLargeToConvert(Side(f.width), Side(f.height)))
+    if (TooLargeToConvert(f.width, f.height))
         return NotDecoded(DecodeOutcome::TooLarge);
 
     // Upright, as the conversion turns it by the orientation tag; a quarter turn swaps its sides.
     const int orientation = ExifOrientation(file);
     const bool quarterTurn = orientation >= 5;
     const auto turned = [&](SIZE s) { return quarterTurn ? SIZE{s.cy, s.cx} : s; };
-    const Layout layout = LayOut(turned({Side(f.width), Side(f.height)}), box, proportions, placement);
+    const Layout layout =
+        LayOut(turned({static_cast<LONG>(f.width), static_cast<LONG>(f.height)}), box, proportions, placement);
     const SIZE stored = turned(layout.size), storedVisible = turned(layout.visible); // before it is turned
     // Converted before it is scaled: a palette picture (GIF) cannot be scaled smoothly, and premultiplied
     // colours scale right at see-through edges. Both steps work on the rows asked for.

@@ -93,6 +93,8 @@ protected:
         DWORD code = ~0u;
         if (::WaitForSingleObject(process.Get(), TimeLimit(60000)) == WAIT_OBJECT_0)
             ::GetExitCodeProcess(process.Get(), &code);
+        else
+            ::TerminateProcess(process.Get(), code); // not left to run into the next round
         return code;
     }
 };
