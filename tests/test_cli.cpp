@@ -174,8 +174,8 @@ TEST_F(CommandLine, ScriptAppliesChecksAndRestores) {
                                "Brisvane /apply missing.png\r\necho exit=%ERRORLEVEL%\r\n";
     WriteBytes(dir.Path() + L"deploy.cmd", script);
     const Ran ran = RunProgram(L"cmd.exe /c " + Quoted(dir.Path() + L"deploy.cmd"), dir.Path());
-    const std::string size = std::to_string(::GetSystemMetrics(SM_CXSCREEN)) + " x " +
-                             std::to_string(::GetSystemMetrics(SM_CYSCREEN)) + " pixels";
+    const std::string size = std::to_string(PrimaryScreenPixels().cx) + " x " +
+                             std::to_string(PrimaryScreenPixels().cy) + " pixels";
     const std::string expected = "Custom logon background: off\r\n"
                                  "Installed picture: none, the stock picture shows\r\n"
                                  "exit=0\r\n" +

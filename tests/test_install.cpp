@@ -81,8 +81,8 @@ TEST_F(Install, LargePictureBecomesAScreenSizedProgressiveJpeg) {
     const std::string jpeg = ReadBytes(LogonBackgroundFile());
     const JpegInfo info = ReadJpeg(jpeg);
     ASSERT_TRUE(info.valid);
-    EXPECT_EQ(info.width, ::GetSystemMetrics(SM_CXSCREEN));
-    EXPECT_EQ(info.height, ::GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(info.width, PrimaryScreenPixels().cx);
+    EXPECT_EQ(info.height, PrimaryScreenPixels().cy);
     EXPECT_TRUE(info.progressive);
     EXPECT_LE(jpeg.size(), 256000u);
     EXPECT_GT(jpeg.size(), 10000u);
@@ -206,8 +206,8 @@ TEST_F(Install, PicturesTooLargeToConvertAreRefusedAndLeaveNothing) {
 TEST_F(Install, HundredMegapixelPhotoStillInstalls) {
     ExpectMessage(InstallLogonBackground(Fixture(L"photo100.jpg")), UserMessage::Icon::Information, kSaved);
     const JpegInfo info = ReadJpeg(ReadBytes(LogonBackgroundFile()));
-    EXPECT_EQ(info.width, ::GetSystemMetrics(SM_CXSCREEN));
-    EXPECT_EQ(info.height, ::GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(info.width, PrimaryScreenPixels().cx);
+    EXPECT_EQ(info.height, PrimaryScreenPixels().cy);
     ExpectNothingLeftInTheTemporaryFolder();
 }
 
@@ -349,7 +349,7 @@ TEST_F(Install, PicturesAsPeopleBringThem) {
             continue;
         }
         const JpegInfo info = ReadJpeg(ReadBytes(LogonBackgroundFile()));
-        EXPECT_EQ(info.width, ::GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_EQ(info.width, PrimaryScreenPixels().cx);
         EXPECT_EQ(info.components, 3); // never CMYK
         for (const Spot& spot : c.spots) {
             const Decoded decoded = Decode(LogonBackgroundFile(), {160, 90}, {}, spot.at);
@@ -382,8 +382,8 @@ TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
                   UserMessage::Icon::Information, kSaved);
     const auto call = standIn.Received();
     EXPECT_EQ(call.image, image);
-    const std::wstring size = std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" +
-                              std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L"!";
+    const std::wstring size = std::to_wstring(PrimaryScreenPixels().cx) + L"x" +
+                              std::to_wstring(PrimaryScreenPixels().cy) + L"!";
     const std::vector<std::wstring> steps = {L"-auto-orient", L"-colorspace", L"sRGB", L"-background", L"#000000",
                                              L"-alpha", L"remove", L"-strip", L"-interlace",
                                              L"Plane", L"-define", L"jpeg:extent=250kb"};
@@ -397,10 +397,10 @@ TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
 // A JPEG is decoded at no less than the largest picture to make needs, on both its sides and upright; the
 // decoder then takes the smallest of its scales that covers it. Other pictures are decoded as they are.
 TEST_F(Install, AJpegIsDecodedNoLargerThanThePicturesNeed) {
-    const std::wstring screen = std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)) + L"x" +
-                                std::to_wstring(::GetSystemMetrics(SM_CYSCREEN));
-    const std::wstring turned = std::to_wstring(::GetSystemMetrics(SM_CYSCREEN)) + L"x" +
-                                std::to_wstring(::GetSystemMetrics(SM_CXSCREEN));
+    const std::wstring screen = std::to_wstring(PrimaryScreenPixels().cx) + L"x" +
+                                std::to_wstring(PrimaryScreenPixels().cy);
+    const std::wstring turned = std::to_wstring(PrimaryScreenPixels().cy) + L"x" +
+                                std::to_wstring(PrimaryScreenPixels().cx);
     const struct {
         const wchar_t* fixture;
         bool allShapes;
@@ -433,7 +433,7 @@ TEST_F(Install, RelativePathIsResolvedAgainstTheCurrentFolder) {
     const UserMessage m = InstallLogonBackground(L"sea.png");
     ::SetCurrentDirectoryW(previous);
     ExpectMessage(m, UserMessage::Icon::Information, kSaved);
-    EXPECT_EQ(ReadJpeg(ReadBytes(LogonBackgroundFile())).width, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(ReadJpeg(ReadBytes(LogonBackgroundFile())).width, PrimaryScreenPixels().cx);
 }
 
 // Every valid file name reaches the converter intact, and nothing else runs.
@@ -603,7 +603,7 @@ TEST_F(Install, RealConverterWithAPerCentInTheTemporaryFolder) {
     ExpectMessage(InstallLogonBackground(Fixture(L"small.png")), UserMessage::Icon::Information, kSaved);
     const JpegInfo info = ReadJpeg(ReadBytes(LogonBackgroundFile()));
     EXPECT_TRUE(info.valid);
-    EXPECT_EQ(info.width, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(info.width, PrimaryScreenPixels().cx);
     EXPECT_TRUE(FileExists(percentTemp.Path() + L"000wallpapernew.jpg"));
 }
 
