@@ -87,6 +87,26 @@ protected:
         // Whether it could be made so.
         bool Ready() const { return machine_ != FailingMachine::NoOobeFolder || moved_; }
         static std::wstring Oobe() { return LogonSystemDir() + L"oobe"; }
+        // What a failed install or apply leaves on this machine: all as it was, nothing of its own.
+        void ExpectUntouched() const {
+            switch (machine_) {
+            case FailingMachine::AsItIs:
+                ExpectOldBackgroundKept();
+                break;
+            case FailingMachine::NoOobeFolder:
+                EXPECT_FALSE(DirectoryExists(Oobe()));
+                EXPECT_FALSE(Switch().exists);
+                break;
+            case FailingMachine::UnopenableKey:
+                EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
+                EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey, KEY_WOW64_64KEY));
+                break;
+            case FailingMachine::FolderInTheWay:
+                EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
+                ExpectNoStagedPicture();
+                break;
+            }
+        }
 
     private:
         static std::wstring Aside() { return LogonSystemDir() + L"oobe-aside"; }

@@ -255,20 +255,7 @@ TEST_F(CommandLine, FailuresHaveTheirCodeAndTextAndKeepTheInstalledBackground) {
         EXPECT_EQ(ran.code, c.code);
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, c.text + "\r\n");
-        switch (c.machine) {
-        case FailingMachine::AsItIs:
-            ExpectOldBackgroundKept();
-            break;
-        case FailingMachine::NoOobeFolder:
-            EXPECT_FALSE(DirectoryExists(PreparedMachine::Oobe()));
-            break;
-        case FailingMachine::UnopenableKey:
-            EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
-            break;
-        case FailingMachine::FolderInTheWay:
-            EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
-            break;
-        }
+        machine.ExpectUntouched();
     }
 }
 

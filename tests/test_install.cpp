@@ -138,23 +138,7 @@ TEST_F(Install, FailuresWarnWithTheirOutcomeAndKeepTheInstalledBackground) {
         const UserMessage m = InstallLogonBackground(c.fileBox, standIn ? standIn->program.Path() : GetProgramFolder());
         ExpectMessage(m, UserMessage::Icon::Warning, c.message);
         EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(c.outcome));
-        switch (c.machine) {
-        case FailingMachine::AsItIs:
-            ExpectOldBackgroundKept();
-            break;
-        case FailingMachine::NoOobeFolder:
-            EXPECT_FALSE(DirectoryExists(PreparedMachine::Oobe()));
-            EXPECT_FALSE(Switch().exists);
-            break;
-        case FailingMachine::UnopenableKey:
-            EXPECT_EQ(ReadBytes(LogonBackgroundFile()), kOldBackground);
-            EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LogonBackgroundKey, KEY_WOW64_64KEY));
-            break;
-        case FailingMachine::FolderInTheWay:
-            EXPECT_TRUE(DirectoryExists(LogonBackgroundFile()));
-            ExpectNoStagedPicture();
-            break;
-        }
+        machine.ExpectUntouched();
     }
 }
 
