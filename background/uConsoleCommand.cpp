@@ -98,8 +98,9 @@ UniqueKernelHandle KillOnCloseJob() {
     return job;
 }
 
-// Runs the command line hidden, the program named by `application` or, when that is null, by the line.
-RunResult Run(const wchar_t* application, std::wstring commandLine, const std::wstring& workingDir,
+// Runs the command lines hidden and at once, the program named by `application` or, when that is null, by
+// each line; their output goes into one pipe, and the run ends when the last of them has.
+RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines, const std::wstring& workingDir,
               const RunOptions& options) {
     ProcessMessages();
     const DWORD start = ::GetTickCount();
@@ -120,44 +121,59 @@ RunResult Run(const wchar_t* application, std::wstring commandLine, const std::w
     if (!options.environment.empty())
         environment = EnvironmentWith(options.environment);
     const UniqueKernelHandle job = KillOnCloseJob();
-    // Started suspended, so that it is in the job before it can start anything. Out of a job this
+    // Started suspended, so that each is in the job before it can start anything. Out of a job this
     // program may itself run in, where that job allows it (Windows 7 nests no jobs). In a process group
     // of its own, so that Ctrl+C in a console stops it only through this program.
     const DWORD flags = CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT);
-    PROCESS_INFORMATION process = {};
-    const auto create = [&](DWORD extra) {
-        return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra,
-                                environment.empty() ? nullptr : environment.data(), workingDir.c_str(), &startup,
-                                &process) != FALSE;
+    std::vector<UniqueKernelHandle> processes;
+    bool inJob = static_cast<bool>(job);
+    const auto endAll = [&] {
+        if (inJob)
+            ::TerminateJobObject(job.Get(), 1);
+        for (const UniqueKernelHandle& process : processes) {
+            if (!inJob)
+                ::TerminateProcess(process.Get(), 1);
+            ::WaitForSingleObject(process.Get(), 5000);
+        }
     };
-    const bool started = create(job ? CREATE_BREAKAWAY_FROM_JOB : 0) || (job && create(0));
+    for (std::wstring& commandLine : commandLines) {
+        PROCESS_INFORMATION process = {};
+        const auto create = [&](DWORD extra) {
+            return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra,
+                                    environment.empty() ? nullptr : environment.data(), workingDir.c_str(), &startup,
+                                    &process) != FALSE;
+        };
+        if (!(create(job ? CREATE_BREAKAWAY_FROM_JOB : 0) || (job && create(0)))) {
+            endAll();
+            return result;
+        }
+        processes.emplace_back(process.hProcess);
+        const UniqueKernelHandle thread(process.hThread);
+        inJob = inJob && ::AssignProcessToJobObject(job.Get(), process.hProcess);
+        ::ResumeThread(thread.Get());
+    }
     // Our copy of the write end must go, or the pipe never reports its end.
     writeEnd.Reset();
-    if (!started)
-        return result;
-    UniqueKernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
-    const bool inJob = job && ::AssignProcessToJobObject(job.Get(), processHandle.Get());
-    ::ResumeThread(threadHandle.Get());
 
     std::string output;
     bool ended = ReadToEnd(readEnd.Get(), output, options.cancel, start, options.timeLimit);
     // Should reading have stopped early, a child still writing must not block on a pipe nobody reads.
     readEnd.Reset();
-    if (ended)
-        ended = WaitProcessingMessages({processHandle.Get(), options.cancel}, Remaining(start, options.timeLimit)) == 0;
+    for (const UniqueKernelHandle& process : processes)
+        ended = ended &&
+                WaitProcessingMessages({process.Get(), options.cancel}, Remaining(start, options.timeLimit)) == 0;
     result.output = AnsiToWide(output);
     if (ended) {
         result.end = RunEnd::Finished;
-        ::GetExitCodeProcess(processHandle.Get(), &result.exitCode);
+        // The first failure is the run's.
+        for (const UniqueKernelHandle& process : processes)
+            if (result.exitCode == 0)
+                ::GetExitCodeProcess(process.Get(), &result.exitCode);
         return result;
     }
     result.end = options.cancel && ::WaitForSingleObject(options.cancel, 0) == WAIT_OBJECT_0 ? RunEnd::Cancelled
                                                                                             : RunEnd::TimedOut;
-    if (inJob)
-        ::TerminateJobObject(job.Get(), 1);
-    else
-        ::TerminateProcess(processHandle.Get(), 1);
-    ::WaitForSingleObject(processHandle.Get(), 5000);
+    endAll();
     return result;
 }
 
@@ -168,10 +184,26 @@ std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& 
 }
 
 RunResult RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir, const RunOptions& options) {
-    return Run(nullptr, L"cmd.exe /C " + command, workingDir, options);
+    return RunConsoleCommands({command}, workingDir, options);
+}
+
+RunResult RunConsoleCommands(const std::vector<std::wstring>& commands, const std::wstring& workingDir,
+                             const RunOptions& options) {
+    std::vector<std::wstring> lines;
+    for (const std::wstring& command : commands)
+        lines.push_back(L"cmd.exe /C " + command);
+    return Run(nullptr, lines, workingDir, options);
 }
 
 RunResult RunConsoleProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingDir,
                             const RunOptions& options) {
-    return Run(program.c_str(), L"\"" + program + L"\" " + arguments, workingDir, options);
+    return RunConsolePrograms(program, {arguments}, workingDir, options);
+}
+
+RunResult RunConsolePrograms(const std::wstring& program, const std::vector<std::wstring>& argumentLists,
+                             const std::wstring& workingDir, const RunOptions& options) {
+    std::vector<std::wstring> lines;
+    for (const std::wstring& arguments : argumentLists)
+        lines.push_back(L"\"" + program + L"\" " + arguments);
+    return Run(program.c_str(), lines, workingDir, options);
 }

@@ -20,7 +20,7 @@ enum class RunEnd { Finished, NotStarted, Cancelled, TimedOut };
 struct RunResult {
     RunEnd end = RunEnd::NotStarted;
     std::wstring output; // standard output and standard error, in the order they arrived
-    DWORD exitCode = 0; // once Finished
+    DWORD exitCode = 0; // once Finished; of several commands, the first that is not 0
 };
 
 // Runs "cmd.exe /C " + command in workingDir and returns its standard output and standard error,
@@ -30,7 +30,13 @@ std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& 
 // The same, bounded. Everything the command starts runs in one job: a run that is cancelled or passes
 // its time limit ends with all of it, and so does every run of a program that ends or is ended.
 RunResult RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir, const RunOptions& options);
+// Several commands at once, in one job, bound together: their output is collected as it arrives, and the
+// run ends when the last of them has (or all of them, cancelled or out of time).
+RunResult RunConsoleCommands(const std::vector<std::wstring>& commands, const std::wstring& workingDir,
+                             const RunOptions& options);
 // Runs a program by its full path, with nothing searched for and no command interpreter between,
 // otherwise as RunConsoleCommand does.
 RunResult RunConsoleProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingDir,
                             const RunOptions& options = {});
+RunResult RunConsolePrograms(const std::wstring& program, const std::vector<std::wstring>& argumentLists,
+                             const std::wstring& workingDir, const RunOptions& options);

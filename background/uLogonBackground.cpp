@@ -194,6 +194,36 @@ private:
     std::wstring path_;
 };
 
+// Two converters at once, each with its share of the pictures: the screen's picture with shapes of no
+// more pixels than it, and the others, led by the largest. Each leads its share (ConverterArguments).
+std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<ConverterOutput>& outputs) {
+    const auto pixels = [](const ConverterOutput& o) { return static_cast<int64_t>(o.width) * o.height; };
+    std::vector<ConverterOutput> shapes(outputs.begin() + 1, outputs.end());
+    std::stable_sort(shapes.begin(), shapes.end(),
+                     [&](const ConverterOutput& a, const ConverterOutput& b) { return pixels(a) > pixels(b); });
+    std::vector<ConverterOutput> screens = {outputs.front()}, others;
+    for (const ConverterOutput& shape : shapes) {
+        if (!others.empty() && screens.size() <= others.size() && pixels(shape) <= pixels(outputs.front()))
+            screens.push_back(shape);
+        else
+            others.push_back(shape);
+    }
+    if (others.empty())
+        return {screens};
+    return {screens, others};
+}
+
+// The pictures that came out over the logon screen's limit at the quality their share's first found,
+// each to be made again on its own, with a quality found for it.
+std::vector<std::vector<ConverterOutput>> OverTheLimit(const std::vector<std::vector<ConverterOutput>>& shares) {
+    std::vector<std::vector<ConverterOutput>> again;
+    for (const std::vector<ConverterOutput>& share : shares)
+        for (size_t i = 1; i < share.size(); ++i)
+            if (GetFileSizeByName(share[i].path) > MaxLogonPictureBytes)
+                again.push_back({share[i]});
+    return again;
+}
+
 // What the converter said when one of its limits stopped it.
 bool HitALimit(const std::wstring& output) {
     for (const wchar_t* said : {L"exceeds user limit", L"ExceedsLimit", L"CacheResourcesExhausted",
@@ -271,37 +301,45 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
                              L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip "
                              L"-interlace Plane -define jpeg:extent=250kb";
     // Fit's bars: the average of the picture's edges, taken from a small copy of it.
+    const std::wstring bar = L" ( -clone 0 -scale 64x64! ( -clone 0 -crop 64x1+0+0 ) ( -clone 0 -crop 64x1+0+63 )"
+                             L" ( -clone 0 -crop 1x64+0+0 -rotate 90 ) ( -clone 0 -crop 1x64+63+0 -rotate 90 )"
+                             L" -delete 0 +repage -append -scale 1x1! -write mpr:bar +delete )";
     if (placement == Placement::Fit)
-        arguments += L" ( -clone 0 -scale 64x64! ( -clone 0 -crop 64x1+0+0 ) ( -clone 0 -crop 64x1+0+63 )"
-                     L" ( -clone 0 -crop 1x64+0+0 -rotate 90 ) ( -clone 0 -crop 1x64+63+0 -rotate 90 )"
-                     L" -delete 0 +repage -append -scale 1x1! -write mpr:bar +delete )";
-    // The first picture is made from the image itself; the others, all smaller than the largest shape,
-    // from a copy cut down to that, and with a plainer filter: they cost far less each.
+        arguments += bar;
+    const auto shaped = [&](const ConverterOutput& output, const wchar_t* resize) {
+        const std::wstring size = std::to_wstring(output.width) + L"x" + std::to_wstring(output.height);
+        switch (placement) {
+        case Placement::Stretch:
+            return std::wstring(resize) + L" \"" + size + L"!\"";
+        case Placement::Fill:
+            return std::wstring(resize) + L" \"" + size + L"^\" -gravity center -extent " + size + L" +gravity";
+        case Placement::Fit:
+            break;
+        }
+        return std::wstring(resize) + L" " + size + L" ( mpr:bar -scale \"" + size +
+               L"!\" ) +swap -gravity center -composite +gravity";
+    };
+    // The first picture is made from the image itself, at the best quality that keeps it under the limit.
+    arguments += L" ( -clone 0 " + shaped(outputs[0], L"-resize") + L" -write \"" + outputs[0].path + L"\" +delete )";
+    if (outputs.size() == 1)
+        return arguments + L" null:";
+    // The others are made from a copy cut down to the largest of them, by plain averaging, at the first
+    // one's quality: finding a quality costs several encodings, and a picture with no more pixels than the
+    // first rarely comes out larger (one that does is made again on its own). The first one's file, read
+    // back, knows its quality; a pixel of it put before the copy and cut off again leaves the quality with
+    // the copy, and with every picture made from it (Fit's bars too, made again from it).
     int widest = 0, tallest = 0;
     for (size_t i = 1; i < outputs.size(); ++i) {
         widest = std::max(widest, outputs[i].width);
         tallest = std::max(tallest, outputs[i].height);
     }
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        if (i == 1)
-            arguments += L" -filter Triangle -resize \"" + std::to_wstring(widest) + L"x" + std::to_wstring(tallest) +
-                         L"^>\"";
-        const std::wstring size = std::to_wstring(outputs[i].width) + L"x" + std::to_wstring(outputs[i].height);
-        arguments += L" ( -clone 0";
-        switch (placement) {
-        case Placement::Stretch:
-            arguments += L" -resize \"" + size + L"!\"";
-            break;
-        case Placement::Fill:
-            arguments += L" -resize \"" + size + L"^\" -gravity center -extent " + size + L" +gravity";
-            break;
-        case Placement::Fit:
-            arguments += L" -resize " + size + L" ( mpr:bar -scale \"" + size +
-                         L"!\" ) +swap -gravity center -composite +gravity";
-            break;
-        }
-        arguments += L" -write \"" + outputs[i].path + L"\" +delete )";
-    }
+    arguments += L" +define jpeg:extent -scale \"" + std::to_wstring(widest) + L"x" + std::to_wstring(tallest) +
+                 L"^>\" ( -define jpeg:size=8x8 \"" + outputs[0].path +
+                 L"\" +define jpeg:size -sample 1x1! ) +swap +append -chop 1x0";
+    if (placement == Placement::Fit)
+        arguments += bar;
+    for (size_t i = 1; i < outputs.size(); ++i)
+        arguments += L" ( -clone 0 " + shaped(outputs[i], L"-scale") + L" -write \"" + outputs[i].path + L"\" +delete )";
     return arguments + L" null:";
 }
 
@@ -383,17 +421,31 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         // The converter's pixel cache goes into the run's folder, which goes whatever happens.
         RunOptions options{watch.cancel, ConverterTimeLimit,
                            {{L"MAGICK_TEMPORARY_PATH", folder.Path()}, {L"TMP", folder.Path()}, {L"TEMP", folder.Path()}}};
-        if (CmdRunsTheCommandAsWritten(programFolder)) {
-            run = RunConsoleCommand(
-                BuildConverterCommand(programFolder, input.Path(), outputs, choice.placement, decoding), programFolder,
-                options);
-        } else {
-            std::vector<ConverterOutput> relative = outputs;
-            for (ConverterOutput& output : relative)
-                output.path = InTempFolder(output.path);
-            run = RunConsoleProgram(converter,
-                                    ConverterArguments(InTempFolder(input.Path()), relative, choice.placement, decoding),
-                                    GetTempDir(), options);
+        const DWORD start = ::GetTickCount();
+        const auto convert = [&](const std::vector<std::vector<ConverterOutput>>& shares) {
+            options.timeLimit = ConverterTimeLimit - std::min<DWORD>(::GetTickCount() - start, ConverterTimeLimit);
+            std::vector<std::wstring> lines;
+            if (CmdRunsTheCommandAsWritten(programFolder)) {
+                for (const std::vector<ConverterOutput>& share : shares)
+                    lines.push_back(BuildConverterCommand(programFolder, input.Path(), share, choice.placement, decoding));
+                return RunConsoleCommands(lines, programFolder, options);
+            }
+            for (std::vector<ConverterOutput> share : shares) {
+                for (ConverterOutput& output : share)
+                    output.path = InTempFolder(output.path);
+                lines.push_back(ConverterArguments(InTempFolder(input.Path()), share, choice.placement, decoding));
+            }
+            return RunConsolePrograms(converter, lines, GetTempDir(), options);
+        };
+        const std::vector<std::vector<ConverterOutput>> shares = ConverterShares(outputs);
+        run = convert(shares);
+        if (run.end == RunEnd::Finished && run.exitCode == 0) {
+            const std::vector<std::vector<ConverterOutput>> again = OverTheLimit(shares);
+            if (!again.empty()) {
+                const std::wstring said = run.output;
+                run = convert(again);
+                run.output = said + run.output;
+            }
         }
     }
 

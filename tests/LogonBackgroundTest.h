@@ -165,9 +165,26 @@ struct StandInProgram {
         std::wstring output;
         std::wstring jpegSize; // "WxH", or empty
     };
+    // Every run of the converter, in no particular order.
+    std::vector<Call> Calls() const {
+        std::vector<Call> calls;
+        WIN32_FIND_DATAW data;
+        UniqueFind find(::FindFirstFileW((program.Path() + L"library\\args.*.txt").c_str(), &data));
+        for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &data))
+            calls.push_back(Parse(Utf8ToWide(ReadBytes(program.Path() + L"library\\" + data.cFileName))));
+        return calls;
+    }
+    // The only run; empty when it never ran.
     Call Received() const {
+        const std::vector<Call> calls = Calls();
+        if (calls.size() > 1)
+            ADD_FAILURE() << "the converter ran " << calls.size() << " times";
+        return calls.empty() ? Call{} : calls.front();
+    }
+
+private:
+    static Call Parse(const std::wstring& text) {
         std::vector<std::wstring> args;
-        const std::wstring text = Utf8ToWide(ReadBytes(program.Path() + L"library\\args.txt"));
         for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
             args.push_back(text.substr(start, end - start));
         if (args.empty())

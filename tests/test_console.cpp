@@ -66,20 +66,41 @@ TEST(RunConsoleCommand, TimeLimitAndCancelEndTheCommandAndAllItStarted) {
         {"cancel", RunOptions{cancel.Get(), INFINITE, {}}, RunEnd::Cancelled},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ::ResetEvent(cancel.Get());
-        std::thread canceller([&] {
-            ::Sleep(1000);
-            ::SetEvent(cancel.Get());
-        });
-        // cmd.exe starts the sleeper, which starts nothing: both must go.
-        const RunResult run = RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 60000", Here(), c.options);
-        canceller.join();
-        EXPECT_EQ(static_cast<int>(run.end), static_cast<int>(c.end));
-        for (int i = 0; i < 100 && CountProcesses(L"Sleep.exe") > 0; ++i)
-            ::Sleep(50);
-        EXPECT_EQ(CountProcesses(L"Sleep.exe"), 0);
+        for (const size_t commands : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", commands: " + std::to_string(commands));
+            ::ResetEvent(cancel.Get());
+            std::thread canceller([&] {
+                ::Sleep(1000);
+                ::SetEvent(cancel.Get());
+            });
+            // cmd.exe starts the sleeper, which starts nothing: all must go.
+            const std::vector<std::wstring> sleepers(commands, L"\"" + Here() + L"tests\\Sleep.exe\" 60000");
+            const RunResult run = RunConsoleCommands(sleepers, Here(), c.options);
+            canceller.join();
+            EXPECT_EQ(static_cast<int>(run.end), static_cast<int>(c.end));
+            for (int i = 0; i < 100 && CountProcesses(L"Sleep.exe") > 0; ++i)
+                ::Sleep(50);
+            EXPECT_EQ(CountProcesses(L"Sleep.exe"), 0);
+        }
     }
+}
+
+// Several commands run at once (each waits for the other's mark before it ends), their output is
+// collected together, and the run's exit code is the first failure's.
+TEST(RunConsoleCommand, SeveralCommandsRunAtOnce) {
+    TempFolder dir(L"at-once");
+    const auto waitingFor = [&](const std::wstring& mine, const std::wstring& other) {
+        return L"echo.> " + mine + L".mark& for /L %i in (1,1,200) do @if not exist " + other + L".mark \"" + Here() +
+               L"tests\\Sleep.exe\" 50";
+    };
+    const RunResult run =
+        RunConsoleCommands({waitingFor(L"a", L"b") + L"& if exist b.mark echo a saw b",
+                            waitingFor(L"b", L"a") + L"& if exist a.mark echo b saw a& exit 3"},
+                           dir.Path(), {});
+    EXPECT_EQ(static_cast<int>(run.end), static_cast<int>(RunEnd::Finished));
+    EXPECT_NE(run.output.find(L"a saw b"), std::wstring::npos) << Narrow(run.output);
+    EXPECT_NE(run.output.find(L"b saw a"), std::wstring::npos) << Narrow(run.output);
+    EXPECT_EQ(run.exitCode, 3u);
 }
 
 // Variables given for the run are the command's own; this process keeps its environment.

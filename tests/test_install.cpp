@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -163,6 +165,28 @@ TEST_F(Install, SizeLimitIs256000Bytes) {
     }
 }
 
+// A picture made at the quality its share's first one found may come out over the limit all the same:
+// each such is made again on its own, and the set is installed whole.
+TEST_F(Install, APictureOverTheLimitAtTheQualityItWasGivenIsMadeAgainOnItsOwn) {
+    StandInProgram standIn("1000 0 256001");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path(), {}, {Placement::Fill, true}),
+                  UserMessage::Icon::Information, kSaved);
+    // Two shares, each led by a picture of its own; then a run for each of the other eleven.
+    std::set<std::wstring> again;
+    for (const auto& call : standIn.Calls()) {
+        const std::wstring name = call.output.substr(call.output.find_last_of(L'\\') + 1);
+        if (std::count(call.pictures.begin(), call.pictures.end(), L"-write") == 1 && name != L"000wallpapernew.jpg") {
+            EXPECT_TRUE(again.insert(name).second) << Narrow(name) << " made again twice";
+        }
+    }
+    EXPECT_EQ(again.size(), std::size(ShapePictures) - 1);
+    EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
+    for (const ShapePicture& shape : ShapePictures)
+        EXPECT_EQ(GetFileSizeByName(LogonBackgroundsFolder() + shape.name), 1000) << Narrow(shape.name);
+    EXPECT_EQ(WrittenPictures().size(), std::size(ShapePictures));
+    ExpectNothingLeftInTheTemporaryFolder();
+}
+
 // A picture that would take gigabytes is refused: before the converter starts where its header tells
 // its size, by the converter's own limits where it does not. Nothing is left behind.
 TEST_F(Install, PicturesTooLargeToConvertAreRefusedAndLeaveNothing) {
@@ -195,29 +219,36 @@ TEST_F(Install, HundredMegapixelPhotoStillInstalls) {
     ExpectNothingLeftInTheTemporaryFolder();
 }
 
-// Cancelled while the converter works on a large photo: it is ended with all it started, and nothing
-// changes.
+// Cancelled while the converter works on a large photo (with every shape, both converters): each is
+// ended with all it started, and nothing changes.
 TEST_F(Install, CancelEndsTheConverterAndChangesNothing) {
-    PutOldBackground();
-    const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    std::thread canceller;
-    const InstallWatch watch{cancel.Get(), [&](InstallStage stage) {
-                                 if (stage != InstallStage::Converting)
-                                     return;
-                                 canceller = std::thread([&] {
-                                     // Once the converter is at work.
-                                     for (int i = 0; i < 200 && CountProcesses(L"convert.exe") == 0; ++i)
-                                         ::Sleep(50);
-                                     ::SetEvent(cancel.Get());
-                                 });
-                             }};
-    const UserMessage m = InstallLogonBackground(Fixture(L"photo100.jpg"), GetProgramFolder(), watch);
-    canceller.join();
-    ExpectMessage(m, UserMessage::Icon::Warning, L"The conversion was cancelled.");
-    EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(Outcome::Cancelled));
-    EXPECT_EQ(CountProcesses(L"convert.exe"), 0);
-    ExpectOldBackgroundKept();
-    ExpectNothingLeftInTheTemporaryFolder();
+    for (const bool allShapes : {false, true}) {
+        SCOPED_TRACE(allShapes ? "every shape" : "the screen's picture");
+        PutOldBackground();
+        const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const int converters = allShapes ? 2 : 1;
+        std::thread canceller;
+        const InstallWatch watch{cancel.Get(), [&](InstallStage stage) {
+                                     if (stage != InstallStage::Converting)
+                                         return;
+                                     canceller = std::thread([&] {
+                                         // Once the converters are at work.
+                                         const DWORD start = ::GetTickCount();
+                                         while (CountProcesses(L"convert.exe") < converters &&
+                                                ::GetTickCount() - start < TimeLimit(10000))
+                                             ::Sleep(50);
+                                         ::SetEvent(cancel.Get());
+                                     });
+                                 }};
+        const UserMessage m =
+            InstallLogonBackground(Fixture(L"photo100.jpg"), GetProgramFolder(), watch, {Placement::Fill, allShapes});
+        canceller.join();
+        ExpectMessage(m, UserMessage::Icon::Warning, L"The conversion was cancelled.");
+        EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(Outcome::Cancelled));
+        EXPECT_EQ(CountProcesses(L"convert.exe"), 0);
+        ExpectOldBackgroundKept();
+        ExpectNothingLeftInTheTemporaryFolder();
+    }
 }
 
 // One install or restore at a time on the machine: a second waits, says so, and may be cancelled while
@@ -349,12 +380,16 @@ TEST_F(Install, ConverterCommandForAnOrdinaryName) {
               L"-limit map 1GiB -limit disk 4GiB -limit time 300 \"D:\\Pictures\\sea.png[0]\" -auto-orient "
               L"-colorspace sRGB -background \"#000000\" -alpha remove -strip -interlace Plane "
               L"-define jpeg:extent=250kb ( -clone 0 -resize \"1920x1080!\" -write \"C:\\Temp\\out.jpg\" +delete ) null:");
-    // More pictures: the later ones from a copy no larger than the largest of them needs.
+    // More pictures: the first searched for its quality; the later ones from a copy no larger than the
+    // largest of them needs, at the quality read back from the first one's file.
     const std::wstring fill = BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png",
                                                     {{L"o.jpg", 1366, 768}, {L"a.jpg", 1024, 768}, {L"b.jpg", 900, 1440}},
                                                     Placement::Fill);
-    EXPECT_NE(fill.find(L" ( -clone 0 -resize \"1366x768^\" -gravity center -extent 1366x768 +gravity -write \"o.jpg\" "
-                        L"+delete ) -filter Triangle -resize \"1024x1440^>\" ( -clone 0 -resize \"1024x768^\""),
+    EXPECT_NE(fill.find(L"-define jpeg:extent=250kb ( -clone 0 -resize \"1366x768^\" -gravity center -extent 1366x768 "
+                        L"+gravity -write \"o.jpg\" +delete ) +define jpeg:extent -scale \"1024x1440^>\" ( -define "
+                        L"jpeg:size=8x8 \"o.jpg\" +define jpeg:size -sample 1x1! ) +swap +append -chop 1x0 ( -clone 0 "
+                        L"-scale \"1024x768^\" -gravity center -extent 1024x768 +gravity -write \"a.jpg\" +delete ) ( -clone 0 "
+                        L"-scale \"900x1440^\""),
               std::wstring::npos)
         << Narrow(fill);
 }
@@ -393,7 +428,6 @@ TEST_F(Install, AJpegIsDecodedNoLargerThanThePicturesNeed) {
         {L"huge.jpg", false, screen},
         {L"orientation6.jpg", false, turned}, // stored on its side: the decoder sees it so
         {L"orientation3.jpg", false, screen}, // upside down: the same sides
-        {L"huge.jpg", true, L"1920x1440"},    // the widest and the tallest of every shape
         {L"small.png", false, L""},
         {L"red.gif", false, L""},
     };
@@ -406,6 +440,32 @@ TEST_F(Install, AJpegIsDecodedNoLargerThanThePicturesNeed) {
         EXPECT_EQ(Narrow(standIn.Received().jpegSize), Narrow(c.jpegSize));
         RestoreLogonBackground();
     }
+
+    // With every shape, two converters share the pictures; each decodes for the widest and the tallest of
+    // its own, and every picture is written once.
+    StandInProgram standIn("1000");
+    ExpectMessage(InstallLogonBackground(Fixture(L"huge.jpg"), standIn.program.Path(), {}, {Placement::Stretch, true}),
+                  UserMessage::Icon::Information, kSaved);
+    const auto calls = standIn.Calls();
+    EXPECT_EQ(calls.size(), 2u);
+    std::set<std::wstring> written;
+    for (const auto& call : calls) {
+        int width = 0, height = 0;
+        for (size_t i = 0; i + 1 < call.pictures.size(); ++i) {
+            if (call.pictures[i] != L"-write")
+                continue;
+            const std::wstring name = call.pictures[i + 1].substr(call.pictures[i + 1].find_last_of(L'\\') + 1);
+            EXPECT_TRUE(written.insert(name).second) << Narrow(name) << " written twice";
+            SIZE size = PrimaryScreenPixels();
+            for (const ShapePicture& shape : ShapePictures)
+                if (name == shape.name)
+                    size = {shape.width, shape.height};
+            width = std::max<int>(width, size.cx);
+            height = std::max<int>(height, size.cy);
+        }
+        EXPECT_EQ(Narrow(call.jpegSize), std::to_string(width) + "x" + std::to_string(height));
+    }
+    EXPECT_EQ(written.size(), std::size(ShapePictures) + 1);
 }
 
 TEST_F(Install, RelativePathIsResolvedAgainstTheCurrentFolder) {
@@ -506,9 +566,11 @@ public:
         }
     }
     bool Ran() const {
-        for (const std::wstring& folder : folders_)
-            if (FileExists(folder + L"args.txt"))
+        for (const std::wstring& folder : folders_) {
+            WIN32_FIND_DATAW data;
+            if (UniqueFind(::FindFirstFileW((folder + L"args.*.txt").c_str(), &data)))
                 return true;
+        }
         return false;
     }
 
