@@ -17,12 +17,6 @@ namespace {
 
 HANDLE breakEvent = nullptr;
 
-// Ctrl+C, Ctrl+Break, a closed console: the install or restore ends where it is, nothing lost.
-BOOL WINAPI OnConsoleBreak(DWORD) {
-    ::SetEvent(breakEvent);
-    return TRUE;
-}
-
 VOID CALLBACK SayStillConverting(HWND, UINT, UINT_PTR timer, DWORD) {
     ::KillTimer(nullptr, timer);
     PrintLine(true, L"Still converting the picture: a large one takes a while.");
@@ -99,6 +93,11 @@ int Report(const UserMessage& message) {
 }
 
 } // namespace
+
+BOOL WINAPI OnConsoleBreak(DWORD) {
+    ::SetEvent(breakEvent);
+    return TRUE;
+}
 
 std::wstring UsageText() {
     return L"Changes the picture behind the Windows 7 logon screen.\n"

@@ -2,6 +2,8 @@
 // window, with a result code and one line of text.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,10 @@ std::wstring UsageText();
 // Runs what the arguments (the program's name left out) ask for. Prints the one message the window
 // would have shown on its own line, on standard error for a failure, and returns the exit code.
 int RunCommandLine(const std::vector<std::wstring>& arguments);
+
+// What Ctrl+C, Ctrl+Break and a closed console call while an install or restore runs: it ends where it
+// is, nothing lost.
+BOOL WINAPI OnConsoleBreak(DWORD event);
 
 // Writes the text, ended by a line break, to standard output or standard error, if there is one.
 void PrintLine(bool toStandardError, const std::wstring& text);

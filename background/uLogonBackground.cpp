@@ -312,7 +312,7 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
         case Placement::Stretch:
             return std::wstring(resize) + L" \"" + size + L"!\"";
         case Placement::Fill:
-            return std::wstring(resize) + L" \"" + size + L"^\" -gravity center -extent " + size + L" +gravity";
+            return std::wstring(resize) + L" \"" + size + L"^\" -gravity center -crop " + size + L"+0+0 +repage +gravity";
         case Placement::Fit:
             break;
         }

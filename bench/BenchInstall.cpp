@@ -3,6 +3,7 @@
 // their pictures differ), the CPU time this process spends waiting during the conversion, and the
 // time from a cancel to the converter gone; and an install with a picture for every screen shape against one
 // without.
+#include "background/LogonLocations.h"
 #include "background/uLogonBackground.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
@@ -38,11 +39,10 @@ double Now() {
 
 // The converter command alone, as cmd.exe runs it for the install but without the limits, waited for
 // plainly; with `hinted`, the JPEG decoded no larger than the picture needs, as the install has it.
-double BareConverter(const std::wstring& photo, const std::wstring& output, bool hinted) {
+double BareConverter(const std::wstring& photo, const std::wstring& output, bool hinted,
+                     SIZE size = PrimaryScreenPixels(), Placement placement = Placement::Stretch) {
     const std::wstring folder = GetProgramFolder();
-    const SIZE screen = PrimaryScreenPixels();
-    std::wstring command =
-        BuildConverterCommand(folder, photo, {{output, screen.cx, screen.cy}}, Placement::Stretch, {hinted, false});
+    std::wstring command = BuildConverterCommand(folder, photo, {{output, size.cx, size.cy}}, placement, {hinted, false});
     command.erase(command.find(ConverterLimits()), ConverterLimits().size() + 1);
     std::wstring commandLine = L"cmd.exe /C " + command;
     // Hidden and with its output handed to a handle, as the install runs it; nobody reads it here.
@@ -114,9 +114,8 @@ double Median(std::vector<double> v) {
 
 // The mean absolute difference of two pictures of one size, as a share of full scale; -1 when they
 // cannot both be read at that size.
-double MeanAbsoluteDifference(const std::wstring& a, const std::wstring& b) {
+double MeanAbsoluteDifference(const std::wstring& a, const std::wstring& b, SIZE screen = PrimaryScreenPixels()) {
     const ComApartment com(COINIT_MULTITHREADED);
-    const SIZE screen = PrimaryScreenPixels();
     const PixelsOf first(a, screen), second(b, screen);
     if (!first || !second || first.Size().cx != second.Size().cx || first.Size().cy != second.Size().cy)
         return -1;
@@ -204,9 +203,27 @@ int wmain(int argc, wchar_t** argv) {
                 (allShapes ? all : one).push_back(Now() - t0);
         }
     }
-    RestoreLogonBackground();
     const double shapes = Median(all) / Median(one);
     std::wprintf(L"install: every screen shape %.2f s, the screen's alone %.2f s, ratio %.3f (goal <= 2.0) %ls\n",
                  Median(all), Median(one), shapes, shapes <= 2.0 ? L"ok" : L"MISSED");
+    // Each shape's picture against one made on its own from the photo, with a quality found for it alone.
+    InstallLogonBackground(photo, GetProgramFolder(), {}, {Placement::Fill, true});
+    double worst = 0;
+    const wchar_t* worstName = L"";
+    const std::wstring alone = GetTempDir() + L"bench-alone.jpg";
+    for (const ShapePicture& shape : ShapePictures) {
+        BareConverter(photo, alone, true, {shape.width, shape.height}, Placement::Fill);
+        const double d =
+            MeanAbsoluteDifference(alone, LogonBackgroundsFolder() + shape.name, {shape.width, shape.height});
+        if (d < 0 || d > worst) {
+            worst = d < 0 ? 1 : d;
+            worstName = shape.name;
+        }
+    }
+    ::DeleteFileW(alone.c_str());
+    RestoreLogonBackground();
+    std::wprintf(L"install: every shape against its picture made alone: mean absolute difference at most %.2f %% (%ls; "
+                 L"goal < 1 %%) %ls\n",
+                 worst * 100, worstName, worst < 0.01 ? L"ok" : L"MISSED");
     return 0;
 }

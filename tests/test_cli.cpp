@@ -1,5 +1,6 @@
 // The command line, used as an administrator's script uses it: Brisvane.com (and Brisvane.exe) started
 // with switches, their exit codes and what they print, and what the machine holds afterwards.
+#include "app/uCommandLine.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
@@ -289,6 +290,25 @@ TEST_F(CommandLine, LongConversionSaysSo) {
     EXPECT_EQ(ran.out, kSaved + "\r\n");
     EXPECT_EQ(ran.progress, kStillConverting);
     EXPECT_EQ(ran.err, "");
+}
+
+// Ctrl+C and Ctrl+Break cancel a conversion with their own exit code. Wine delivers neither to a console
+// program (GenerateConsoleCtrlEvent fails there), so the handler is called as the system would call it,
+// on a thread of its own, once the converter is at work.
+TEST_F(CommandLine, CtrlBreakCancelsWithItsCodeAndChangesNothing) {
+    PutOldBackground();
+    std::thread pressed([] {
+        const DWORD start = ::GetTickCount();
+        while (CountProcesses(L"convert.exe") == 0 && ::GetTickCount() - start < TimeLimit(10000))
+            ::Sleep(50);
+        OnConsoleBreak(CTRL_BREAK_EVENT);
+    });
+    const int code = RunCommandLine({L"/apply", Fixture(L"photo100.jpg")});
+    pressed.join();
+    EXPECT_EQ(code, 10);
+    EXPECT_EQ(CountProcesses(L"convert.exe"), 0);
+    ExpectOldBackgroundKept();
+    ExpectNothingLeftInTheTemporaryFolder();
 }
 
 // Brisvane.com ended in the middle of a conversion (a script killed, a session closed): the converter
