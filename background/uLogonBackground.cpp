@@ -194,9 +194,29 @@ private:
     std::wstring path_;
 };
 
+// The pixels the converter decodes of a picture of that size (0: not known): a JPEG's decoder divides
+// both sides by the largest whole factor, up to 8, that still covers every picture to make.
+int64_t DecodedPixels(int64_t width, int64_t height, bool jpeg, const std::vector<ConverterOutput>& outputs) {
+    int64_t factor = 1;
+    if (jpeg && width > 0 && height > 0) {
+        factor = 8;
+        for (const ConverterOutput& output : outputs)
+            factor = std::min({factor, width / std::max(output.width, 1), height / std::max(output.height, 1)});
+        factor = std::max<int64_t>(factor, 1);
+    }
+    return width * height / (factor * factor);
+}
+
+// A picture decoded twice costs twice its memory and its converter's disk cache: one of more pixels than
+// this, or of unknown size, is converted by one converter alone.
+constexpr int64_t kMaxPixelsDecodedTwice = 32000000;
+
 // Two converters at once, each with its share of the pictures: the screen's picture with shapes of no
 // more pixels than it, and the others, led by the largest. Each leads its share (ConverterArguments).
-std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<ConverterOutput>& outputs) {
+std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<ConverterOutput>& outputs,
+                                                          int64_t decodedPixels) {
+    if (decodedPixels <= 0 || decodedPixels > kMaxPixelsDecodedTwice)
+        return {outputs};
     const auto pixels = [](const ConverterOutput& o) { return static_cast<int64_t>(o.width) * o.height; };
     std::vector<ConverterOutput> shapes(outputs.begin() + 1, outputs.end());
     std::stable_sort(shapes.begin(), shapes.end(),
@@ -437,7 +457,8 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
             }
             return RunConsolePrograms(converter, lines, GetTempDir(), options);
         };
-        const std::vector<std::vector<ConverterOutput>> shares = ConverterShares(outputs);
+        const std::vector<std::vector<ConverterOutput>> shares =
+            ConverterShares(outputs, DecodedPixels(pictureWidth, pictureHeight, decoding.jpeg, outputs));
         run = convert(shares);
         if (run.end == RunEnd::Finished && run.exitCode == 0) {
             const std::vector<std::vector<ConverterOutput>> again = OverTheLimit(shares);

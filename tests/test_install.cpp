@@ -422,50 +422,65 @@ TEST_F(Install, AJpegIsDecodedNoLargerThanThePicturesNeed) {
                                 std::to_wstring(PrimaryScreenPixels().cx);
     const struct {
         const wchar_t* fixture;
-        bool allShapes;
         std::wstring jpegSize;
     } cases[] = {
-        {L"huge.jpg", false, screen},
-        {L"orientation6.jpg", false, turned}, // stored on its side: the decoder sees it so
-        {L"orientation3.jpg", false, screen}, // upside down: the same sides
-        {L"small.png", false, L""},
-        {L"red.gif", false, L""},
+        {L"huge.jpg", screen},
+        {L"orientation6.jpg", turned}, // stored on its side: the decoder sees it so
+        {L"orientation3.jpg", screen}, // upside down: the same sides
+        {L"small.png", L""},
+        {L"red.gif", L""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.fixture) + (c.allShapes ? " with every shape" : ""));
+        SCOPED_TRACE(Narrow(c.fixture));
         StandInProgram standIn("1000");
-        ExpectMessage(InstallLogonBackground(Fixture(c.fixture), standIn.program.Path(), {},
-                                             {Placement::Stretch, c.allShapes}),
+        ExpectMessage(InstallLogonBackground(Fixture(c.fixture), standIn.program.Path()),
                       UserMessage::Icon::Information, kSaved);
         EXPECT_EQ(Narrow(standIn.Received().jpegSize), Narrow(c.jpegSize));
         RestoreLogonBackground();
     }
 
-    // With every shape, two converters share the pictures; each decodes for the widest and the tallest of
-    // its own, and every picture is written once.
-    StandInProgram standIn("1000");
-    ExpectMessage(InstallLogonBackground(Fixture(L"huge.jpg"), standIn.program.Path(), {}, {Placement::Stretch, true}),
-                  UserMessage::Icon::Information, kSaved);
-    const auto calls = standIn.Calls();
-    EXPECT_EQ(calls.size(), 2u);
-    std::set<std::wstring> written;
-    for (const auto& call : calls) {
-        int width = 0, height = 0;
-        for (size_t i = 0; i + 1 < call.pictures.size(); ++i) {
-            if (call.pictures[i] != L"-write")
-                continue;
-            const std::wstring name = call.pictures[i + 1].substr(call.pictures[i + 1].find_last_of(L'\\') + 1);
-            EXPECT_TRUE(written.insert(name).second) << Narrow(name) << " written twice";
-            SIZE size = PrimaryScreenPixels();
-            for (const ShapePicture& shape : ShapePictures)
-                if (name == shape.name)
-                    size = {shape.width, shape.height};
-            width = std::max<int>(width, size.cx);
-            height = std::max<int>(height, size.cy);
+}
+
+// With every shape, two converters share the pictures, each decoding for the widest and the tallest of its
+// own; a picture too large to decode twice is left to one. Every picture is written once.
+TEST_F(Install, EveryShapeIsSharedByTwoConvertersUnlessThePictureIsLarge) {
+    const struct {
+        const wchar_t* fixture;
+        size_t converters;
+    } cases[] = {
+        {L"huge.jpg", 2},    // 24 megapixels, decoded at a half: 6
+        {L"large.png", 2},   // 6 megapixels
+        {L"large80.png", 1}, // 80 megapixels
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.fixture));
+        StandInProgram standIn("1000");
+        ExpectMessage(InstallLogonBackground(Fixture(c.fixture), standIn.program.Path(), {}, {Placement::Stretch, true}),
+                      UserMessage::Icon::Information, kSaved);
+        const auto calls = standIn.Calls();
+        EXPECT_EQ(calls.size(), c.converters);
+        std::set<std::wstring> written;
+        for (const auto& call : calls) {
+            int width = 0, height = 0;
+            for (size_t i = 0; i + 1 < call.pictures.size(); ++i) {
+                if (call.pictures[i] != L"-write")
+                    continue;
+                const std::wstring name = call.pictures[i + 1].substr(call.pictures[i + 1].find_last_of(L'\\') + 1);
+                EXPECT_TRUE(written.insert(name).second) << Narrow(name) << " written twice";
+                SIZE size = PrimaryScreenPixels();
+                for (const ShapePicture& shape : ShapePictures)
+                    if (name == shape.name)
+                        size = {shape.width, shape.height};
+                width = std::max<int>(width, size.cx);
+                height = std::max<int>(height, size.cy);
+            }
+            if (!call.jpegSize.empty()) {
+                EXPECT_EQ(Narrow(call.jpegSize), std::to_string(width) + "x" + std::to_string(height));
+            }
         }
-        EXPECT_EQ(Narrow(call.jpegSize), std::to_string(width) + "x" + std::to_string(height));
+        EXPECT_EQ(written.size(), std::size(ShapePictures) + 1);
+        RestoreLogonBackground();
     }
-    EXPECT_EQ(written.size(), std::size(ShapePictures) + 1);
 }
 
 TEST_F(Install, RelativePathIsResolvedAgainstTheCurrentFolder) {
