@@ -343,7 +343,8 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     arguments += L" ( -clone 0 " + shaped(outputs[0], L"-resize") + L" -write \"" + outputs[0].path + L"\" +delete )";
     if (outputs.size() == 1)
         return arguments + L" null:";
-    // The others are made from a copy cut down to the largest of them, by plain averaging, at the first
+    // The others are made by plain averaging from a copy of the largest size they need (cut down to it, or
+    // where the image is smaller, enlarged to it smoothly: averaging would repeat its pixels), at the first
     // one's quality: finding a quality costs several encodings, and a picture with no more pixels than the
     // first rarely comes out larger (one that does is made again on its own). The first one's file, read
     // back, knows its quality; a pixel of it put before the copy and cut off again leaves the quality with
@@ -353,7 +354,8 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
         widest = std::max(widest, outputs[i].width);
         tallest = std::max(tallest, outputs[i].height);
     }
-    arguments += L" +define jpeg:extent -scale \"" + std::to_wstring(widest) + L"x" + std::to_wstring(tallest) +
+    const std::wstring largest = std::to_wstring(widest) + L"x" + std::to_wstring(tallest);
+    arguments += L" +define jpeg:extent -filter Triangle -resize \"" + largest + L"^<\" +filter -scale \"" + largest +
                  L"^>\" ( -define jpeg:size=8x8 \"" + outputs[0].path +
                  L"\" +define jpeg:size -sample 1x1! ) +swap +append -chop 1x0";
     if (placement == Placement::Fit)

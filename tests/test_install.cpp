@@ -386,7 +386,8 @@ TEST_F(Install, ConverterCommandForAnOrdinaryName) {
                                                     {{L"o.jpg", 1366, 768}, {L"a.jpg", 1024, 768}, {L"b.jpg", 900, 1440}},
                                                     Placement::Fill);
     EXPECT_NE(fill.find(L"-define jpeg:extent=250kb ( -clone 0 -resize \"1366x768^\" -gravity center -crop 1366x768+0+0 "
-                        L"+repage +gravity -write \"o.jpg\" +delete ) +define jpeg:extent -scale \"1024x1440^>\" ( -define "
+                        L"+repage +gravity -write \"o.jpg\" +delete ) +define jpeg:extent -filter Triangle -resize \"1024x1440^<\" +filter "
+                        L"-scale \"1024x1440^>\" ( -define "
                         L"jpeg:size=8x8 \"o.jpg\" +define jpeg:size -sample 1x1! ) +swap +append -chop 1x0 ( -clone 0 "
                         L"-scale \"1024x768^\" -gravity center -crop 1024x768+0+0 +repage +gravity -write \"a.jpg\" +delete ) ( -clone 0 "
                         L"-scale \"900x1440^\""),
