@@ -211,11 +211,14 @@ int64_t DecodedPixels(int64_t width, int64_t height, bool jpeg, const std::vecto
 // this, or of unknown size, is converted by one converter alone.
 constexpr int64_t kMaxPixelsDecodedTwice = 32000000;
 
-// Two converters at once, each with its share of the pictures: the screen's picture with shapes of no
-// more pixels than it, and the others, led by the largest. Each leads its share (ConverterArguments).
+// Two converters at once where two processors can run them, each with its share of the pictures: the
+// screen's picture with shapes of no more pixels than it, and the others, led by the largest. Each leads
+// its share (ConverterArguments).
 std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<ConverterOutput>& outputs,
                                                           int64_t decodedPixels) {
-    if (decodedPixels <= 0 || decodedPixels > kMaxPixelsDecodedTwice)
+    SYSTEM_INFO system;
+    ::GetSystemInfo(&system);
+    if (system.dwNumberOfProcessors < 2 || decodedPixels <= 0 || decodedPixels > kMaxPixelsDecodedTwice)
         return {outputs};
     const auto pixels = [](const ConverterOutput& o) { return static_cast<int64_t>(o.width) * o.height; };
     std::vector<ConverterOutput> shapes(outputs.begin() + 1, outputs.end());
