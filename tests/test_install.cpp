@@ -442,8 +442,9 @@ TEST_F(Install, AJpegIsDecodedNoLargerThanThePicturesNeed) {
 
 }
 
-// With every shape, two converters share the pictures, each decoding for the widest and the tallest of its
-// own; a picture too large to decode twice is left to one. Every picture is written once.
+// With every shape, two converters share the pictures (where two processors run them), each decoding for
+// the widest and the tallest of its own; a picture too large to decode twice is left to one. Every picture
+// is written once.
 TEST_F(Install, EveryShapeIsSharedByTwoConvertersUnlessThePictureIsLarge) {
     const struct {
         const wchar_t* fixture;
@@ -459,7 +460,9 @@ TEST_F(Install, EveryShapeIsSharedByTwoConvertersUnlessThePictureIsLarge) {
         ExpectMessage(InstallLogonBackground(Fixture(c.fixture), standIn.program.Path(), {}, {Placement::Stretch, true}),
                       UserMessage::Icon::Information, kSaved);
         const auto calls = standIn.Calls();
-        EXPECT_EQ(calls.size(), c.converters);
+        SYSTEM_INFO system;
+        ::GetSystemInfo(&system);
+        EXPECT_EQ(calls.size(), system.dwNumberOfProcessors < 2 ? 1 : c.converters);
         std::set<std::wstring> written;
         for (const auto& call : calls) {
             int width = 0, height = 0;
