@@ -171,7 +171,8 @@ TEST_F(Install, APictureOverTheLimitAtTheQualityItWasGivenIsMadeAgainOnItsOwn) {
     StandInProgram standIn("1000 0 256001");
     ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path(), {}, {Placement::Fill, true}),
                   UserMessage::Icon::Information, kSaved);
-    // Two shares, each led by a picture of its own; then a run for each of the other eleven.
+    // Two shares (one on a machine of one processor), each led by a picture of its own; then a run for each
+    // of the others.
     std::set<std::wstring> again;
     for (const auto& call : standIn.Calls()) {
         const std::wstring name = call.output.substr(call.output.find_last_of(L'\\') + 1);
@@ -179,7 +180,9 @@ TEST_F(Install, APictureOverTheLimitAtTheQualityItWasGivenIsMadeAgainOnItsOwn) {
             EXPECT_TRUE(again.insert(name).second) << Narrow(name) << " made again twice";
         }
     }
-    EXPECT_EQ(again.size(), std::size(ShapePictures) - 1);
+    SYSTEM_INFO system;
+    ::GetSystemInfo(&system);
+    EXPECT_EQ(again.size(), std::size(ShapePictures) - (system.dwNumberOfProcessors < 2 ? 0 : 1));
     EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
     for (const ShapePicture& shape : ShapePictures)
         EXPECT_EQ(GetFileSizeByName(LogonBackgroundsFolder() + shape.name), 1000) << Narrow(shape.name);
