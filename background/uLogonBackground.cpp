@@ -226,7 +226,7 @@ std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<Conv
                      [&](const ConverterOutput& a, const ConverterOutput& b) { return pixels(a) > pixels(b); });
     std::vector<ConverterOutput> screens = {outputs.front()}, others;
     for (const ConverterOutput& shape : shapes) {
-        if (!others.empty() && screens.size() <= others.size() && pixels(shape) <= pixels(outputs.front()))
+        if (screens.size() < others.size() && pixels(shape) <= pixels(outputs.front()))
             screens.push_back(shape);
         else
             others.push_back(shape);
@@ -342,29 +342,42 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
         return std::wstring(resize) + L" " + size + L" ( mpr:bar -scale \"" + size +
                L"!\" ) +swap -gravity center -composite +gravity";
     };
-    // The first picture is made from the image itself, at the best quality that keeps it under the limit.
-    arguments += L" ( -clone 0 " + shaped(outputs[0], L"-resize") + L" -write \"" + outputs[0].path + L"\" +delete )";
+    const auto write = [&](const ConverterOutput& output) {
+        return L" ( -clone 0 " + shaped(output, output.fromImage ? L"-resize" : L"-scale") + L" -write \"" +
+               output.path + L"\" +delete )";
+    };
+    // The first picture gets the best quality that keeps it under the limit; the others get its quality:
+    // finding a quality costs several encodings, and a picture with no more pixels than the first rarely
+    // comes out larger (one that does is made again on its own).
+    if (outputs[0].fromImage)
+        arguments += write(outputs[0]);
+    // The pictures not made from the image itself are made from a copy of the largest size they need: cut
+    // down to it, or where the image is smaller, enlarged to it smoothly, since averaging would repeat its
+    // pixels.
+    int widest = 0, tallest = 0;
+    for (const ConverterOutput& output : outputs) {
+        if (!output.fromImage) {
+            widest = std::max(widest, output.width);
+            tallest = std::max(tallest, output.height);
+        }
+    }
+    if (widest > 0) {
+        const std::wstring largest = std::to_wstring(widest) + L"x" + std::to_wstring(tallest);
+        arguments += L" -filter Triangle -resize \"" + largest + L"^<\" +filter -scale \"" + largest + L"^>\"";
+    }
+    if (!outputs[0].fromImage)
+        arguments += write(outputs[0]);
     if (outputs.size() == 1)
         return arguments + L" null:";
-    // The others are made by plain averaging from a copy of the largest size they need (cut down to it, or
-    // where the image is smaller, enlarged to it smoothly: averaging would repeat its pixels), at the first
-    // one's quality: finding a quality costs several encodings, and a picture with no more pixels than the
-    // first rarely comes out larger (one that does is made again on its own). The first one's file, read
-    // back, knows its quality; a pixel of it put before the copy and cut off again leaves the quality with
-    // the copy, and with every picture made from it (Fit's bars too, made again from it).
-    int widest = 0, tallest = 0;
-    for (size_t i = 1; i < outputs.size(); ++i) {
-        widest = std::max(widest, outputs[i].width);
-        tallest = std::max(tallest, outputs[i].height);
-    }
-    const std::wstring largest = std::to_wstring(widest) + L"x" + std::to_wstring(tallest);
-    arguments += L" +define jpeg:extent -filter Triangle -resize \"" + largest + L"^<\" +filter -scale \"" + largest +
-                 L"^>\" ( -define jpeg:size=8x8 \"" + outputs[0].path +
+    // The first one's file, read back, knows its quality; a pixel of it put before the image and cut off
+    // again leaves the quality with the image, and with every picture made from it (Fit's bars too, made
+    // again from it).
+    arguments += L" +define jpeg:extent ( -define jpeg:size=8x8 \"" + outputs[0].path +
                  L"\" +define jpeg:size -sample 1x1! ) +swap +append -chop 1x0";
     if (placement == Placement::Fit)
         arguments += bar;
     for (size_t i = 1; i < outputs.size(); ++i)
-        arguments += L" ( -clone 0 " + shaped(outputs[i], L"-scale") + L" -write \"" + outputs[i].path + L"\" +delete )";
+        arguments += write(outputs[i]);
     return arguments + L" null:";
 }
 
@@ -433,7 +446,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         const std::wstring target = LogonBackgroundsFolder() + shape.name;
         const bool ours = IsWrittenPicture(written, shape.name, GetFileSizeByName(target));
         if (choice.allShapes && (ours || !FileExists(target)))
-            outputs.push_back({folder.Path() + shape.name, shape.width, shape.height});
+            outputs.push_back({folder.Path() + shape.name, shape.width, shape.height, false});
         else if (!choice.allShapes && ours)
             shapesNoLongerWanted.push_back(target);
     }

@@ -26,10 +26,12 @@ std::wstring ImageFileFromBox(const std::wstring& fileBoxText);
 std::wstring ConverterLimits();
 inline constexpr DWORD ConverterTimeLimit = 6 * 60 * 1000;
 
-// A JPEG the converter writes, and its size in pixels.
+// A JPEG the converter writes, and its size in pixels; made from the image itself with the converter's
+// best resampling (the screen's picture), or else by plain averaging from a copy of the size it needs.
 struct ConverterOutput {
     std::wstring path;
     int width, height;
+    bool fromImage = true;
 };
 // A JPEG's decoder makes the picture at 1/2, 1/4 or 1/8 of its size for a fraction of the work, when it
 // is told the least size the pictures to make need. A file that stores the picture on its side (by its

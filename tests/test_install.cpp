@@ -383,19 +383,30 @@ TEST_F(Install, ConverterCommandForAnOrdinaryName) {
               L"-limit map 1GiB -limit disk 4GiB -limit time 300 \"D:\\Pictures\\sea.png[0]\" -auto-orient "
               L"-colorspace sRGB -background \"#000000\" -alpha remove -strip -interlace Plane "
               L"-define jpeg:extent=250kb ( -clone 0 -resize \"1920x1080!\" -write \"C:\\Temp\\out.jpg\" +delete ) null:");
-    // More pictures: the first searched for its quality; the later ones from a copy no larger than the
-    // largest of them needs, at the quality read back from the first one's file.
-    const std::wstring fill = BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png",
-                                                    {{L"o.jpg", 1366, 768}, {L"a.jpg", 1024, 768}, {L"b.jpg", 900, 1440}},
-                                                    Placement::Fill);
-    EXPECT_NE(fill.find(L"-define jpeg:extent=250kb ( -clone 0 -resize \"1366x768^\" -gravity center -crop 1366x768+0+0 "
-                        L"+repage +gravity -write \"o.jpg\" +delete ) +define jpeg:extent -filter Triangle -resize \"1024x1440^<\" +filter "
-                        L"-scale \"1024x1440^>\" ( -define "
-                        L"jpeg:size=8x8 \"o.jpg\" +define jpeg:size -sample 1x1! ) +swap +append -chop 1x0 ( -clone 0 "
-                        L"-scale \"1024x768^\" -gravity center -crop 1024x768+0+0 +repage +gravity -write \"a.jpg\" +delete ) ( -clone 0 "
-                        L"-scale \"900x1440^\""),
-              std::wstring::npos)
-        << Narrow(fill);
+    // More pictures: the first searched for its quality; the shapes made from a copy no larger than the
+    // largest of them needs, at the quality read back from the first one's file; a shape may lead.
+    const struct {
+        const char* what;
+        std::vector<ConverterOutput> outputs;
+        std::wstring expected;
+    } cases[] = {
+        {"the screen's picture first",
+         {{L"o.jpg", 1366, 768}, {L"a.jpg", 1024, 768, false}, {L"b.jpg", 900, 1440, false}},
+         L"-define jpeg:extent=250kb ( -clone 0 -resize \"1366x768^\" -gravity center -crop 1366x768+0+0 +repage "
+         L"+gravity -write \"o.jpg\" +delete ) -filter Triangle -resize \"1024x1440^<\" +filter -scale "
+         L"\"1024x1440^>\" +define jpeg:extent ( -define jpeg:size=8x8 \"o.jpg\" +define jpeg:size -sample 1x1! ) "
+         L"+swap +append -chop 1x0 ( -clone 0 -scale \"1024x768^\" -gravity center -crop 1024x768+0+0 +repage "
+         L"+gravity -write \"a.jpg\" +delete ) ( -clone 0 -scale \"900x1440^\""},
+        {"a shape first",
+         {{L"b.jpg", 900, 1440, false}, {L"a.jpg", 1024, 768, false}},
+         L"-define jpeg:extent=250kb -filter Triangle -resize \"1024x1440^<\" +filter -scale \"1024x1440^>\" "
+         L"( -clone 0 -scale \"900x1440^\" -gravity center -crop 900x1440+0+0 +repage +gravity -write \"b.jpg\" "
+         L"+delete ) +define jpeg:extent ( -define jpeg:size=8x8 \"b.jpg\""},
+    };
+    for (const auto& c : cases) {
+        const std::wstring fill = BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png", c.outputs, Placement::Fill);
+        EXPECT_NE(fill.find(c.expected), std::wstring::npos) << c.what << ": " << Narrow(fill);
+    }
 }
 
 TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
