@@ -194,15 +194,26 @@ private:
     std::wstring path_;
 };
 
+// The widest and the tallest of the pictures, or of those not made from the image itself.
+SIZE Largest(const std::vector<ConverterOutput>& outputs, bool copiesOnly = false) {
+    SIZE largest = {0, 0};
+    for (const ConverterOutput& output : outputs) {
+        if (!copiesOnly || !output.fromImage) {
+            largest.cx = std::max<LONG>(largest.cx, output.width);
+            largest.cy = std::max<LONG>(largest.cy, output.height);
+        }
+    }
+    return largest;
+}
+
 // The pixels the converter decodes of a picture of that size (0: not known): a JPEG's decoder divides
 // both sides by the largest whole factor, up to 8, that still covers every picture to make.
 int64_t DecodedPixels(int64_t width, int64_t height, bool jpeg, const std::vector<ConverterOutput>& outputs) {
     int64_t factor = 1;
     if (jpeg && width > 0 && height > 0) {
-        factor = 8;
-        for (const ConverterOutput& output : outputs)
-            factor = std::min({factor, width / std::max(output.width, 1), height / std::max(output.height, 1)});
-        factor = std::max<int64_t>(factor, 1);
+        const SIZE largest = Largest(outputs);
+        const int64_t fits = std::min(width / std::max<LONG>(largest.cx, 1), height / std::max<LONG>(largest.cy, 1));
+        factor = std::clamp<int64_t>(fits, 1, 8);
     }
     return width * height / (factor * factor);
 }
@@ -308,14 +319,10 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     // Decoded no smaller than the largest picture in both its sides, so that every one is still scaled down.
     std::wstring hint;
     if (decoding.jpeg) {
-        int width = 0, height = 0;
-        for (const ConverterOutput& output : outputs) {
-            width = std::max(width, output.width);
-            height = std::max(height, output.height);
-        }
+        SIZE size = Largest(outputs);
         if (decoding.storedOnItsSide)
-            std::swap(width, height);
-        hint = L" -define jpeg:size=" + std::to_wstring(width) + L"x" + std::to_wstring(height);
+            std::swap(size.cx, size.cy);
+        hint = L" -define jpeg:size=" + std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy);
     }
     // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
     // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
@@ -354,15 +361,8 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     // The pictures not made from the image itself are made from a copy of the largest size they need: cut
     // down to it, or where the image is smaller, enlarged to it smoothly, since averaging would repeat its
     // pixels.
-    int widest = 0, tallest = 0;
-    for (const ConverterOutput& output : outputs) {
-        if (!output.fromImage) {
-            widest = std::max(widest, output.width);
-            tallest = std::max(tallest, output.height);
-        }
-    }
-    if (widest > 0) {
-        const std::wstring largest = std::to_wstring(widest) + L"x" + std::to_wstring(tallest);
+    if (const SIZE copy = Largest(outputs, true); copy.cx > 0) {
+        const std::wstring largest = std::to_wstring(copy.cx) + L"x" + std::to_wstring(copy.cy);
         arguments += L" -filter Triangle -resize \"" + largest + L"^<\" +filter -scale \"" + largest + L"^>\"";
     }
     if (!outputs[0].fromImage)

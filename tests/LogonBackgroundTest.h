@@ -158,12 +158,13 @@ struct StandInProgram {
     }
     // What the converter was given, the limits first, then for a JPEG the size to decode it at, the picture
     // (its first frame), the steps that shape it, then for each JPEG to write the steps that make it;
-    // `output` is the first JPEG. Empty when it never ran.
+    // `output` is the first JPEG, `written` the file names of all it writes. Empty when it never ran.
     struct Call {
         std::wstring image;
         std::vector<std::wstring> steps, pictures;
         std::wstring output;
         std::wstring jpegSize; // "WxH", or empty
+        std::vector<std::wstring> written;
     };
     // Every run of the converter, in no particular order.
     std::vector<Call> Calls() const {
@@ -210,9 +211,13 @@ private:
         const std::wstring& image = args[at];
         const auto firstPicture = std::find(args.begin(), args.end(), L"(");
         const auto write = std::find(args.begin(), args.end(), L"-write");
+        std::vector<std::wstring> written;
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == L"-write" && args[i + 1].rfind(L"mpr:", 0) != 0)
+                written.push_back(args[i + 1].substr(args[i + 1].find_last_of(L'\\') + 1));
         return {image.substr(0, image.size() - frame.size()),
                 std::vector<std::wstring>(args.begin() + static_cast<std::ptrdiff_t>(at) + 1, firstPicture),
                 std::vector<std::wstring>(firstPicture, args.end()), write < args.end() - 1 ? *(write + 1) : L"",
-                jpegSize};
+                jpegSize, written};
     }
 };

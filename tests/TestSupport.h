@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <string>
 
 // A time limit of a test, longer where Windows programs run slower than natively: the emulated machine
@@ -18,6 +19,26 @@ inline DWORD TimeLimit(DWORD milliseconds) {
     const DWORD n = ::GetEnvironmentVariableW(L"BRISVANE_TIME_SCALE", scale, 16);
     const unsigned long factor = n > 0 && n < 16 ? std::wcstoul(scale, nullptr, 10) : 1;
     return milliseconds * (factor > 0 ? factor : 1);
+}
+
+// Polls until the condition holds or the (stretched) time is up; true when it held.
+inline bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 20000) {
+    milliseconds = TimeLimit(milliseconds);
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (condition())
+            return true;
+        if (::GetTickCount() - start >= milliseconds)
+            return false;
+        ::Sleep(10);
+    }
+}
+
+// The processors this machine can run programs on at once.
+inline DWORD Processors() {
+    SYSTEM_INFO system;
+    ::GetSystemInfo(&system);
+    return system.dwNumberOfProcessors;
 }
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.

@@ -298,9 +298,7 @@ TEST_F(CommandLine, LongConversionSaysSo) {
 TEST_F(CommandLine, CtrlBreakCancelsWithItsCodeAndChangesNothing) {
     PutOldBackground();
     std::thread pressed([] {
-        const DWORD start = ::GetTickCount();
-        while (CountProcesses(L"convert.exe") == 0 && ::GetTickCount() - start < TimeLimit(10000))
-            ::Sleep(50);
+        WaitUntil([] { return CountProcesses(L"convert.exe") > 0; }, 10000);
         OnConsoleBreak(CTRL_BREAK_EVENT);
     });
     const int code = RunCommandLine({L"/apply", Fixture(L"photo100.jpg")});

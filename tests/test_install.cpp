@@ -175,14 +175,11 @@ TEST_F(Install, APictureOverTheLimitAtTheQualityItWasGivenIsMadeAgainOnItsOwn) {
     // of the others.
     std::set<std::wstring> again;
     for (const auto& call : standIn.Calls()) {
-        const std::wstring name = call.output.substr(call.output.find_last_of(L'\\') + 1);
-        if (std::count(call.pictures.begin(), call.pictures.end(), L"-write") == 1 && name != L"000wallpapernew.jpg") {
-            EXPECT_TRUE(again.insert(name).second) << Narrow(name) << " made again twice";
+        if (call.written.size() == 1 && call.written[0] != L"000wallpapernew.jpg") {
+            EXPECT_TRUE(again.insert(call.written[0]).second) << Narrow(call.written[0]) << " made again twice";
         }
     }
-    SYSTEM_INFO system;
-    ::GetSystemInfo(&system);
-    EXPECT_EQ(again.size(), std::size(ShapePictures) - (system.dwNumberOfProcessors < 2 ? 0 : 1));
+    EXPECT_EQ(again.size(), std::size(ShapePictures) - (Processors() < 2 ? 0 : 1));
     EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
     for (const ShapePicture& shape : ShapePictures)
         EXPECT_EQ(GetFileSizeByName(LogonBackgroundsFolder() + shape.name), 1000) << Narrow(shape.name);
@@ -229,17 +226,15 @@ TEST_F(Install, CancelEndsTheConverterAndChangesNothing) {
         SCOPED_TRACE(allShapes ? "every shape" : "the screen's picture");
         PutOldBackground();
         const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        const int converters = allShapes ? 2 : 1;
+        const int converters = allShapes && Processors() > 1 ? 2 : 1;
         std::thread canceller;
         const InstallWatch watch{cancel.Get(), [&](InstallStage stage) {
                                      if (stage != InstallStage::Converting)
                                          return;
                                      canceller = std::thread([&] {
                                          // Once the converters are at work.
-                                         const DWORD start = ::GetTickCount();
-                                         while (CountProcesses(L"convert.exe") < converters &&
-                                                ::GetTickCount() - start < TimeLimit(10000))
-                                             ::Sleep(50);
+                                         WaitUntil([&] { return CountProcesses(L"convert.exe") >= converters; },
+                                                   10000);
                                          ::SetEvent(cancel.Get());
                                      });
                                  }};
@@ -474,16 +469,11 @@ TEST_F(Install, EveryShapeIsSharedByTwoConvertersUnlessThePictureIsLarge) {
         ExpectMessage(InstallLogonBackground(Fixture(c.fixture), standIn.program.Path(), {}, {Placement::Stretch, true}),
                       UserMessage::Icon::Information, kSaved);
         const auto calls = standIn.Calls();
-        SYSTEM_INFO system;
-        ::GetSystemInfo(&system);
-        EXPECT_EQ(calls.size(), system.dwNumberOfProcessors < 2 ? 1 : c.converters);
+        EXPECT_EQ(calls.size(), Processors() < 2 ? 1 : c.converters);
         std::set<std::wstring> written;
         for (const auto& call : calls) {
             int width = 0, height = 0;
-            for (size_t i = 0; i + 1 < call.pictures.size(); ++i) {
-                if (call.pictures[i] != L"-write")
-                    continue;
-                const std::wstring name = call.pictures[i + 1].substr(call.pictures[i + 1].find_last_of(L'\\') + 1);
+            for (const std::wstring& name : call.written) {
                 EXPECT_TRUE(written.insert(name).second) << Narrow(name) << " written twice";
                 SIZE size = PrimaryScreenPixels();
                 for (const ShapePicture& shape : ShapePictures)

@@ -111,18 +111,6 @@ std::wstring ProgramUnderTest() {
     return program && *program ? program : BuildFolder() + L"Brisvane.exe";
 }
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds) {
-    milliseconds = TimeLimit(milliseconds);
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        if (condition())
-            return true;
-        if (::GetTickCount() - start >= milliseconds)
-            return false;
-        ::Sleep(10);
-    }
-}
-
 RunningProgram::RunningProgram(const std::wstring& exe) : exe_(exe) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/Handles.h"
+#include "tests/TestSupport.h"
 
 #include <windows.h>
 
@@ -16,9 +17,6 @@ std::wstring BuildFolder();
 // The Brisvane.exe under test: the one unpacked from the download zip when the test script named it
 // (BRISVANE_PROGRAM), else the one of the build.
 std::wstring ProgramUnderTest();
-
-// Polls until the condition holds or the time is up; true when it held.
-bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 20000);
 
 // Brisvane.exe (or a copy) running in this desktop; ended if still running when the object goes.
 class RunningProgram {
