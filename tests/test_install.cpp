@@ -846,20 +846,23 @@ TEST_F(Install, EveryScreenShapeGetsItsPictureAndRestoreTakesThemAway) {
 }
 
 // Pictures for one screen size that someone else put there are never overwritten or removed; the
-// program's own go when an install makes none.
+// program's own go when an install makes none. What decides it is the plan, not the pictures: the
+// stand-in converter makes them.
 TEST_F(Install, PicturesForOneSizeThatOthersPutThereStay) {
     ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
     ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
     const std::wstring theirs = LogonBackgroundsFolder() + L"background1024x768.jpg";
     WriteBytes(theirs, "someone else's picture");
-    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), GetProgramFolder(), {}, {Placement::Stretch, true}),
+    StandInProgram standIn("1000");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path(), {}, {Placement::Stretch, true}),
                   UserMessage::Icon::Information, kSaved);
     EXPECT_EQ(ReadBytes(theirs), "someone else's picture");
     EXPECT_TRUE(FileExists(LogonBackgroundsFolder() + L"background1360x768.jpg"));
     EXPECT_EQ(ReadLogonBackgroundState().resolutionPictures, std::vector<std::wstring>{L"background1024x768.jpg"});
 
     // One picture only now: the program's pictures for other shapes would show an old picture.
-    ExpectMessage(InstallLogonBackground(Fixture(L"small.png")), UserMessage::Icon::Information, kSaved);
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path()),
+                  UserMessage::Icon::Information, kSaved);
     for (const auto& [name, bytes] : InstalledSet()) {
         if (name != L"backgroundDefault.jpg" && name != L"background1024x768.jpg") {
             EXPECT_EQ(bytes, "(none)") << Narrow(name);
@@ -870,9 +873,11 @@ TEST_F(Install, PicturesForOneSizeThatOthersPutThereStay) {
     EXPECT_EQ(ReadBytes(theirs), "someone else's picture");
 }
 
-// All or nothing: when one picture of the set cannot be replaced, every picture stays as it was.
+// All or nothing: when one picture of the set cannot be replaced, every picture stays as it was. The
+// stand-in converter makes the set, pictures of another size each time.
 TEST_F(Install, ASetThatCannotBeWhollyReplacedLeavesThePreviousOne) {
-    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), GetProgramFolder(), {}, {Placement::Stretch, true}),
+    StandInProgram first("1000"), second("2000", L"second-program");
+    ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), first.program.Path(), {}, {Placement::Stretch, true}),
                   UserMessage::Icon::Information, kSaved);
     const std::map<std::wstring, std::string> before = InstalledSet();
     const WrittenPictureList recorded = WrittenPictures();
@@ -896,8 +901,8 @@ TEST_F(Install, ASetThatCannotBeWhollyReplacedLeavesThePreviousOne) {
         SCOPED_TRACE(c.name);
         const std::function<void()> unblock = c.block();
         for (const bool allShapes : {true, false}) {
-            const UserMessage m =
-                InstallLogonBackground(Fixture(L"circle.png"), GetProgramFolder(), {}, {Placement::Fill, allShapes});
+            const UserMessage m = InstallLogonBackground(Fixture(L"circle.png"), second.program.Path(), {},
+                                                         {Placement::Fill, allShapes});
             ExpectMessage(m, UserMessage::Icon::Warning, kNotSaved);
             EXPECT_EQ(m.outcome, Outcome::NotSaved);
             EXPECT_TRUE(InstalledSet() == before) << "allShapes " << allShapes;
