@@ -63,7 +63,9 @@ std::vector<COLORREF> Render(LPCWSTR icon, int w, int h, COLORREF background) {
     const UniqueBrush brush(::CreateSolidBrush(background));
     const RECT all = {0, 0, w, h};
     ::FillRect(dc.Get(), &all, brush.Get());
-    ::DrawIcon(dc.Get(), 0, 0, ::LoadIconW(nullptr, icon));
+    // At the size asked for: the program may draw it at another dpi than this driver's.
+    const HICON drawn = static_cast<HICON>(::LoadImageW(nullptr, icon, IMAGE_ICON, w, h, LR_SHARED));
+    ::DrawIconEx(dc.Get(), 0, 0, drawn, w, h, 0, nullptr, DI_NORMAL);
     std::vector<COLORREF> pixels;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -79,10 +81,9 @@ LPCWSTR IdentifyIcon(HWND box) {
             iconControl = child;
     if (!iconControl || !::IsWindowVisible(iconControl))
         return nullptr;
+    // The control is as large as the icon at the program's dpi, which need not be this driver's.
     RECT r;
     ::GetWindowRect(iconControl, &r);
-    r.right = r.left + ::GetSystemMetrics(SM_CXICON);
-    r.bottom = r.top + ::GetSystemMetrics(SM_CYICON);
     const std::vector<COLORREF> seen = Capture(r);
     LPCWSTR best = nullptr;
     size_t bestMatches = 0;

@@ -217,6 +217,7 @@ TEST_F(DpiInstall, ApplyAt144DpiMakesThePictureOfTheScreensPixels) {
     Click(app.Button(L"Apply"));
     const MessageBoxSeen box = WaitForMessageBox(app.program);
     EXPECT_EQ(Narrow(box.text), "The new Windows logon background has been saved successfully.");
+    EXPECT_EQ(box.icon, IDI_INFORMATION); // drawn half as large again
     Dismiss(box);
     const LogonBackgroundState state = ReadLogonBackgroundState();
     EXPECT_EQ(state.width, 1920);
