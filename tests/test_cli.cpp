@@ -336,13 +336,11 @@ TEST_F(CommandLine, KilledDuringAConversionTakesTheConverterWithIt) {
     }
     ASSERT_TRUE(Contains(said, "Still converting")) << said;
     // On a slow machine cmd.exe may still be starting the converter.
-    for (DWORD i = 0; i < TimeLimit(200) && CountProcesses(L"convert.exe") == 0; ++i)
-        ::Sleep(50);
+    WaitUntil([] { return CountProcesses(L"convert.exe") > 0; }, 10000);
     ASSERT_EQ(CountProcesses(L"convert.exe"), 1);
     ::TerminateProcess(process.Get(), 1);
-    ::WaitForSingleObject(process.Get(), 10000);
-    for (int i = 0; i < 200 && CountProcesses(L"convert.exe") > 0; ++i)
-        ::Sleep(50);
+    ::WaitForSingleObject(process.Get(), TimeLimit(10000));
+    WaitUntil([] { return CountProcesses(L"convert.exe") == 0; }, 10000);
     EXPECT_EQ(CountProcesses(L"convert.exe"), 0);
     ExpectOldBackgroundKept();
 }

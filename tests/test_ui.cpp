@@ -118,11 +118,11 @@ TEST_F(Ui, HandlerErrorsReachTheDefaultErrorHandler) {
         HWND owner = nullptr, box = nullptr;
         // The box is modal on this thread; another one reads and dismisses it.
         std::thread watcher([&] {
-            for (int i = 0; i < 2000 && !box; ++i, ::Sleep(10)) {
+            WaitUntil([&] {
                 const HWND candidate = ::FindWindowW(L"#32770", L"Brisvane Tests");
-                if (candidate && ::IsWindowVisible(candidate))
-                    box = candidate;
-            }
+                box = candidate && ::IsWindowVisible(candidate) ? candidate : nullptr;
+                return box != nullptr;
+            });
             if (!box)
                 return;
             wchar_t buffer[256] = {};

@@ -186,9 +186,7 @@ TEST(UpdateCheck, WorkersLeftBehindEndAfterTheNetworkTimeout) {
         EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 100), L"error1");
     EXPECT_GE(UpdateWorkers(), 10) << "the workers should still be waiting";
     // The time-outs are 8 s; the client's own defaults are 30 s and more. Some slack for a busy machine.
-    const DWORD start = ::GetTickCount();
-    while (UpdateWorkers() > 0 && ::GetTickCount() - start < TimeLimit(20000))
-        ::Sleep(100);
+    WaitUntil([] { return UpdateWorkers() == 0; }, 20000);
     EXPECT_EQ(UpdateWorkers(), 0);
 }
 
