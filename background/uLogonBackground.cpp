@@ -195,56 +195,102 @@ private:
 };
 
 // The widest and the tallest of the pictures, or of those not made from the image itself.
-SIZE Largest(const std::vector<ConverterOutput>& outputs, bool copiesOnly = false) {
+SIZE Largest(const std::vector<ConverterOutput>& outputs, bool copiesOnly = false, size_t from = 0) {
     SIZE largest = {0, 0};
-    for (const ConverterOutput& output : outputs) {
-        if (!copiesOnly || !output.fromImage) {
-            largest.cx = std::max<LONG>(largest.cx, output.width);
-            largest.cy = std::max<LONG>(largest.cy, output.height);
+    for (size_t i = from; i < outputs.size(); ++i) {
+        if (!copiesOnly || !outputs[i].fromImage) {
+            largest.cx = std::max<LONG>(largest.cx, outputs[i].width);
+            largest.cy = std::max<LONG>(largest.cy, outputs[i].height);
         }
     }
     return largest;
 }
 
-// The pixels the converter decodes of a picture of that size (0: not known): a JPEG's decoder divides
-// both sides by the largest whole factor, up to 8, that still covers every picture to make.
-int64_t DecodedPixels(int64_t width, int64_t height, bool jpeg, const std::vector<ConverterOutput>& outputs) {
-    int64_t factor = 1;
-    if (jpeg && width > 0 && height > 0) {
-        const SIZE largest = Largest(outputs);
-        const int64_t fits = std::min(width / std::max<LONG>(largest.cx, 1), height / std::max<LONG>(largest.cy, 1));
-        factor = std::clamp<int64_t>(fits, 1, 8);
+// The converter asks the JPEG decoder for 1/d of the picture, d being how many whole times the hinted
+// size fits in it, and the decoder rounds that up to the next of its own scales, n/8: d of 8, 4, 3, 2
+// and 1 give 1/8, 2/8, 3/8, 4/8 and the whole picture. The least of them that covers `need` on both
+// sides of a picture of that size, as eighths, with its d.
+struct DecoderScale {
+    int eighths, divisor;
+};
+DecoderScale LeastCoveringScale(int64_t width, int64_t height, SIZE need) {
+    // Too small a picture to be worth it, and one where a whole d could be taken for the next.
+    if (width < 64 || height < 64)
+        return {8, 1};
+    for (const DecoderScale scale : {DecoderScale{1, 8}, {2, 4}, {3, 3}, {4, 2}})
+        if (width * scale.eighths >= int64_t{need.cx} * 8 && height * scale.eighths >= int64_t{need.cy} * 8)
+            return scale;
+    return {8, 1};
+}
+
+// The size the converter decodes the picture at, upright, to make pictures of at most `largest`; 0 x 0
+// when not known.
+SIZE DecodedSize(const SourcePicture& picture, SIZE largest) {
+    int64_t width = picture.width, height = picture.height;
+    if (picture.jpeg) {
+        if (picture.storedOnItsSide)
+            std::swap(largest.cx, largest.cy);
+        const int64_t n = LeastCoveringScale(width, height, largest).eighths;
+        width = (width * n + 7) / 8;
+        height = (height * n + 7) / 8;
     }
-    return width * height / (factor * factor);
+    if (picture.storedOnItsSide)
+        std::swap(width, height);
+    return {static_cast<LONG>(width), static_cast<LONG>(height)};
+}
+
+int64_t Pixels(const ConverterOutput& output) { return int64_t{output.width} * output.height; }
+
+// The pictures in the order their converter makes them (ConverterArguments): the one of most pixels
+// first, then those made from the image itself, then the copies by how much of the image they need, for
+// an image of that shape (upright; 0 x 0 when not known).
+std::vector<ConverterOutput> InMakingOrder(std::vector<ConverterOutput> outputs, SIZE image) {
+    if (image.cx <= 0 || image.cy <= 0)
+        image = {1, 1};
+    std::stable_sort(outputs.begin(), outputs.end(),
+                     [](const ConverterOutput& a, const ConverterOutput& b) { return Pixels(a) > Pixels(b); });
+    // The share of the image's width or of its height a copy needs, whichever is more (times its area).
+    const auto need = [&](const ConverterOutput& o) {
+        return std::max<int64_t>(int64_t{o.width} * image.cy, int64_t{o.height} * image.cx);
+    };
+    std::stable_sort(outputs.begin() + std::min<size_t>(outputs.size(), 1), outputs.end(),
+                     [&](const ConverterOutput& a, const ConverterOutput& b) {
+                         if (a.fromImage != b.fromImage)
+                             return a.fromImage;
+                         return need(a) > need(b);
+                     });
+    return outputs;
 }
 
 // A picture decoded twice costs twice its memory and its converter's disk cache: one of more pixels than
-// this, or of unknown size, is converted by one converter alone.
+// this to decode, or of unknown size, is converted by one converter alone.
 constexpr int64_t kMaxPixelsDecodedTwice = 32000000;
 
-// Two converters at once where two processors can run them, each with its share of the pictures: the
-// screen's picture with shapes of no more pixels than it, and the others, led by the largest. Each leads
-// its share (ConverterArguments).
+// Two converters at once where two processors can run them, each with a run of the pictures by size:
+// each run's first, the one of most pixels, finds the quality the others take, and a picture much
+// smaller than the one whose quality it takes comes out less sharp than it could. So the runs are cut
+// where the larger of their spreads (the pixels of a run's first against its last's) is least.
 std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<ConverterOutput>& outputs,
-                                                          int64_t decodedPixels) {
+                                                          const SourcePicture& picture) {
+    const SIZE image = DecodedSize(picture, Largest(outputs));
+    const int64_t decoded = int64_t{image.cx} * image.cy;
+    std::vector<ConverterOutput> sorted = outputs;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ConverterOutput& a, const ConverterOutput& b) { return Pixels(a) > Pixels(b); });
     SYSTEM_INFO system;
     ::GetSystemInfo(&system);
-    if (system.dwNumberOfProcessors < 2 || decodedPixels <= 0 || decodedPixels > kMaxPixelsDecodedTwice)
-        return {outputs};
-    const auto pixels = [](const ConverterOutput& o) { return static_cast<int64_t>(o.width) * o.height; };
-    std::vector<ConverterOutput> shapes(outputs.begin() + 1, outputs.end());
-    std::stable_sort(shapes.begin(), shapes.end(),
-                     [&](const ConverterOutput& a, const ConverterOutput& b) { return pixels(a) > pixels(b); });
-    std::vector<ConverterOutput> screens = {outputs.front()}, others;
-    for (const ConverterOutput& shape : shapes) {
-        if (screens.size() < others.size() && pixels(shape) <= pixels(outputs.front()))
-            screens.push_back(shape);
-        else
-            others.push_back(shape);
-    }
-    if (others.empty())
-        return {screens};
-    return {screens, others};
+    const size_t n = sorted.size();
+    if (system.dwNumberOfProcessors < 2 || decoded <= 0 || decoded > kMaxPixelsDecodedTwice || n < 2)
+        return {InMakingOrder(sorted, image)};
+    const auto spread = [&](size_t from, size_t to) {
+        return static_cast<double>(Pixels(sorted[from])) / static_cast<double>(Pixels(sorted[to - 1]));
+    };
+    size_t cut = 1;
+    for (size_t i = 2; i < n; ++i)
+        if (std::max(spread(0, i), spread(i, n)) < std::max(spread(0, cut), spread(cut, n)))
+            cut = i;
+    return {InMakingOrder({sorted.begin(), sorted.begin() + cut}, image),
+            InMakingOrder({sorted.begin() + cut, sorted.end()}, image)};
 }
 
 // The pictures that came out over the logon screen's limit at the quality their share's first found,
@@ -315,14 +361,20 @@ std::wstring ConverterLimits() {
 }
 
 std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
-                                Placement placement, JpegDecoding decoding) {
-    // Decoded no smaller than the largest picture in both its sides, so that every one is still scaled down.
+                                Placement placement, SourcePicture picture) {
     std::wstring hint;
-    if (decoding.jpeg) {
+    if (picture.jpeg) {
         SIZE size = Largest(outputs);
-        if (decoding.storedOnItsSide)
+        if (picture.storedOnItsSide)
             std::swap(size.cx, size.cy);
-        hint = L" -define jpeg:size=" + std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy);
+        // A size the picture holds d times over; not knowing its size, the largest picture's, which gives
+        // no d too large.
+        if (picture.width > 0 && picture.height > 0) {
+            const DecoderScale scale = LeastCoveringScale(picture.width, picture.height, size);
+            size = scale.divisor > 1 ? SIZE{picture.width / scale.divisor, picture.height / scale.divisor} : SIZE{};
+        }
+        if (size.cx > 0)
+            hint = L" -define jpeg:size=" + std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy);
     }
     // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
     // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
@@ -349,43 +401,56 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
         return std::wstring(resize) + L" " + size + L" ( mpr:bar -scale \"" + size +
                L"!\" ) +swap -gravity center -composite +gravity";
     };
-    const auto write = [&](const ConverterOutput& output) {
-        return L" ( -clone 0 " + shaped(output, output.fromImage ? L"-resize" : L"-scale") + L" -write \"" +
-               output.path + L"\" +delete )";
+    // A copy is made from an image that covers it: cut down by averaging, or where the image may be
+    // smaller, first enlarged smoothly, since averaging would repeat its pixels.
+    const SIZE image = DecodedSize(picture, Largest(outputs));
+    const auto enlarged = [&](SIZE need) -> std::wstring {
+        if (image.cx >= need.cx && image.cy >= need.cy)
+            return L"";
+        return L" -filter Triangle -resize \"" + std::to_wstring(need.cx) + L"x" + std::to_wstring(need.cy) +
+               L"^<\" +filter";
     };
-    // The first picture gets the best quality that keeps it under the limit; the others get its quality:
-    // finding a quality costs several encodings, and a picture with no more pixels than the first rarely
-    // comes out larger (one that does is made again on its own).
-    if (outputs[0].fromImage)
-        arguments += write(outputs[0]);
-    // The pictures not made from the image itself are made from a copy of the largest size they need: cut
-    // down to it, or where the image is smaller, enlarged to it smoothly, since averaging would repeat its
-    // pixels.
-    if (const SIZE copy = Largest(outputs, true); copy.cx > 0) {
-        const std::wstring largest = std::to_wstring(copy.cx) + L"x" + std::to_wstring(copy.cy);
-        arguments += L" -filter Triangle -resize \"" + largest + L"^<\" +filter -scale \"" + largest + L"^>\"";
+    const auto write = [&](const ConverterOutput& output, const std::wstring& before = L"") {
+        return L" ( -clone 0" + before + L" " + shaped(output, output.fromImage ? L"-resize" : L"-scale") +
+               L" -write \"" + output.path + L"\" +delete )";
+    };
+    // The copies are made from the image cut down step by step, each step to the most that the copies
+    // still to make need, which their order makes the size of the next one; never before a picture made
+    // from the image itself. A first picture that is a copy is then made from the image on its own.
+    const bool fromImageLater =
+        std::any_of(outputs.begin() + 1, outputs.end(), [](const ConverterOutput& o) { return o.fromImage; });
+    SIZE copy = {0, 0};
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const ConverterOutput& output = outputs[i];
+        if (i == 0 && !output.fromImage && fromImageLater) {
+            arguments += write(output, enlarged({output.width, output.height}));
+        } else {
+            const SIZE need = Largest(outputs, true, i);
+            if (!output.fromImage && (need.cx != copy.cx || need.cy != copy.cy)) {
+                if (copy.cx == 0)
+                    arguments += enlarged(need);
+                arguments += L" -scale \"" + std::to_wstring(need.cx) + L"x" + std::to_wstring(need.cy) + L"^>\"";
+                copy = need;
+            }
+            arguments += write(output);
+        }
+        // The first one's file, read back, knows its quality; a pixel of it laid under the image leaves
+        // the quality with the image, and with every picture made from it (Fit's bars too, made again).
+        if (i == 0 && outputs.size() > 1) {
+            arguments += L" +define jpeg:extent ( -define jpeg:size=8x8 \"" + output.path +
+                         L"\" +define jpeg:size -sample 1x1! ) +swap +repage -layers merge";
+            if (placement == Placement::Fit)
+                arguments += bar;
+        }
     }
-    if (!outputs[0].fromImage)
-        arguments += write(outputs[0]);
-    if (outputs.size() == 1)
-        return arguments + L" null:";
-    // The first one's file, read back, knows its quality; a pixel of it put before the image and cut off
-    // again leaves the quality with the image, and with every picture made from it (Fit's bars too, made
-    // again from it).
-    arguments += L" +define jpeg:extent ( -define jpeg:size=8x8 \"" + outputs[0].path +
-                 L"\" +define jpeg:size -sample 1x1! ) +swap +append -chop 1x0";
-    if (placement == Placement::Fit)
-        arguments += bar;
-    for (size_t i = 1; i < outputs.size(); ++i)
-        arguments += write(outputs[i]);
     return arguments + L" null:";
 }
 
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
                                    const std::vector<ConverterOutput>& outputs, Placement placement,
-                                   JpegDecoding decoding) {
+                                   SourcePicture picture) {
     return L"cd \"" + ConverterFolder(programFolder) + L"\" &convert " +
-           ConverterArguments(imagePath, outputs, placement, decoding);
+           ConverterArguments(imagePath, outputs, placement, picture);
 }
 
 std::wstring ImageFileFromBox(const std::wstring& fileBoxText) {
@@ -452,7 +517,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     }
     if (watch.stage)
         watch.stage(InstallStage::Converting);
-    const JpegDecoding decoding = {IsJpeg(header), ExifOrientation(header) >= 5};
+    const SourcePicture picture = {IsJpeg(header), ExifOrientation(header) >= 5, pictureWidth, pictureHeight};
     RunResult run;
     {
         const ConverterInput input(image, folder.Path());
@@ -465,18 +530,18 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
             std::vector<std::wstring> lines;
             if (CmdRunsTheCommandAsWritten(programFolder)) {
                 for (const std::vector<ConverterOutput>& share : shares)
-                    lines.push_back(BuildConverterCommand(programFolder, input.Path(), share, choice.placement, decoding));
+                    lines.push_back(BuildConverterCommand(programFolder, input.Path(), share, choice.placement, picture));
                 return RunConsoleCommands(lines, programFolder, options);
             }
             for (std::vector<ConverterOutput> share : shares) {
                 for (ConverterOutput& output : share)
                     output.path = InTempFolder(output.path);
-                lines.push_back(ConverterArguments(InTempFolder(input.Path()), share, choice.placement, decoding));
+                lines.push_back(ConverterArguments(InTempFolder(input.Path()), share, choice.placement, picture));
             }
             return RunConsolePrograms(converter, lines, GetTempDir(), options);
         };
         const std::vector<std::vector<ConverterOutput>> shares =
-            ConverterShares(outputs, DecodedPixels(pictureWidth, pictureHeight, decoding.jpeg, outputs));
+            ConverterShares(outputs, picture);
         run = convert(shares);
         if (run.end == RunEnd::Finished && run.exitCode == 0) {
             const std::vector<std::vector<ConverterOutput>> again = OverTheLimit(shares);

@@ -29,6 +29,7 @@ def with_orientation(jpeg, orientation):
 sideways = read('sideways.jpg')
 for orientation in (3, 6, 8):
     write('orientation%d.jpg' % orientation, with_orientation(sideways, orientation))
+write('turnedphoto.jpg', with_orientation(read('grayphoto.jpg'), 6))
 
 photo = read('photo.jpg')
 write('cut.jpg', photo[:len(photo) * 2 // 5])

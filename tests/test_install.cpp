@@ -59,6 +59,30 @@ JpegInfo ReadJpeg(const std::string& b) {
     return info;
 }
 
+// What the converter's JPEG decoder makes of a picture stored at `stored`, told the size `hint` ("WxH"):
+// the converter asks it for 1/d, d being the whole times the hint fits in the picture, and the decoder
+// rounds that up to the next n/8. The size it decodes at, and whether it is the least of the scales the
+// decoder can be asked for (8/8, 4/8, 3/8, 2/8 and 1/8) that still covers `need`.
+struct JpegDecode {
+    SIZE size;
+    bool leastCovering;
+};
+JpegDecode DecodedAt(SIZE stored, const std::wstring& hint, SIZE need) {
+    const auto at = [&](int eighths) {
+        return SIZE{(stored.cx * eighths + 7) / 8, (stored.cy * eighths + 7) / 8};
+    };
+    const auto covers = [&](SIZE size) { return size.cx >= need.cx && size.cy >= need.cy; };
+    int eighths = 8;
+    if (const size_t x = hint.find(L'x'); x != std::wstring::npos) {
+        const double d = std::min(static_cast<double>(stored.cx) / _wtoi(hint.c_str()),
+                                  static_cast<double>(stored.cy) / _wtoi(hint.c_str() + x + 1));
+        eighths = (8 + static_cast<int>(d) - 1) / static_cast<int>(d);
+    }
+    const int smaller[] = {0, 0, 1, 2, 3, 3, 3, 3, 4};
+    const SIZE size = at(eighths);
+    return {size, covers(size) && (smaller[eighths] == 0 || !covers(at(smaller[eighths])))};
+}
+
 class Install : public LogonBackgroundTest {
 protected:
     static void ExpectMessage(const UserMessage& m, UserMessage::Icon icon, const std::wstring& text) {
@@ -171,15 +195,22 @@ TEST_F(Install, APictureOverTheLimitAtTheQualityItWasGivenIsMadeAgainOnItsOwn) {
     StandInProgram standIn("1000 0 256001");
     ExpectMessage(InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path(), {}, {Placement::Fill, true}),
                   UserMessage::Icon::Information, kSaved);
-    // Two shares (one on a machine of one processor), each led by a picture of its own; then a run for each
-    // of the others.
-    std::set<std::wstring> again;
-    for (const auto& call : standIn.Calls()) {
-        if (call.written.size() == 1 && call.written[0] != L"000wallpapernew.jpg") {
-            EXPECT_TRUE(again.insert(call.written[0]).second) << Narrow(call.written[0]) << " made again twice";
-        }
+    // Two shares (one on a machine of one processor), each led by a picture that finds its own quality;
+    // then a run for each of the others: every picture is made once or twice, each run after the shares
+    // makes one.
+    const auto calls = standIn.Calls();
+    std::map<std::wstring, int> times;
+    for (const auto& call : calls)
+        for (const std::wstring& name : call.written)
+            ++times[name];
+    size_t leaders = 0;
+    for (const auto& [name, made] : times) {
+        EXPECT_TRUE(made == 1 || made == 2) << Narrow(name) << " made " << made << " times";
+        leaders += made == 1;
     }
-    EXPECT_EQ(again.size(), std::size(ShapePictures) - (Processors() < 2 ? 0 : 1));
+    EXPECT_EQ(times.size(), std::size(ShapePictures) + 1);
+    EXPECT_EQ(leaders, Processors() < 2 ? 1u : 2u);
+    EXPECT_EQ(calls.size(), times.size());
     EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
     for (const ShapePicture& shape : ShapePictures)
         EXPECT_EQ(GetFileSizeByName(LogonBackgroundsFolder() + shape.name), 1000) << Narrow(shape.name);
@@ -378,28 +409,44 @@ TEST_F(Install, ConverterCommandForAnOrdinaryName) {
               L"-limit map 1GiB -limit disk 4GiB -limit time 300 \"D:\\Pictures\\sea.png[0]\" -auto-orient "
               L"-colorspace sRGB -background \"#000000\" -alpha remove -strip -interlace Plane "
               L"-define jpeg:extent=250kb ( -clone 0 -resize \"1920x1080!\" -write \"C:\\Temp\\out.jpg\" +delete ) null:");
-    // More pictures: the first searched for its quality; the shapes made from a copy no larger than the
-    // largest of them needs, at the quality read back from the first one's file; a shape may lead.
+    // More pictures: the first searched for its quality, the others at the quality read back from its file;
+    // the screen's picture from the image itself, the shapes from a copy cut down step by step to the most
+    // the shapes still to make need, and enlarged smoothly first where the image may be smaller. A shape
+    // that leads before the screen's picture is made from the image in a step of its own.
+    const std::wstring carry = L"+define jpeg:extent ( -define jpeg:size=8x8 \"";
     const struct {
         const char* what;
         std::vector<ConverterOutput> outputs;
+        SourcePicture picture;
         std::wstring expected;
     } cases[] = {
         {"the screen's picture first",
          {{L"o.jpg", 1366, 768}, {L"a.jpg", 1024, 768, false}, {L"b.jpg", 900, 1440, false}},
+         {},
          L"-define jpeg:extent=250kb ( -clone 0 -resize \"1366x768^\" -gravity center -crop 1366x768+0+0 +repage "
-         L"+gravity -write \"o.jpg\" +delete ) -filter Triangle -resize \"1024x1440^<\" +filter -scale "
-         L"\"1024x1440^>\" +define jpeg:extent ( -define jpeg:size=8x8 \"o.jpg\" +define jpeg:size -sample 1x1! ) "
-         L"+swap +append -chop 1x0 ( -clone 0 -scale \"1024x768^\" -gravity center -crop 1024x768+0+0 +repage "
-         L"+gravity -write \"a.jpg\" +delete ) ( -clone 0 -scale \"900x1440^\""},
+         L"+gravity -write \"o.jpg\" +delete ) " + carry + L"o.jpg\" +define jpeg:size -sample 1x1! ) +swap +repage "
+         L"-layers merge -filter Triangle -resize \"1024x1440^<\" +filter -scale \"1024x1440^>\" ( -clone 0 -scale "
+         L"\"1024x768^\" -gravity center -crop 1024x768+0+0 +repage +gravity -write \"a.jpg\" +delete ) -scale "
+         L"\"900x1440^>\" ( -clone 0 -scale \"900x1440^\""},
         {"a shape first",
          {{L"b.jpg", 900, 1440, false}, {L"a.jpg", 1024, 768, false}},
+         {},
          L"-define jpeg:extent=250kb -filter Triangle -resize \"1024x1440^<\" +filter -scale \"1024x1440^>\" "
          L"( -clone 0 -scale \"900x1440^\" -gravity center -crop 900x1440+0+0 +repage +gravity -write \"b.jpg\" "
-         L"+delete ) +define jpeg:extent ( -define jpeg:size=8x8 \"b.jpg\""},
+         L"+delete ) " + carry + L"b.jpg\""},
+        {"a shape before the screen's picture",
+         {{L"b.jpg", 1920, 1200, false}, {L"o.jpg", 1920, 1080}, {L"a.jpg", 1600, 1200, false}},
+         {},
+         L"-define jpeg:extent=250kb ( -clone 0 -filter Triangle -resize \"1920x1200^<\" +filter -scale "
+         L"\"1920x1200^\" -gravity center -crop 1920x1200+0+0 +repage +gravity -write \"b.jpg\" +delete ) " + carry +
+         L"b.jpg\" +define jpeg:size -sample 1x1! ) +swap +repage -layers merge ( -clone 0 -resize \"1920x1080^\""},
+        {"an image known to cover them",
+         {{L"o.jpg", 1366, 768}, {L"a.jpg", 1024, 768, false}},
+         {false, false, 3000, 2000},
+         L"-layers merge -scale \"1024x768^>\" ( -clone 0 -scale \"1024x768^\""},
     };
     for (const auto& c : cases) {
-        const std::wstring fill = BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png", c.outputs, Placement::Fill);
+        const std::wstring fill = BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png", c.outputs, Placement::Fill, c.picture);
         EXPECT_NE(fill.find(c.expected), std::wstring::npos) << c.what << ": " << Narrow(fill);
     }
 }
@@ -423,46 +470,56 @@ TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
     EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg")) << Narrow(call.output);
 }
 
-// A JPEG is decoded at no less than the largest picture to make needs, on both its sides and upright; the
-// decoder then takes the smallest of its scales that covers it. Other pictures are decoded as they are.
+// A JPEG is decoded at the least of its decoder's scales that still covers the largest picture to make,
+// on both its sides and upright; one its decoder cannot make smaller, and other pictures, as they are.
 TEST_F(Install, AJpegIsDecodedNoLargerThanThePicturesNeed) {
-    const std::wstring screen = std::to_wstring(PrimaryScreenPixels().cx) + L"x" +
-                                std::to_wstring(PrimaryScreenPixels().cy);
-    const std::wstring turned = std::to_wstring(PrimaryScreenPixels().cy) + L"x" +
-                                std::to_wstring(PrimaryScreenPixels().cx);
+    const SIZE screen = PrimaryScreenPixels(), turned = {screen.cy, screen.cx};
     const struct {
         const wchar_t* fixture;
-        std::wstring jpegSize;
+        bool hinted;
+        SIZE need; // as the file stores the picture
     } cases[] = {
-        {L"huge.jpg", screen},
-        {L"orientation6.jpg", turned}, // stored on its side: the decoder sees it so
-        {L"orientation3.jpg", screen}, // upside down: the same sides
-        {L"small.png", L""},
-        {L"red.gif", L""},
+        {L"huge.jpg", true, screen},
+        {L"turnedphoto.jpg", true, turned}, // stored on its side: the decoder sees it so
+        {L"red.jpg", false, {}},            // smaller than the screen
+        {L"small.png", false, {}},
+        {L"red.gif", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.fixture));
         StandInProgram standIn("1000");
         ExpectMessage(InstallLogonBackground(Fixture(c.fixture), standIn.program.Path()),
                       UserMessage::Icon::Information, kSaved);
-        EXPECT_EQ(Narrow(standIn.Received().jpegSize), Narrow(c.jpegSize));
+        const std::wstring hint = standIn.Received().jpegSize;
+        EXPECT_EQ(!hint.empty(), c.hinted) << Narrow(hint);
+        if (c.hinted) {
+            const auto [width, height] = PictureSizeOf(PictureFileStart(Fixture(c.fixture)));
+            const JpegDecode decoded = DecodedAt({width, height}, hint, c.need);
+            EXPECT_TRUE(decoded.leastCovering) << Narrow(hint) << " decodes " << decoded.size.cx << "x" << decoded.size.cy;
+        }
         RestoreLogonBackground();
     }
-
 }
 
-// With every shape, two converters share the pictures (where two processors run them), each decoding for
-// the widest and the tallest of its own; a picture too large to decode twice is left to one. Every picture
-// is written once.
+// With every shape, two converters share the pictures (where two processors run them), in two runs by
+// size, each led by its largest and decoding for the widest and the tallest of its own; a picture too
+// large to decode twice is left to one. Every picture is written once.
 TEST_F(Install, EveryShapeIsSharedByTwoConvertersUnlessThePictureIsLarge) {
     const struct {
         const wchar_t* fixture;
         size_t converters;
     } cases[] = {
-        {L"huge.jpg", 2},    // 24 megapixels, decoded at a half: 6
+        {L"huge.jpg", 2},    // 24 megapixels, decoded at 3/8: 3.4
         {L"large.png", 2},   // 6 megapixels
         {L"large80.png", 1}, // 80 megapixels
     };
+    const auto sizeOf = [](const std::wstring& name) {
+        for (const ShapePicture& shape : ShapePictures)
+            if (name == shape.name)
+                return SIZE{shape.width, shape.height};
+        return PrimaryScreenPixels();
+    };
+    const auto pixels = [](SIZE size) { return int64_t{size.cx} * size.cy; };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.fixture));
         StandInProgram standIn("1000");
@@ -471,20 +528,26 @@ TEST_F(Install, EveryShapeIsSharedByTwoConvertersUnlessThePictureIsLarge) {
         const auto calls = standIn.Calls();
         EXPECT_EQ(calls.size(), Processors() < 2 ? 1 : c.converters);
         std::set<std::wstring> written;
+        std::vector<std::pair<int64_t, int64_t>> runs; // the fewest and the most pixels of each
         for (const auto& call : calls) {
-            int width = 0, height = 0;
+            SIZE largest = {0, 0};
+            std::pair<int64_t, int64_t> run = {INT64_MAX, 0};
             for (const std::wstring& name : call.written) {
                 EXPECT_TRUE(written.insert(name).second) << Narrow(name) << " written twice";
-                SIZE size = PrimaryScreenPixels();
-                for (const ShapePicture& shape : ShapePictures)
-                    if (name == shape.name)
-                        size = {shape.width, shape.height};
-                width = std::max<int>(width, size.cx);
-                height = std::max<int>(height, size.cy);
+                const SIZE size = sizeOf(name);
+                largest = {std::max(largest.cx, size.cx), std::max(largest.cy, size.cy)};
+                run = {std::min(run.first, pixels(size)), std::max(run.second, pixels(size))};
             }
+            ASSERT_FALSE(call.written.empty());
+            EXPECT_EQ(pixels(sizeOf(call.written.front())), run.second) << Narrow(call.written.front()) << " leads";
+            runs.push_back(run);
             if (!call.jpegSize.empty()) {
-                EXPECT_EQ(Narrow(call.jpegSize), std::to_string(width) + "x" + std::to_string(height));
+                const auto [width, height] = PictureSizeOf(PictureFileStart(Fixture(c.fixture)));
+                EXPECT_TRUE(DecodedAt({width, height}, call.jpegSize, largest).leastCovering) << Narrow(call.jpegSize);
             }
+        }
+        if (runs.size() == 2) {
+            EXPECT_TRUE(runs[0].first >= runs[1].second || runs[1].first >= runs[0].second);
         }
         EXPECT_EQ(written.size(), std::size(ShapePictures) + 1);
         RestoreLogonBackground();
