@@ -223,32 +223,34 @@ DecoderScale LeastCoveringScale(int64_t width, int64_t height, SIZE need) {
     return {8, 1};
 }
 
+// The picture's decoder scale for making pictures of at most `largest` (upright): the whole picture but
+// for a JPEG.
+DecoderScale ScaleFor(const SourcePicture& picture, SIZE largest) {
+    if (!picture.jpeg)
+        return {8, 1};
+    if (picture.storedOnItsSide)
+        std::swap(largest.cx, largest.cy);
+    return LeastCoveringScale(picture.width, picture.height, largest);
+}
+
 // The size the converter decodes the picture at, upright, to make pictures of at most `largest`; 0 x 0
 // when not known.
 SIZE DecodedSize(const SourcePicture& picture, SIZE largest) {
-    int64_t width = picture.width, height = picture.height;
-    if (picture.jpeg) {
-        if (picture.storedOnItsSide)
-            std::swap(largest.cx, largest.cy);
-        const int64_t n = LeastCoveringScale(width, height, largest).eighths;
-        width = (width * n + 7) / 8;
-        height = (height * n + 7) / 8;
-    }
+    const int64_t n = ScaleFor(picture, largest).eighths;
+    LONG width = static_cast<LONG>((picture.width * n + 7) / 8), height = static_cast<LONG>((picture.height * n + 7) / 8);
     if (picture.storedOnItsSide)
         std::swap(width, height);
-    return {static_cast<LONG>(width), static_cast<LONG>(height)};
+    return {width, height};
 }
 
 int64_t Pixels(const ConverterOutput& output) { return int64_t{output.width} * output.height; }
 
-// The pictures in the order their converter makes them (ConverterArguments): the one of most pixels
-// first, then those made from the image itself, then the copies by how much of the image they need, for
-// an image of that shape (upright; 0 x 0 when not known).
+// The pictures, by pixels with the most first, in the order their converter makes them
+// (ConverterArguments): the first, then those made from the image itself, then the copies by how much of
+// the image they need, for an image of that shape (upright; 0 x 0 when not known).
 std::vector<ConverterOutput> InMakingOrder(std::vector<ConverterOutput> outputs, SIZE image) {
     if (image.cx <= 0 || image.cy <= 0)
         image = {1, 1};
-    std::stable_sort(outputs.begin(), outputs.end(),
-                     [](const ConverterOutput& a, const ConverterOutput& b) { return Pixels(a) > Pixels(b); });
     // The share of the image's width or of its height a copy needs, whichever is more (times its area).
     const auto need = [&](const ConverterOutput& o) {
         return std::max<int64_t>(int64_t{o.width} * image.cy, int64_t{o.height} * image.cx);
@@ -362,20 +364,19 @@ std::wstring ConverterLimits() {
 
 std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
                                 Placement placement, SourcePicture picture) {
+    // A size the picture holds d times over; not knowing its size, the largest picture's turned as the file
+    // stores it, which gives no d too large.
+    const SIZE largest = Largest(outputs);
     std::wstring hint;
-    if (picture.jpeg) {
-        SIZE size = Largest(outputs);
-        if (picture.storedOnItsSide)
-            std::swap(size.cx, size.cy);
-        // A size the picture holds d times over; not knowing its size, the largest picture's, which gives
-        // no d too large.
-        if (picture.width > 0 && picture.height > 0) {
-            const DecoderScale scale = LeastCoveringScale(picture.width, picture.height, size);
-            size = scale.divisor > 1 ? SIZE{picture.width / scale.divisor, picture.height / scale.divisor} : SIZE{};
-        }
-        if (size.cx > 0)
-            hint = L" -define jpeg:size=" + std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy);
+    SIZE hinted = largest;
+    if (picture.width > 0 && picture.height > 0) {
+        const DecoderScale scale = ScaleFor(picture, hinted);
+        hinted = scale.divisor > 1 ? SIZE{picture.width / scale.divisor, picture.height / scale.divisor} : SIZE{};
+    } else if (picture.storedOnItsSide) {
+        std::swap(hinted.cx, hinted.cy);
     }
+    if (picture.jpeg && hinted.cx > 0)
+        hint = L" -define jpeg:size=" + std::to_wstring(hinted.cx) + L"x" + std::to_wstring(hinted.cy);
     // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
     // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
     // Black by its number: a colour name makes the converter look for a colour table it does not have.
@@ -403,7 +404,7 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     };
     // A copy is made from an image that covers it: cut down by averaging, or where the image may be
     // smaller, first enlarged smoothly, since averaging would repeat its pixels.
-    const SIZE image = DecodedSize(picture, Largest(outputs));
+    const SIZE image = DecodedSize(picture, largest);
     const auto enlarged = [&](SIZE need) -> std::wstring {
         if (image.cx >= need.cx && image.cy >= need.cy)
             return L"";
@@ -419,7 +420,7 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     // from the image itself. A first picture that is a copy is then made from the image on its own.
     const bool fromImageLater =
         std::any_of(outputs.begin() + 1, outputs.end(), [](const ConverterOutput& o) { return o.fromImage; });
-    SIZE copy = {0, 0};
+    SIZE copy = {0, 0}; // what the image is cut down to cover; nothing yet
     for (size_t i = 0; i < outputs.size(); ++i) {
         const ConverterOutput& output = outputs[i];
         if (i == 0 && !output.fromImage && fromImageLater) {
