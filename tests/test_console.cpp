@@ -1,5 +1,5 @@
 // Running hidden console commands through cmd.exe.
-#include "background/uConsoleCommand.h"
+#include "common/ProcessRunner.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

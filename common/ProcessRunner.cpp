@@ -1,4 +1,4 @@
-#include "background/uConsoleCommand.h"
+#include "common/ProcessRunner.h"
 
 #include "common/Handles.h"
 #include "common/uFunctions.h"

@@ -1,0 +1,376 @@
+#include "background/Converter.h"
+
+#include "background/LogonLocations.h"
+#include "common/PictureSize.h"
+#include "common/uFunctions.h"
+
+#include <algorithm>
+
+namespace {
+
+// cmd.exe expands %name% even inside quotes and has no escape for "%" that every cmd honours, so an
+// image whose path holds one reaches the converter as a link (or copy) under a plain temporary name.
+class ConverterInput {
+public:
+    ConverterInput(const std::wstring& image, const std::wstring& folder) : path_(image) {
+        if (image.find(L'%') == std::wstring::npos)
+            return;
+        // The converter may go by the extension; keep it when it is plain.
+        const size_t dot = image.find_last_of(L"\\.");
+        std::wstring extension = image[dot] == L'.' ? image.substr(dot) : L"";
+        if (extension.find_first_not_of(L".abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") !=
+            std::wstring::npos)
+            extension.clear();
+        staged_ = folder + L"000wallpapersource" + extension;
+        ::DeleteFileW(staged_.c_str());
+        if (::CreateHardLinkW(staged_.c_str(), image.c_str(), nullptr) ||
+            ::CopyFileW(image.c_str(), staged_.c_str(), FALSE))
+            path_ = staged_;
+    }
+    ~ConverterInput() {
+        if (!staged_.empty())
+            ::DeleteFileW(staged_.c_str());
+    }
+    ConverterInput(const ConverterInput&) = delete;
+    ConverterInput& operator=(const ConverterInput&) = delete;
+
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+    std::wstring staged_;
+};
+
+// cmd.exe cannot enter a UNC folder (it would stay elsewhere and find another "convert" on the search
+// path), and it expands %name% anywhere in its line. Where either would change the command, the
+// converter is started directly, by its full path, from the temporary folder.
+bool CmdRunsTheCommandAsWritten(const std::wstring& programFolder) {
+    return programFolder.rfind(L"\\\\", 0) != 0 && programFolder.find(L'%') == std::wstring::npos &&
+           GetTempDir().find(L'%') == std::wstring::npos;
+}
+
+// A path in the temporary folder as a name relative to it; any other path as it is.
+std::wstring InTempFolder(const std::wstring& path) {
+    const std::wstring temp = GetTempDir();
+    return path.rfind(temp, 0) == 0 ? path.substr(temp.size()) : path;
+}
+
+// The widest and the tallest of the pictures, or of those not made from the image itself.
+SIZE Largest(const std::vector<ConverterOutput>& outputs, bool copiesOnly = false, size_t from = 0) {
+    SIZE largest = {0, 0};
+    for (size_t i = from; i < outputs.size(); ++i) {
+        if (!copiesOnly || !outputs[i].fromImage) {
+            largest.cx = std::max<LONG>(largest.cx, outputs[i].width);
+            largest.cy = std::max<LONG>(largest.cy, outputs[i].height);
+        }
+    }
+    return largest;
+}
+
+// The converter asks the JPEG decoder for 1/d of the picture, d being how many whole times the hinted
+// size fits in it, and the decoder rounds that up to the next of its own scales, n/8: d of 8, 4, 3, 2
+// and 1 give 1/8, 2/8, 3/8, 4/8 and the whole picture. The least of them that covers `need` on both
+// sides of a picture of that size, as eighths, with its d.
+struct DecoderScale {
+    int eighths, divisor;
+};
+DecoderScale LeastCoveringScale(int64_t width, int64_t height, SIZE need) {
+    // Too small a picture to be worth it, and one where a whole d could be taken for the next.
+    if (width < 64 || height < 64)
+        return {8, 1};
+    for (const DecoderScale scale : {DecoderScale{1, 8}, {2, 4}, {3, 3}, {4, 2}})
+        if (width * scale.eighths >= int64_t{need.cx} * 8 && height * scale.eighths >= int64_t{need.cy} * 8)
+            return scale;
+    return {8, 1};
+}
+
+// The picture's decoder scale for making pictures of at most `largest` (upright): the whole picture but
+// for a JPEG.
+DecoderScale ScaleFor(const SourcePicture& picture, SIZE largest) {
+    if (!picture.jpeg)
+        return {8, 1};
+    if (picture.storedOnItsSide)
+        std::swap(largest.cx, largest.cy);
+    return LeastCoveringScale(picture.width, picture.height, largest);
+}
+
+// The size the converter decodes the picture at, upright, to make pictures of at most `largest`; 0 x 0
+// when not known.
+SIZE DecodedSize(const SourcePicture& picture, SIZE largest) {
+    const int64_t n = ScaleFor(picture, largest).eighths;
+    LONG width = static_cast<LONG>((picture.width * n + 7) / 8), height = static_cast<LONG>((picture.height * n + 7) / 8);
+    if (picture.storedOnItsSide)
+        std::swap(width, height);
+    return {width, height};
+}
+
+int64_t Pixels(const ConverterOutput& output) { return int64_t{output.width} * output.height; }
+
+// The pictures, by pixels with the most first, in the order their converter makes them
+// (ConverterArguments): the first, then those made from the image itself, then the copies by how much of
+// the image they need, for an image of that shape (upright; 0 x 0 when not known).
+std::vector<ConverterOutput> InMakingOrder(std::vector<ConverterOutput> outputs, SIZE image) {
+    if (image.cx <= 0 || image.cy <= 0)
+        image = {1, 1};
+    // The share of the image's width or of its height a copy needs, whichever is more (times its area).
+    const auto need = [&](const ConverterOutput& o) {
+        return std::max<int64_t>(int64_t{o.width} * image.cy, int64_t{o.height} * image.cx);
+    };
+    std::stable_sort(outputs.begin() + std::min<size_t>(outputs.size(), 1), outputs.end(),
+                     [&](const ConverterOutput& a, const ConverterOutput& b) {
+                         if (a.fromImage != b.fromImage)
+                             return a.fromImage;
+                         return need(a) > need(b);
+                     });
+    return outputs;
+}
+
+// A picture decoded twice costs twice its memory and its converter's disk cache: one of more pixels than
+// this to decode, or of unknown size, is converted by one converter alone.
+constexpr int64_t kMaxPixelsDecodedTwice = 32000000;
+
+// Two converters at once where two processors can run them, each with a run of the pictures by size:
+// each run's first, the one of most pixels, finds the quality the others take, and a picture much
+// smaller than the one whose quality it takes comes out less sharp than it could. So the runs are cut
+// where the larger of their spreads (the pixels of a run's first against its last's) is least.
+std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<ConverterOutput>& outputs,
+                                                          const SourcePicture& picture) {
+    const SIZE image = DecodedSize(picture, Largest(outputs));
+    const int64_t decoded = int64_t{image.cx} * image.cy;
+    std::vector<ConverterOutput> sorted = outputs;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ConverterOutput& a, const ConverterOutput& b) { return Pixels(a) > Pixels(b); });
+    SYSTEM_INFO system;
+    ::GetSystemInfo(&system);
+    const size_t n = sorted.size();
+    if (system.dwNumberOfProcessors < 2 || decoded <= 0 || decoded > kMaxPixelsDecodedTwice || n < 2)
+        return {InMakingOrder(sorted, image)};
+    const auto spread = [&](size_t from, size_t to) {
+        return static_cast<double>(Pixels(sorted[from])) / static_cast<double>(Pixels(sorted[to - 1]));
+    };
+    size_t cut = 1;
+    for (size_t i = 2; i < n; ++i)
+        if (std::max(spread(0, i), spread(i, n)) < std::max(spread(0, cut), spread(cut, n)))
+            cut = i;
+    return {InMakingOrder({sorted.begin(), sorted.begin() + cut}, image),
+            InMakingOrder({sorted.begin() + cut, sorted.end()}, image)};
+}
+
+// The pictures that came out over the logon screen's limit at the quality their share's first found,
+// each to be made again on its own, with a quality found for it.
+std::vector<std::vector<ConverterOutput>> OverTheLimit(const std::vector<std::vector<ConverterOutput>>& shares) {
+    std::vector<std::vector<ConverterOutput>> again;
+    for (const std::vector<ConverterOutput>& share : shares)
+        for (size_t i = 1; i < share.size(); ++i)
+            if (GetFileSizeByName(share[i].path) > MaxLogonPictureBytes)
+                again.push_back({share[i]});
+    return again;
+}
+
+// What the converter said when one of its limits stopped it.
+bool HitALimit(const std::wstring& output) {
+    for (const wchar_t* said : {L"exceeds user limit", L"ExceedsLimit", L"CacheResourcesExhausted",
+                                L"cache resources exhausted", L"Memory allocation failed",
+                                L"MemoryAllocationFailed"})
+        if (output.find(said) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+// What the converter says of a picture it could read only in part: cut short, or with damaged data.
+// Other warnings leave the picture whole: an ancillary chunk it skipped, a profile it did not like, or
+// bytes a camera left between the picture's data and its end.
+bool SaidDamaged(const std::wstring& output) {
+    for (size_t start = 0; start < output.size();) {
+        size_t end = output.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = output.size();
+        const std::wstring line = output.substr(start, end - start);
+        start = end + 1;
+        if (line.find(L"extraneous bytes before marker") != std::wstring::npos)
+            continue;
+        for (const wchar_t* said : {L"Premature end", L"premature end", L"Corrupt JPEG data", L"Read Exception",
+                                    L"Not enough image data", L"Insufficient image data", L"InsufficientImageData",
+                                    L"truncated", L"bytes; found"})
+            if (line.find(said) != std::wstring::npos)
+                return true;
+    }
+    return false;
+}
+
+bool RanOutOfTime(const std::wstring& output) {
+    return output.find(L"TimeLimitExceeded") != std::wstring::npos ||
+           output.find(L"time limit exceeded") != std::wstring::npos;
+}
+
+} // namespace
+
+std::wstring ConverterFolder(const std::wstring& programFolder) { return programFolder + L"library"; }
+
+std::wstring ConverterProgram(const std::wstring& programFolder) {
+    return ConverterFolder(programFolder) + L"\\convert.exe";
+}
+
+std::wstring ConvertibleSizes() {
+    return L"pictures of up to " + std::to_wstring(MaxConvertedPixels / 1000000) + L" megapixels and " +
+           std::to_wstring(MaxConvertedSide) + L" pixels a side can be converted.";
+}
+
+std::wstring ConverterLimits() {
+    // The disk limit holds the cache of the largest picture converted; memory and map stay well inside
+    // what a 32-bit process can take; the converter ends itself a minute before the program would.
+    const std::wstring side = std::to_wstring(MaxConvertedSide);
+    return L"-limit width " + side + L" -limit height " + side +
+           L" -limit memory 768MiB -limit map 1GiB -limit disk 4GiB -limit time " +
+           std::to_wstring(ConverterTimeLimit / 1000 - 60);
+}
+
+std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
+                                Placement placement, SourcePicture picture) {
+    // A size the picture holds d times over; not knowing its size, the largest picture's turned as the file
+    // stores it, which gives no d too large.
+    const SIZE largest = Largest(outputs);
+    std::wstring hint;
+    SIZE hinted = largest;
+    if (picture.width > 0 && picture.height > 0) {
+        const DecoderScale scale = ScaleFor(picture, hinted);
+        hinted = scale.divisor > 1 ? SIZE{picture.width / scale.divisor, picture.height / scale.divisor} : SIZE{};
+    } else if (picture.storedOnItsSide) {
+        std::swap(hinted.cx, hinted.cy);
+    }
+    if (picture.jpeg && hinted.cx > 0)
+        hint = L" -define jpeg:size=" + std::to_wstring(hinted.cx) + L"x" + std::to_wstring(hinted.cy);
+    // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
+    // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
+    // Black by its number: a colour name makes the converter look for a colour table it does not have.
+    std::wstring arguments = ConverterLimits() + hint + L" \"" + imagePath +
+                             L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip "
+                             L"-interlace Plane -define jpeg:extent=250kb";
+    // Fit's bars: the average of the picture's edges, taken from a small copy of it.
+    const std::wstring bar = L" ( -clone 0 -scale 64x64! ( -clone 0 -crop 64x1+0+0 ) ( -clone 0 -crop 64x1+0+63 )"
+                             L" ( -clone 0 -crop 1x64+0+0 -rotate 90 ) ( -clone 0 -crop 1x64+63+0 -rotate 90 )"
+                             L" -delete 0 +repage -append -scale 1x1! -write mpr:bar +delete )";
+    if (placement == Placement::Fit)
+        arguments += bar;
+    const auto shaped = [&](const ConverterOutput& output, const wchar_t* resize) {
+        const std::wstring size = std::to_wstring(output.width) + L"x" + std::to_wstring(output.height);
+        switch (placement) {
+        case Placement::Stretch:
+            return std::wstring(resize) + L" \"" + size + L"!\"";
+        case Placement::Fill:
+            return std::wstring(resize) + L" \"" + size + L"^\" -gravity center -crop " + size + L"+0+0 +repage +gravity";
+        case Placement::Fit:
+            break;
+        }
+        return std::wstring(resize) + L" " + size + L" ( mpr:bar -scale \"" + size +
+               L"!\" ) +swap -gravity center -composite +gravity";
+    };
+    // A copy is made from an image that covers it: cut down by averaging, or where the image may be
+    // smaller, first enlarged smoothly, since averaging would repeat its pixels.
+    const SIZE image = DecodedSize(picture, largest);
+    const auto enlarged = [&](SIZE need) -> std::wstring {
+        if (image.cx >= need.cx && image.cy >= need.cy)
+            return L"";
+        return L" -filter Triangle -resize \"" + std::to_wstring(need.cx) + L"x" + std::to_wstring(need.cy) +
+               L"^<\" +filter";
+    };
+    const auto write = [&](const ConverterOutput& output, const std::wstring& before = L"") {
+        return L" ( -clone 0" + before + L" " + shaped(output, output.fromImage ? L"-resize" : L"-scale") +
+               L" -write \"" + output.path + L"\" +delete )";
+    };
+    // The copies are made from the image cut down step by step, each step to the most that the copies
+    // still to make need, which their order makes the size of the next one; never before a picture made
+    // from the image itself. A first picture that is a copy is then made from the image on its own.
+    const bool fromImageLater =
+        std::any_of(outputs.begin() + 1, outputs.end(), [](const ConverterOutput& o) { return o.fromImage; });
+    SIZE copy = {0, 0}; // what the image is cut down to cover; nothing yet
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const ConverterOutput& output = outputs[i];
+        if (i == 0 && !output.fromImage && fromImageLater) {
+            arguments += write(output, enlarged({output.width, output.height}));
+        } else {
+            const SIZE need = Largest(outputs, true, i);
+            if (!output.fromImage && (need.cx != copy.cx || need.cy != copy.cy)) {
+                if (copy.cx == 0)
+                    arguments += enlarged(need);
+                arguments += L" -scale \"" + std::to_wstring(need.cx) + L"x" + std::to_wstring(need.cy) + L"^>\"";
+                copy = need;
+            }
+            arguments += write(output);
+        }
+        // The first one's file, read back, knows its quality; a pixel of it laid under the image leaves
+        // the quality with the image, and with every picture made from it (Fit's bars too, made again).
+        if (i == 0 && outputs.size() > 1) {
+            arguments += L" +define jpeg:extent ( -define jpeg:size=8x8 \"" + output.path +
+                         L"\" +define jpeg:size -sample 1x1! ) +swap +repage -layers merge";
+            if (placement == Placement::Fit)
+                arguments += bar;
+        }
+    }
+    return arguments + L" null:";
+}
+
+std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
+                                   const std::vector<ConverterOutput>& outputs, Placement placement,
+                                   SourcePicture picture) {
+    return L"cd \"" + ConverterFolder(programFolder) + L"\" &convert " +
+           ConverterArguments(imagePath, outputs, placement, picture);
+}
+
+RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
+                       const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
+                       const std::wstring& runFolder, HANDLE cancel) {
+    const ConverterInput input(image, runFolder);
+    // The converter's pixel cache goes into the run's folder, which goes whatever happens.
+    RunOptions options{cancel, ConverterTimeLimit,
+                       {{L"MAGICK_TEMPORARY_PATH", runFolder}, {L"TMP", runFolder}, {L"TEMP", runFolder}}};
+    const DWORD start = ::GetTickCount();
+    const auto convert = [&](const std::vector<std::vector<ConverterOutput>>& shares) {
+        options.timeLimit = ConverterTimeLimit - std::min<DWORD>(::GetTickCount() - start, ConverterTimeLimit);
+        std::vector<std::wstring> lines;
+        if (CmdRunsTheCommandAsWritten(programFolder)) {
+            for (const std::vector<ConverterOutput>& share : shares)
+                lines.push_back(BuildConverterCommand(programFolder, input.Path(), share, placement, picture));
+            return RunConsoleCommands(lines, programFolder, options);
+        }
+        for (std::vector<ConverterOutput> share : shares) {
+            for (ConverterOutput& output : share)
+                output.path = InTempFolder(output.path);
+            lines.push_back(ConverterArguments(InTempFolder(input.Path()), share, placement, picture));
+        }
+        return RunConsolePrograms(ConverterProgram(programFolder), lines, GetTempDir(), options);
+    };
+    const std::vector<std::vector<ConverterOutput>> shares = ConverterShares(outputs, picture);
+    RunResult run = convert(shares);
+    if (run.end == RunEnd::Finished && run.exitCode == 0) {
+        const std::vector<std::vector<ConverterOutput>> again = OverTheLimit(shares);
+        if (!again.empty()) {
+            const std::wstring said = run.output;
+            run = convert(again);
+            run.output = said + run.output;
+        }
+    }
+    return run;
+}
+
+std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs,
+                                           HANDLE cancel) {
+    // Ctrl+Break in a console reaches the converter too, which may then end before the run sees the cancel.
+    if (run.end == RunEnd::Cancelled || (cancel && ::WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0))
+        return Warn(L"The conversion was cancelled.", Outcome::Cancelled);
+    const bool screenPictureMade = FileExists(outputs.front().path);
+    if (run.end == RunEnd::TimedOut || (!screenPictureMade && RanOutOfTime(run.output)))
+        return Warn(L"The conversion took more than " + std::to_wstring(ConverterTimeLimit / 60000) +
+                        L" minutes and was stopped.",
+                    Outcome::NotConverted);
+    if (HitALimit(run.output) && !screenPictureMade)
+        return Warn(L"The picture is too large to convert: " + ConvertibleSizes(), Outcome::TooLarge);
+    // A picture read only in part makes a picture all the same, and no error: a strip over grey.
+    if (SaidDamaged(run.output))
+        return Warn(L"The image file is damaged or incomplete.", Outcome::NotConverted);
+    const bool allMade =
+        std::all_of(outputs.begin(), outputs.end(), [](const ConverterOutput& o) { return FileExists(o.path); });
+    if (!allMade || run.exitCode != 0)
+        return Warn(NotConvertedText, Outcome::NotConverted);
+    return std::nullopt;
+}

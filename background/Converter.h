@@ -1,0 +1,66 @@
+// The converter: the command that makes the logon screen's pictures from an image, its run, and what its
+// output says of the pictures it made.
+#pragma once
+
+#include "common/Placement.h"
+#include "common/ProcessRunner.h"
+#include "common/UserMessage.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The converter's folder beside the program, and the converter in it.
+std::wstring ConverterFolder(const std::wstring& programFolder);
+std::wstring ConverterProgram(const std::wstring& programFolder);
+
+inline constexpr wchar_t NotConvertedText[] = L"Failed to convert the image to JPG format in temp folder.";
+// The sizes the converter's limits allow, as said to the user.
+std::wstring ConvertibleSizes();
+
+// What the converter may take: its own limits, which end it with a message when a picture needs more,
+// and the program's, which ends it after ConverterTimeLimit whatever it does.
+std::wstring ConverterLimits();
+inline constexpr DWORD ConverterTimeLimit = 6 * 60 * 1000;
+
+// A JPEG the converter writes, and its size in pixels; made from the image itself with the converter's
+// best resampling (the screen's picture), or else by plain averaging from a copy cut down to the size it
+// needs.
+struct ConverterOutput {
+    std::wstring path;
+    int width, height;
+    bool fromImage = true;
+};
+// What is known of the picture before the converter reads it: whether it is a JPEG, whose decoder makes
+// the picture at 1/2, 3/8, 1/4 or 1/8 of its size for a fraction of the work when told the least size the
+// pictures to make need; whether its file stores it on its side (by its orientation tag), which turns
+// that size; and its size as stored (0 x 0 when not known), which tells the least scale that covers them
+// and whether it needs enlarging.
+struct SourcePicture {
+    bool jpeg = false;
+    bool storedOnItsSide = false;
+    int width = 0, height = 0;
+};
+// What the converter is given: its limits, the image, and the JPEGs to write from it, each placed on its
+// size as the placement says. The image is read once for all of them. The first gets the best quality
+// that keeps it under the logon screen's limit; the others are written at that quality, so it should be
+// the one of most pixels. Pictures made from the image itself come next, then the copies, those that
+// need the most of the image first: the copy is cut down from one to the next.
+std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
+                                Placement placement = Placement::Stretch, SourcePicture picture = {});
+// The converter command run by cmd.exe, for an image given by its full path.
+std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
+                                   const std::vector<ConverterOutput>& outputs, Placement placement = Placement::Stretch,
+                                   SourcePicture picture = {});
+
+// Runs the converter (two at once where that is quicker) to write the outputs, the screen's picture
+// first, from the image; any picture that came out over the logon screen's limit is made again on its own.
+// The converter works in runFolder (its pixel cache included) and ends when cancel is set.
+RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
+                       const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
+                       const std::wstring& runFolder, HANDLE cancel);
+// Why the run did not make every picture whole, as said to the user; nothing when it did.
+std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs,
+                                           HANDLE cancel);
