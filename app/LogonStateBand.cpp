@@ -1,5 +1,6 @@
 #include "app/LogonStateBand.h"
 
+#include "background/LogonActions.h"
 #include "background/uLogonBackground.h"
 #include "common/Screen.h"
 #include "common/uFunctions.h"

@@ -1,5 +1,6 @@
 #include "background/uLogonBackground.h"
 
+#include "background/LogonActions.h"
 #include "background/uLogonState.h"
 #include "common/FileSwap.h"
 #include "common/Handles.h"
@@ -104,11 +105,6 @@ private:
 };
 
 } // namespace
-
-bool SetLogonBackgroundSwitch(bool on) {
-    return RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, on ? 1 : 0,
-                           LogonBackgroundView);
-}
 
 std::wstring ConvertedImageFile() { return GetTempDir() + L"000wallpapernew.jpg"; }
 

@@ -36,10 +36,6 @@ struct InstallWatch {
     std::function<void(InstallStage)> stage; // told as each long step begins
 };
 
-// Sets OEMBackground, and nothing else; false when its key can be neither opened nor created.
-// Registry errors are raised.
-bool SetLogonBackgroundSwitch(bool on);
-
 // Converts the image named in the file box and installs it, after any other install or restore on the
 // machine has ended. Registry errors are raised.
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText,

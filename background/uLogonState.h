@@ -39,7 +39,3 @@ std::wstring LogonStatusLine(const LogonBackgroundState& state);
 
 // The state in a few lines: the switch, the picture and the reasons, each line ended by "\n".
 std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state);
-
-// Moves the named pictures from the backgrounds folder into SetAsideFolder(), never over a file there
-// (a name taken gets a number). Returns the names that could not be moved.
-std::vector<std::wstring> SetResolutionPicturesAside(const std::vector<std::wstring>& names);

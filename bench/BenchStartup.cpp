@@ -7,6 +7,7 @@
 // With --dpi, Brisvane.exe started at 96 and at 144 dpi in turn.
 // With --preview, Brisvane.exe given large pictures in its file box: the time until their preview shows,
 // its peak private memory meanwhile, and the slowest answer of its window.
+#include "background/LogonActions.h"
 #include "background/uLogonBackground.h"
 #include "common/Handles.h"
 

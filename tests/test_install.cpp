@@ -1,5 +1,6 @@
 // Installing a logon background: the real converter, cmd.exe, registry and file system.
 #include "common/PictureSize.h"
+#include "background/LogonActions.h"
 #include "background/uLogonBackground.h"
 #include "background/uLogonState.h"
 #include "common/Exception.h"
