@@ -1,6 +1,6 @@
 // Brisvane.com: the command line's console twin of Brisvane.exe, so that cmd waits for it, shows what
 // it prints and sets ERRORLEVEL. cmd and PowerShell prefer it to the .exe when the user types "Brisvane".
-#include "app/uCommandLine.h"
+#include "app/CommandLine.h"
 #include "common/UserMessage.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "app/LogonStateBand.h"
 
 #include "background/LogonActions.h"
-#include "background/uLogonBackground.h"
+#include "background/InstallSteps.h"
 #include "common/Screen.h"
 #include "common/uFunctions.h"
 #include "ui/Dpi.h"

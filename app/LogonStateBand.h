@@ -3,7 +3,7 @@
 // screen may ignore it, with links that mend what the program can mend. The controls are the window's.
 #pragma once
 
-#include "background/uLogonState.h"
+#include "background/LogonState.h"
 #include "common/UserMessage.h"
 #include "ui/Controls.h"
 #include "ui/Picture.h"

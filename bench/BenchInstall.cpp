@@ -4,7 +4,7 @@
 // time from a cancel to the converter gone; and an install with a picture for every screen shape against one
 // without.
 #include "background/LogonLocations.h"
-#include "background/uLogonBackground.h"
+#include "background/InstallSteps.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "tests/Pixels.h"

@@ -8,7 +8,7 @@
 // With --preview, Brisvane.exe given large pictures in its file box: the time until their preview shows,
 // its peak private memory meanwhile, and the slowest answer of its window.
 #include "background/LogonActions.h"
-#include "background/uLogonBackground.h"
+#include "background/InstallSteps.h"
 #include "common/Handles.h"
 
 #include <windows.h>

@@ -3,8 +3,8 @@
 #include "tests/LoopbackServer.h"
 
 #include "common/Handles.h"
-#include "common/uMessages.h"
-#include "update/uUpdateCheck.h"
+#include "common/MessageLoop.h"
+#include "update/UpdateCheck.h"
 
 #include <cstdio>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "common/Handles.h"
 #include "common/uFunctions.h"
-#include "common/uMessages.h"
+#include "common/MessageLoop.h"
 
 #include <string>
 

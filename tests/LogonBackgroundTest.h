@@ -2,7 +2,7 @@
 // screen reads (past the redirection a 32-bit program meets on 64-bit Windows).
 #pragma once
 
-#include "background/uLogonBackground.h"
+#include "background/InstallSteps.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

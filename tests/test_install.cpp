@@ -1,8 +1,8 @@
 // Installing a logon background: the real converter, cmd.exe, registry and file system.
 #include "common/PictureSize.h"
 #include "background/LogonActions.h"
-#include "background/uLogonBackground.h"
-#include "background/uLogonState.h"
+#include "background/InstallSteps.h"
+#include "background/LogonState.h"
 #include "common/Exception.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"

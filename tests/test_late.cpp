@@ -5,7 +5,7 @@
 #include "tests/TestSupport.h"
 #include "ui/Controls.h"
 #include "ui/Picture.h"
-#include "update/uUpdateCheck.h"
+#include "update/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "tests/TestSupport.h"
 
 #include "common/LateBound.h"
-#include "update/uUpdateCheck.h"
+#include "update/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "common/Exception.h"
 #include "common/LateBound.h"
 #include "common/uFunctions.h"
-#include "common/uMessages.h"
+#include "common/MessageLoop.h"
 
 #include <commctrl.h>
 

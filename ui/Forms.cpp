@@ -1,6 +1,6 @@
 #include "ui/Forms.h"
 
-#include "common/uMessages.h"
+#include "common/MessageLoop.h"
 
 #include <commctrl.h>
 

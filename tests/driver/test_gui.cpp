@@ -1,6 +1,6 @@
 // Brisvane.exe end to end, in a Wine virtual desktop: what the user sees in its windows and message
 // boxes, and what the registry and the system folder hold afterwards.
-#include "background/uLogonBackground.h"
+#include "background/InstallSteps.h"
 #include "tests/LogonBackgroundTest.h"
 #include "resources/resource.h"
 #include "tests/TestSupport.h"

@@ -1,7 +1,7 @@
 // The windows at the dpi a user may choose: each one its 96-dpi layout scaled, every text whole, and the
 // installed picture of the screen's real size.
-#include "background/uLogonBackground.h"
-#include "background/uLogonState.h"
+#include "background/InstallSteps.h"
+#include "background/LogonState.h"
 #include "resources/resource.h"
 #include "tests/LogonBackgroundTest.h"
 #include "tests/LoopbackServer.h"

@@ -1,6 +1,6 @@
 // The band of the main window that shows what the logon screen will show and why it might not, from
 // machines prepared as users find them, and the actions it offers.
-#include "background/uLogonState.h"
+#include "background/LogonState.h"
 #include "tests/LogonBackgroundTest.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/GuiTest.h"

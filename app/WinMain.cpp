@@ -1,11 +1,11 @@
 // Program start-up: the application object, its title and its windows, then the message loop; or,
 // given switches, the command line without a window.
-#include "app/Unit1.h"
-#include "app/uCommandLine.h"
+#include "app/MainWindow.h"
+#include "app/CommandLine.h"
 #include "settings/Preferences.h"
-#include "settings/uFrmSettings.h"
+#include "settings/SettingsWindow.h"
 #include "ui/Application.h"
-#include "update/uFrmUpdate.h"
+#include "update/UpdateWindow.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "app/uCommandLine.h"
+#include "app/CommandLine.h"
 
-#include "background/uLogonBackground.h"
-#include "background/uLogonState.h"
+#include "background/InstallSteps.h"
+#include "background/LogonState.h"
 #include "common/Exception.h"
 #include "common/Handles.h"
 #include "settings/Preferences.h"

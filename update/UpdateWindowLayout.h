@@ -1,7 +1,7 @@
 // The look of the update notice, TFrmUpdate.
 #pragma once
 
-#include "update/uFrmUpdate.h"
+#include "update/UpdateWindow.h"
 
 inline TFormDescription FrmUpdateDescription(TFrmUpdate& f) {
     using K = TControlKind;

@@ -1,9 +1,9 @@
-#include "update/uFrmUpdate.h"
+#include "update/UpdateWindow.h"
 
 #include "common/uFunctions.h"
 #include "ui/Application.h"
-#include "update/FrmUpdate.h"
-#include "update/uUpdateCheck.h"
+#include "update/UpdateWindowLayout.h"
+#include "update/UpdateCheck.h"
 
 TFrmUpdate* FrmUpdate = nullptr;
 

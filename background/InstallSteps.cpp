@@ -1,12 +1,12 @@
-#include "background/uLogonBackground.h"
+#include "background/InstallSteps.h"
 
 #include "background/LogonActions.h"
-#include "background/uLogonState.h"
+#include "background/LogonState.h"
 #include "common/FileSwap.h"
 #include "common/Handles.h"
 #include "common/PictureSize.h"
 #include "common/Screen.h"
-#include "common/uMessages.h"
+#include "common/MessageLoop.h"
 #include "common/uRegistryFunctions.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 // The look of the main window, TForm1.
 #pragma once
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "resources/resource.h"
 
 inline TFormDescription Form1Description(TForm1& f) {

@@ -1,4 +1,4 @@
-#include "background/uLogonState.h"
+#include "background/LogonState.h"
 
 #include "background/LogonLocations.h"
 #include "common/PictureSize.h"

@@ -1,7 +1,7 @@
 // The look of the settings dialog, TFrmSettings.
 #pragma once
 
-#include "settings/uFrmSettings.h"
+#include "settings/SettingsWindow.h"
 
 inline TFormDescription FrmSettingsDescription(TFrmSettings& f) {
     using K = TControlKind;

@@ -1,14 +1,14 @@
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
-#include "app/Form1.h"
-#include "background/uLogonBackground.h"
+#include "app/MainWindowLayout.h"
+#include "background/InstallSteps.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "common/uFunctions.h"
 #include "settings/Preferences.h"
-#include "settings/uFrmSettings.h"
+#include "settings/SettingsWindow.h"
 #include "ui/Application.h"
-#include "update/uFrmUpdate.h"
+#include "update/UpdateWindow.h"
 
 const std::wstring HomepageUrl = L"http://www.quillmoth.com/";
 const std::wstring SocialPageUrl = L"https://www.facebook.com/quillmoth";

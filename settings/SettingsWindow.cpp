@@ -1,6 +1,6 @@
-#include "settings/uFrmSettings.h"
+#include "settings/SettingsWindow.h"
 
-#include "settings/FrmSettings.h"
+#include "settings/SettingsWindowLayout.h"
 #include "settings/Preferences.h"
 #include "ui/Application.h"
 

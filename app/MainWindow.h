@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/LogonStateBand.h"
-#include "background/uLogonBackground.h"
+#include "background/InstallSteps.h"
 #include "common/UserMessage.h"
 #include "resources/resource.h"
 #include "ui/Forms.h"

@@ -1,4 +1,4 @@
-#include "common/uMessages.h"
+#include "common/MessageLoop.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "update/uUpdateCheck.h"
+#include "update/UpdateCheck.h"
 
 #include "common/LateBound.h"
-#include "common/uMessages.h"
+#include "common/MessageLoop.h"
 
 #include <memory>
 #include <string_view>
