@@ -225,12 +225,11 @@ std::wstring ConverterLimits() {
            std::to_wstring(ConverterTimeLimit / 1000 - 60);
 }
 
-std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
-                                Placement placement, SourcePicture picture) {
-    // A size the picture holds d times over; not knowing its size, the largest picture's turned as the file
-    // stores it, which gives no d too large.
-    const SIZE largest = Largest(outputs);
-    std::wstring hint;
+namespace {
+
+// What tells the JPEG decoder the least it may make: a size the picture holds d times over; not knowing
+// its size, the largest picture's turned as the file stores it, which gives no d too large.
+std::wstring DecoderHint(const SourcePicture& picture, SIZE largest) {
     SIZE hinted = largest;
     if (picture.width > 0 && picture.height > 0) {
         const DecoderScale scale = ScaleFor(picture, hinted);
@@ -238,33 +237,44 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     } else if (picture.storedOnItsSide) {
         std::swap(hinted.cx, hinted.cy);
     }
-    if (picture.jpeg && hinted.cx > 0)
-        hint = L" -define jpeg:size=" + std::to_wstring(hinted.cx) + L"x" + std::to_wstring(hinted.cy);
+    if (!picture.jpeg || hinted.cx <= 0)
+        return L"";
+    return L" -define jpeg:size=" + std::to_wstring(hinted.cx) + L"x" + std::to_wstring(hinted.cy);
+}
+
+// Fit's bars: the average of the picture's edges, taken from a small copy of it.
+constexpr wchar_t kFitBar[] = L" ( -clone 0 -scale 64x64! ( -clone 0 -crop 64x1+0+0 ) ( -clone 0 -crop 64x1+0+63 )"
+                              L" ( -clone 0 -crop 1x64+0+0 -rotate 90 ) ( -clone 0 -crop 1x64+63+0 -rotate 90 )"
+                              L" -delete 0 +repage -append -scale 1x1! -write mpr:bar +delete )";
+
+// The image brought to the output's size as the placement says, by the given resizing operator.
+std::wstring Shaped(const ConverterOutput& output, Placement placement, const wchar_t* resize) {
+    const std::wstring size = std::to_wstring(output.width) + L"x" + std::to_wstring(output.height);
+    switch (placement) {
+    case Placement::Stretch:
+        return std::wstring(resize) + L" \"" + size + L"!\"";
+    case Placement::Fill:
+        return std::wstring(resize) + L" \"" + size + L"^\" -gravity center -crop " + size + L"+0+0 +repage +gravity";
+    case Placement::Fit:
+        break;
+    }
+    return std::wstring(resize) + L" " + size + L" ( mpr:bar -scale \"" + size +
+           L"!\" ) +swap -gravity center -composite +gravity";
+}
+
+} // namespace
+
+std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
+                                Placement placement, SourcePicture picture) {
+    const SIZE largest = Largest(outputs);
     // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
     // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
     // Black by its number: a colour name makes the converter look for a colour table it does not have.
-    std::wstring arguments = ConverterLimits() + hint + L" \"" + imagePath +
+    std::wstring arguments = ConverterLimits() + DecoderHint(picture, largest) + L" \"" + imagePath +
                              L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip "
                              L"-interlace Plane -define jpeg:extent=250kb";
-    // Fit's bars: the average of the picture's edges, taken from a small copy of it.
-    const std::wstring bar = L" ( -clone 0 -scale 64x64! ( -clone 0 -crop 64x1+0+0 ) ( -clone 0 -crop 64x1+0+63 )"
-                             L" ( -clone 0 -crop 1x64+0+0 -rotate 90 ) ( -clone 0 -crop 1x64+63+0 -rotate 90 )"
-                             L" -delete 0 +repage -append -scale 1x1! -write mpr:bar +delete )";
     if (placement == Placement::Fit)
-        arguments += bar;
-    const auto shaped = [&](const ConverterOutput& output, const wchar_t* resize) {
-        const std::wstring size = std::to_wstring(output.width) + L"x" + std::to_wstring(output.height);
-        switch (placement) {
-        case Placement::Stretch:
-            return std::wstring(resize) + L" \"" + size + L"!\"";
-        case Placement::Fill:
-            return std::wstring(resize) + L" \"" + size + L"^\" -gravity center -crop " + size + L"+0+0 +repage +gravity";
-        case Placement::Fit:
-            break;
-        }
-        return std::wstring(resize) + L" " + size + L" ( mpr:bar -scale \"" + size +
-               L"!\" ) +swap -gravity center -composite +gravity";
-    };
+        arguments += kFitBar;
     // A copy is made from an image that covers it: cut down by averaging, or where the image may be
     // smaller, first enlarged smoothly, since averaging would repeat its pixels.
     const SIZE image = DecodedSize(picture, largest);
@@ -275,7 +285,7 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
                L"^<\" +filter";
     };
     const auto write = [&](const ConverterOutput& output, const std::wstring& before = L"") {
-        return L" ( -clone 0" + before + L" " + shaped(output, output.fromImage ? L"-resize" : L"-scale") +
+        return L" ( -clone 0" + before + L" " + Shaped(output, placement, output.fromImage ? L"-resize" : L"-scale") +
                L" -write \"" + output.path + L"\" +delete )";
     };
     // The copies are made from the image cut down step by step, each step to the most that the copies
@@ -304,7 +314,7 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
             arguments += L" +define jpeg:extent ( -define jpeg:size=8x8 \"" + output.path +
                          L"\" +define jpeg:size -sample 1x1! ) +swap +repage -layers merge";
             if (placement == Placement::Fit)
-                arguments += bar;
+                arguments += kFitBar;
         }
     }
     return arguments + L" null:";
