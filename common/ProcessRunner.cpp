@@ -98,6 +98,53 @@ UniqueKernelHandle KillOnCloseJob() {
     return job;
 }
 
+// The processes of one run, each started suspended so that it is in the run's job before it can start
+// anything. Out of a job this program may itself run in, where that job allows it (Windows 7 nests no
+// jobs). In a process group of its own, so that Ctrl+C in a console stops it only through this program.
+class RunProcesses {
+public:
+    RunProcesses() : job_(KillOnCloseJob()), inJob_(static_cast<bool>(job_)) {}
+    RunProcesses(const RunProcesses&) = delete;
+    RunProcesses& operator=(const RunProcesses&) = delete;
+
+    bool Start(const wchar_t* application, std::wstring& commandLine, std::vector<wchar_t>& environment,
+               const std::wstring& workingDir, STARTUPINFOW& startup) {
+        const DWORD flags =
+            CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT);
+        PROCESS_INFORMATION process = {};
+        const auto create = [&](DWORD extra) {
+            return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra,
+                                    environment.empty() ? nullptr : environment.data(), workingDir.c_str(), &startup,
+                                    &process) != FALSE;
+        };
+        if (!(create(job_ ? CREATE_BREAKAWAY_FROM_JOB : 0) || (job_ && create(0))))
+            return false;
+        processes_.emplace_back(process.hProcess);
+        const UniqueKernelHandle thread(process.hThread);
+        inJob_ = inJob_ && ::AssignProcessToJobObject(job_.Get(), process.hProcess);
+        ::ResumeThread(thread.Get());
+        return true;
+    }
+
+    // Ends every process (and, through the job, whatever they started) and waits a little for each.
+    void EndAll() {
+        if (inJob_)
+            ::TerminateJobObject(job_.Get(), 1);
+        for (const UniqueKernelHandle& process : processes_) {
+            if (!inJob_)
+                ::TerminateProcess(process.Get(), 1);
+            ::WaitForSingleObject(process.Get(), 5000);
+        }
+    }
+
+    const std::vector<UniqueKernelHandle>& Processes() const { return processes_; }
+
+private:
+    const UniqueKernelHandle job_;
+    bool inJob_;
+    std::vector<UniqueKernelHandle> processes_;
+};
+
 // Runs the command lines hidden and at once, the program named by `application` or, when that is null, by
 // each line; their output goes into one pipe, and the run ends when the last of them has.
 RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines, const std::wstring& workingDir,
@@ -120,37 +167,12 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
     std::vector<wchar_t> environment;
     if (!options.environment.empty())
         environment = EnvironmentWith(options.environment);
-    const UniqueKernelHandle job = KillOnCloseJob();
-    // Started suspended, so that each is in the job before it can start anything. Out of a job this
-    // program may itself run in, where that job allows it (Windows 7 nests no jobs). In a process group
-    // of its own, so that Ctrl+C in a console stops it only through this program.
-    const DWORD flags = CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT);
-    std::vector<UniqueKernelHandle> processes;
-    bool inJob = static_cast<bool>(job);
-    const auto endAll = [&] {
-        if (inJob)
-            ::TerminateJobObject(job.Get(), 1);
-        for (const UniqueKernelHandle& process : processes) {
-            if (!inJob)
-                ::TerminateProcess(process.Get(), 1);
-            ::WaitForSingleObject(process.Get(), 5000);
-        }
-    };
+    RunProcesses run;
     for (std::wstring& commandLine : commandLines) {
-        PROCESS_INFORMATION process = {};
-        const auto create = [&](DWORD extra) {
-            return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra,
-                                    environment.empty() ? nullptr : environment.data(), workingDir.c_str(), &startup,
-                                    &process) != FALSE;
-        };
-        if (!(create(job ? CREATE_BREAKAWAY_FROM_JOB : 0) || (job && create(0)))) {
-            endAll();
+        if (!run.Start(application, commandLine, environment, workingDir, startup)) {
+            run.EndAll();
             return result;
         }
-        processes.emplace_back(process.hProcess);
-        const UniqueKernelHandle thread(process.hThread);
-        inJob = inJob && ::AssignProcessToJobObject(job.Get(), process.hProcess);
-        ::ResumeThread(thread.Get());
     }
     // Our copy of the write end must go, or the pipe never reports its end.
     writeEnd.Reset();
@@ -159,21 +181,21 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
     bool ended = ReadToEnd(readEnd.Get(), output, options.cancel, start, options.timeLimit);
     // Should reading have stopped early, a child still writing must not block on a pipe nobody reads.
     readEnd.Reset();
-    for (const UniqueKernelHandle& process : processes)
+    for (const UniqueKernelHandle& process : run.Processes())
         ended = ended &&
                 WaitProcessingMessages({process.Get(), options.cancel}, Remaining(start, options.timeLimit)) == 0;
     result.output = AnsiToWide(output);
     if (ended) {
         result.end = RunEnd::Finished;
         // The first failure is the run's.
-        for (const UniqueKernelHandle& process : processes)
+        for (const UniqueKernelHandle& process : run.Processes())
             if (result.exitCode == 0)
                 ::GetExitCodeProcess(process.Get(), &result.exitCode);
         return result;
     }
     result.end = options.cancel && ::WaitForSingleObject(options.cancel, 0) == WAIT_OBJECT_0 ? RunEnd::Cancelled
                                                                                             : RunEnd::TimedOut;
-    endAll();
+    run.EndAll();
     return result;
 }
 
