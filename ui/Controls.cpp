@@ -42,6 +42,37 @@ void TControl::Fire() {
         (owner_->*onClick_)();
 }
 
+bool TControl::Reflected(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    switch (message) {
+    case WM_COMMAND:
+        // BN_CLICKED and STN_CLICKED are both 0.
+        if (HIWORD(wParam) != BN_CLICKED)
+            return false;
+        Clicked();
+        result = 0;
+        return true;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        if (textColor_ != CLR_DEFAULT)
+            ::SetTextColor(dc, textColor_);
+        ::SetBkColor(dc, background_);
+        result = reinterpret_cast<LRESULT>(backgroundBrush_.Get());
+        return true;
+    }
+    }
+    return false;
+}
+
+bool TEdit::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && onChange_ && owner_) {
+        (owner_->*onChange_)();
+        result = 0;
+        return true;
+    }
+    return TControl::Reflected(message, wParam, lParam, result);
+}
+
 void TLabel::SetText(const std::wstring& text) {
     TControl::SetText(text);
     Created();
@@ -171,6 +202,15 @@ void TImage::SetPicture(HBITMAP bitmap, const std::wstring& text) {
 }
 
 // A designed picture is drawn at the top left, unscaled.
+bool TImage::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_DRAWITEM) {
+        Paint(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        result = TRUE;
+        return true;
+    }
+    return TControl::Reflected(message, wParam, lParam, result);
+}
+
 void TImage::Paint(const DRAWITEMSTRUCT& item) const {
     const HDC dc = item.hDC;
     const RECT& r = item.rcItem;
@@ -259,6 +299,18 @@ int TLinkLabel::IdealHeight() const {
 void TLinkLabel::LinkClicked(const std::wstring& id) {
     clickedLink_ = id;
     Fire();
+}
+
+bool TLinkLabel::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_NOTIFY) {
+        const auto& link = *reinterpret_cast<const NMLINK*>(lParam);
+        if (link.hdr.code != NM_CLICK && link.hdr.code != NM_RETURN)
+            return false;
+        LinkClicked(link.item.szID);
+        result = 0;
+        return true;
+    }
+    return TControl::Reflected(message, wParam, lParam, result);
 }
 
 void TProgressBar::Run(bool running) {

@@ -106,6 +106,10 @@ protected:
     // A click (BN_CLICKED, STN_CLICKED).
     virtual void Clicked() { Fire(); }
     void Fire();
+    // A message the window sent its parent about itself (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM or
+    // WM_CTLCOLOR...), handed back to it by the form: true, with the result, when handled. The control's
+    // colours and its clicks here; each kind adds its own notifications.
+    virtual bool Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     TControlKind kind_;
     HWND handle_ = nullptr;
@@ -133,6 +137,10 @@ protected:
 class TEdit : public TControl {
 public:
     TEdit() : TControl(TControlKind::Edit) {}
+
+protected:
+    // EN_CHANGE: the change event.
+    bool Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
 
 class TButton : public TControl {
@@ -192,6 +200,10 @@ public:
     void SetPicture(HBITMAP bitmap, const std::wstring& text);
     void Paint(const DRAWITEMSTRUCT& item) const;
 
+protected:
+    // WM_DRAWITEM: paints itself.
+    bool Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
 private:
     UniqueIcon icon_; // an icon, or a PNG made into one
     SIZE size_{};
@@ -212,6 +224,8 @@ public:
 
 protected:
     void Created() override;
+    // A link followed with the mouse or with Enter.
+    bool Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
     void Show(const std::wstring& text);

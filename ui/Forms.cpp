@@ -117,25 +117,40 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return result;
 }
 
+namespace {
+
+// The child window a notification to its parent is about, or none.
+HWND NotifyingWindow(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return reinterpret_cast<HWND>(lParam);
+    case WM_NOTIFY:
+        return reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+    case WM_DRAWITEM:
+        return reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A control's notifications go back to the control.
+    if (TControl* control = TControl::FromHandle(NotifyingWindow(message, wParam, lParam));
+        control && control->owner_ == this) {
+        LRESULT result = 0;
+        if (control->Reflected(message, wParam, lParam, result))
+            return result;
+    }
     switch (message) {
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL && !lParam && modal_) {
             Close(); // Esc, as in any dialog
             return 0;
         }
-        if (lParam) {
-            // BN_CLICKED and STN_CLICKED are both 0.
-            TControl* control = TControl::FromHandle(reinterpret_cast<HWND>(lParam));
-            if (control && control->owner_ == this && HIWORD(wParam) == BN_CLICKED) {
-                control->Clicked();
-                return 0;
-            }
-            if (control && control->owner_ == this && HIWORD(wParam) == EN_CHANGE && control->onChange_) {
-                (this->*control->onChange_)();
-                return 0;
-            }
-        } else if (HIWORD(wParam) == 0) {
+        if (!lParam && HIWORD(wParam) == 0) {
             for (const auto& [id, event] : menuEvents_)
                 if (id == LOWORD(wParam)) {
                     (this->*event)();
@@ -148,36 +163,6 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (defaultButton_)
             return MAKELRESULT(::GetDlgCtrlID(defaultButton_), DC_HASDEFID);
         break;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        if (TControl* control = TControl::FromHandle(reinterpret_cast<HWND>(lParam)); control && control->owner_ == this) {
-            const auto dc = reinterpret_cast<HDC>(wParam);
-            if (control->textColor_ != CLR_DEFAULT)
-                ::SetTextColor(dc, control->textColor_);
-            ::SetBkColor(dc, control->background_);
-            return reinterpret_cast<LRESULT>(control->backgroundBrush_.Get());
-        }
-        break;
-    case WM_DRAWITEM: {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        TControl* control = TControl::FromHandle(item.hwndItem);
-        if (control && control->owner_ == this && control->kind_ == TControlKind::Image) {
-            static_cast<TImage*>(control)->Paint(item);
-            return TRUE;
-        }
-        break;
-    }
-    case WM_NOTIFY: {
-        // A link followed with the mouse or with Enter.
-        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-        TControl* control = TControl::FromHandle(header.hwndFrom);
-        if (control && control->owner_ == this && control->kind_ == TControlKind::Link &&
-            (header.code == NM_CLICK || header.code == NM_RETURN)) {
-            static_cast<TLinkLabel*>(control)->LinkClicked(reinterpret_cast<const NMLINK*>(lParam)->item.szID);
-            return 0;
-        }
-        break;
-    }
     case WM_SETCURSOR:
         if (TControl* control = TControl::FromHandle(reinterpret_cast<HWND>(wParam));
             control && control->handCursor_ && LOWORD(lParam) == HTCLIENT) {
@@ -192,19 +177,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     case WM_ACTIVATE:
-        // As a dialog does: the focus leaves with the form and comes back to the control that had it,
-        // or to the first tab stop.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            const HWND focus = ::GetFocus();
-            if (focus && ::IsChild(handle_, focus))
-                focus_ = focus;
-        } else if (!HIWORD(wParam)) { // not minimised
-            // A control that is no longer a tab stop (a link whose links went) is no place to come back to.
-            if (!focus_ || !::IsChild(handle_, focus_) || !::IsWindowVisible(focus_) || !::IsWindowEnabled(focus_) ||
-                !(::GetWindowLongW(focus_, GWL_STYLE) & WS_TABSTOP))
-                focus_ = ::GetNextDlgTabItem(handle_, nullptr, FALSE);
-            ::SetFocus(focus_ ? focus_ : handle_);
-        }
+        Activated(LOWORD(wParam) != WA_INACTIVE, HIWORD(wParam) != 0);
         return 0;
     case WM_TIMER:
         for (TTimer* timer : timers_)
@@ -222,6 +195,22 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return DefaultHandler(message, wParam, lParam);
+}
+
+void TForm::Activated(bool active, bool minimised) {
+    // As a dialog does: the focus leaves with the form and comes back to the control that had it,
+    // or to the first tab stop.
+    if (!active) {
+        const HWND focus = ::GetFocus();
+        if (focus && ::IsChild(handle_, focus))
+            focus_ = focus;
+    } else if (!minimised) {
+        // A control that is no longer a tab stop (a link whose links went) is no place to come back to.
+        if (!focus_ || !::IsChild(handle_, focus_) || !::IsWindowVisible(focus_) || !::IsWindowEnabled(focus_) ||
+            !(::GetWindowLongW(focus_, GWL_STYLE) & WS_TABSTOP))
+            focus_ = ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+        ::SetFocus(focus_ ? focus_ : handle_);
+    }
 }
 
 LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {

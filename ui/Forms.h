@@ -80,6 +80,8 @@ private:
     void BuildMenu(const TFormDescription& description, HMENU bar);
     void AddHint(HWND control, const wchar_t* hint);
     void PlaceAtPosition();
+    // WM_ACTIVATE: the focus kept while the form is inactive and given back when it is active again.
+    void Activated(bool active, bool minimised);
 
     HWND handle_ = nullptr;
     TFormHost host_;
