@@ -70,6 +70,37 @@ void WindowKind(const TControlDescription& row, const wchar_t*& className, DWORD
     }
 }
 
+// Where each control goes, in pixels at the system's dpi: as designed, or aligned to the top or the
+// bottom of the room its parent has left between the controls aligned there before it.
+class AlignedRooms {
+public:
+    TBounds Place(const TControlDescription& row, HWND parent) {
+        RECT area;
+        ::GetClientRect(parent, &area);
+        auto room = std::find_if(rooms_.begin(), rooms_.end(), [&](const Room& x) { return x.parent == row.parent; });
+        if (room == rooms_.end())
+            room = rooms_.insert(rooms_.end(), {row.parent, 0, area.bottom});
+        const TBounds b = {Scaled(row.bounds.left), Scaled(row.bounds.top), Scaled(row.bounds.width),
+                           Scaled(row.bounds.height)};
+        if (row.align == TAlign::Top) {
+            room->top += b.height;
+            return {0, room->top - b.height, area.right, b.height};
+        }
+        if (row.align == TAlign::Bottom) {
+            room->bottom -= b.height;
+            return {0, room->bottom, area.right, b.height};
+        }
+        return b;
+    }
+
+private:
+    struct Room {
+        const TControl* parent;
+        int top, bottom;
+    };
+    std::vector<Room> rooms_;
+};
+
 } // namespace
 
 void TForm::CreateHandle(const TFormHost& host) {
@@ -147,12 +178,7 @@ void TForm::BuildMenu(const TFormDescription& description, HMENU bar) {
 
 void TForm::CreateControls(const TFormDescription& description, std::exception_ptr& pictureError) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    // Room left between the controls aligned to the top and to the bottom, for each parent.
-    struct Room {
-        const TControl* parent;
-        int top, bottom;
-    };
-    std::vector<Room> rooms;
+    AlignedRooms rooms;
     int id = kFirstControlId;
 
     for (const TControlDescription& row : description.controls) {
@@ -160,20 +186,7 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         if (c.kind_ != row.kind)
             throw Exception(L"The control " + std::wstring(row.name) + L" is not of the kind its description says");
         const HWND parent = row.parent ? row.parent->handle_ : handle_;
-        RECT area;
-        ::GetClientRect(parent, &area);
-        auto room = std::find_if(rooms.begin(), rooms.end(), [&](const Room& x) { return x.parent == row.parent; });
-        if (room == rooms.end())
-            room = rooms.insert(rooms.end(), {row.parent, 0, area.bottom});
-        TBounds b = {Scaled(row.bounds.left), Scaled(row.bounds.top), Scaled(row.bounds.width),
-                     Scaled(row.bounds.height)};
-        if (row.align == TAlign::Top) {
-            b = {0, room->top, area.right, b.height};
-            room->top += b.height;
-        } else if (row.align == TAlign::Bottom) {
-            room->bottom -= b.height;
-            b = {0, room->bottom, area.right, b.height};
-        }
+        const TBounds b = rooms.Place(row, parent);
 
         c.name_ = row.name;
         c.owner_ = this;
@@ -219,7 +232,10 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         if (row.hint)
             AddHint(window, row.hint);
     }
+    PutInTabOrder(description);
+}
 
+void TForm::PutInTabOrder(const TFormDescription& description) {
     // Tab goes through each parent's children in their z-order: put them in tab order at the bottom.
     std::vector<const TControlDescription*> tabbed;
     for (const TControlDescription& row : description.controls)

@@ -77,6 +77,7 @@ private:
     friend class TTimer;
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls(const TFormDescription& description, std::exception_ptr& pictureError);
+    void PutInTabOrder(const TFormDescription& description);
     void BuildMenu(const TFormDescription& description, HMENU bar);
     void AddHint(HWND control, const wchar_t* hint);
     void PlaceAtPosition();
