@@ -120,7 +120,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 namespace {
 
 // The child window a notification to its parent is about, or none.
-HWND NotifyingWindow(UINT message, WPARAM wParam, LPARAM lParam) {
+HWND NotifyingWindow(UINT message, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
     case WM_CTLCOLORSTATIC:
@@ -138,7 +138,7 @@ HWND NotifyingWindow(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // A control's notifications go back to the control.
-    if (TControl* control = TControl::FromHandle(NotifyingWindow(message, wParam, lParam));
+    if (TControl* control = TControl::FromHandle(NotifyingWindow(message, lParam));
         control && control->owner_ == this) {
         LRESULT result = 0;
         if (control->Reflected(message, wParam, lParam, result))
