@@ -2,7 +2,6 @@
 
 #include "background/InstallSteps.h"
 #include "background/LogonState.h"
-#include "common/Exception.h"
 #include "common/Handles.h"
 #include "settings/Preferences.h"
 
@@ -144,30 +143,27 @@ void PrintLine(bool toStandardError, const std::wstring& text) {
 }
 
 int RunCommandLine(const std::vector<std::wstring>& arguments) {
-    try {
-        if (arguments.size() == 1 && IsHelp(arguments[0])) {
-            PrintLine(false, UsageText());
-            return static_cast<int>(Outcome::Done);
-        }
-        if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty()) {
-            if (const std::optional<PictureChoice> choice =
-                    ChoiceFrom(std::vector<std::wstring>(arguments.begin() + 2, arguments.end())))
-                return Report(RunCancellable([&](const InstallWatch& watch) {
-                    return InstallLogonBackground(arguments[1], GetProgramFolder(), watch, *choice);
-                }));
-        }
-        if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
-            return Report(RunCancellable([](const InstallWatch& watch) { return RestoreLogonBackground(watch); }));
-        if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {
-            const LogonBackgroundState read = ReadLogonBackgroundState();
-            std::wstring state = DescribeLogonBackgroundState(read);
-            state.pop_back(); // PrintLine ends the last line
-            PrintLine(false, state);
-            return static_cast<int>(read.switchUnreadable ? Outcome::RegistryError : Outcome::Done);
-        }
-    } catch (const Exception& e) {
-        PrintLine(true, e.Message());
-        return static_cast<int>(Outcome::RegistryError);
+    if (arguments.size() == 1 && IsHelp(arguments[0])) {
+        PrintLine(false, UsageText());
+        return static_cast<int>(Outcome::Done);
+    }
+    if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty()) {
+        if (const TPreferences::Loaded loaded = Preferences.Load(); !loaded.error.empty())
+            return Report(Fail(loaded.error, Outcome::RegistryError));
+        if (const std::optional<PictureChoice> choice =
+                ChoiceFrom(std::vector<std::wstring>(arguments.begin() + 2, arguments.end())))
+            return Report(RunCancellable([&](const InstallWatch& watch) {
+                return InstallLogonBackground(arguments[1], GetProgramFolder(), watch, *choice);
+            }));
+    }
+    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
+        return Report(RunCancellable([](const InstallWatch& watch) { return RestoreLogonBackground(watch); }));
+    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {
+        const LogonBackgroundState read = ReadLogonBackgroundState();
+        std::wstring state = DescribeLogonBackgroundState(read);
+        state.pop_back(); // PrintLine ends the last line
+        PrintLine(false, state);
+        return static_cast<int>(read.switchUnreadable ? Outcome::RegistryError : Outcome::Done);
     }
     PrintLine(true, UsageText());
     return static_cast<int>(Outcome::BadArguments);

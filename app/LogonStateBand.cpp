@@ -183,8 +183,11 @@ std::optional<UserMessage> TLogonStateBand::LinkClicked() {
     const std::wstring link = reasons_.ClickedLink();
     std::optional<UserMessage> failure;
     if (link == kSwitchOnLink) {
-        if (!SetLogonBackgroundSwitch(true))
+        const RegistryWrite switched = SetLogonBackgroundSwitch(true);
+        if (switched.status == WriteStatus::NoKey)
             failure = Warn(L"Unable to switch the custom logon background on.");
+        else if (switched.status == WriteStatus::Refused)
+            failure = Fail(switched.error, Outcome::RegistryError);
     } else if (link == kAllReasonsLink) {
         return Inform(DescribeLogonBackgroundState(state_));
     } else if (link == kSetAsideLink) {

@@ -7,7 +7,7 @@
 #include "common/PictureSize.h"
 #include "common/Screen.h"
 #include "common/MessageLoop.h"
-#include "common/uRegistryFunctions.h"
+#include "common/Registry.h"
 
 #include <optional>
 #include <vector>
@@ -186,8 +186,11 @@ UserMessage PutLogonPicturesInPlace(const LogonPictures& plan, const std::wstrin
         nowWritten[name] = GetFileSizeByName(output->path);
     }
     const std::wstring kNotSaved = L"Failed to saved the new Windows logon background.";
-    if (!SetLogonBackgroundSwitch(true))
+    const RegistryWrite switched = SetLogonBackgroundSwitch(true);
+    if (switched.status == WriteStatus::NoKey)
         return Warn(kNotSaved, Outcome::RegistryError);
+    if (switched.status == WriteStatus::Refused)
+        return Fail(switched.error, Outcome::RegistryError);
     // Recorded first: a picture the program wrote is never left unrecorded. A failed placing puts the
     // old record back with the old pictures.
     if (nowWritten != plan.written && !RecordWrittenPictures(nowWritten))
@@ -253,7 +256,11 @@ UserMessage RestoreLogonBackground(const InstallWatch& watch) {
     InstallLock lock;
     if (!lock.Take(watch))
         return Warn(L"The restore was cancelled.", Outcome::Cancelled);
-    const bool switchedOff = SetLogonBackgroundSwitch(false);
+    const RegistryWrite switched = SetLogonBackgroundSwitch(false);
+    // A refused write stops the restore before any file goes.
+    if (switched.status == WriteStatus::Refused)
+        return Fail(switched.error, Outcome::RegistryError);
+    const bool switchedOff = switched.status == WriteStatus::Written;
     // The installed picture, and the pictures for every screen shape the program wrote that are still as
     // it wrote them; whatever else is there stays.
     std::vector<std::wstring> files = {LogonBackgroundFile()};

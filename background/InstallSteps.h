@@ -37,11 +37,11 @@ struct InstallWatch {
 };
 
 // Converts the image named in the file box and installs it, after any other install or restore on the
-// machine has ended. Registry errors are raised.
+// machine has ended. A refused registry write ends it with the registry's text (Icon::Error).
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText,
                                    const std::wstring& programFolder = GetProgramFolder(),
                                    const InstallWatch& watch = {}, const PictureChoice& choice = {});
 // Switches the custom background off and removes the installed file and the pictures for every screen
 // shape the program wrote, after any other install or restore
-// on the machine has ended. Registry errors are raised.
+// on the machine has ended. A refused registry write ends it, as it does an install.
 UserMessage RestoreLogonBackground(const InstallWatch& watch = {});

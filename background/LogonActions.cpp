@@ -1,11 +1,11 @@
 #include "background/LogonActions.h"
 
 #include "background/LogonLocations.h"
-#include "common/uRegistryFunctions.h"
+#include "common/Registry.h"
 
 #include <windows.h>
 
-bool SetLogonBackgroundSwitch(bool on) {
+RegistryWrite SetLogonBackgroundSwitch(bool on) {
     return RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, on ? 1 : 0,
                            LogonBackgroundView);
 }

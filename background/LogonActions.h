@@ -1,12 +1,13 @@
 // The small changes the state band offers beside install and restore.
 #pragma once
 
+#include "common/Registry.h"
+
 #include <string>
 #include <vector>
 
-// Sets OEMBackground, and nothing else; false when its key can be neither opened nor created.
-// Registry errors are raised.
-bool SetLogonBackgroundSwitch(bool on);
+// Sets OEMBackground, and nothing else.
+RegistryWrite SetLogonBackgroundSwitch(bool on);
 
 // Moves the named pictures from the backgrounds folder into SetAsideFolder(), never over a file there
 // (a name taken gets a number). Returns the names that could not be moved.

@@ -1,6 +1,6 @@
 #include "background/LogonLocations.h"
 
-#include "common/Handles.h"
+#include "common/Registry.h"
 #include "common/uFunctions.h"
 
 namespace {
@@ -36,38 +36,25 @@ std::wstring SetAsideFolder() { return LogonBackgroundsFolder() + SetAsideFolder
 
 WrittenPictureList WrittenPictures() {
     WrittenPictureList written;
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, WrittenPicturesKey, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    RegistryKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, WrittenPicturesKey, KEY_READ) != ERROR_SUCCESS)
         return written;
-    const UniqueKey key(opened);
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[MAX_PATH];
-        DWORD nameLength = MAX_PATH, type = 0, size = sizeof(int64_t);
-        int64_t bytes = 0;
-        const LSTATUS status = ::RegEnumValueW(key.Get(), i, name, &nameLength, nullptr, &type,
-                                               reinterpret_cast<BYTE*>(&bytes), &size);
-        if (status == ERROR_NO_MORE_ITEMS)
-            break;
-        if (status == ERROR_SUCCESS && type == REG_QWORD && size == sizeof(bytes))
-            written[name] = bytes;
-    }
+    for (const auto& [name, bytes] : key.QwordValues())
+        written[name] = static_cast<int64_t>(bytes);
     return written;
 }
 
 bool RecordWrittenPictures(const WrittenPictureList& pictures) {
-    const LSTATUS cleared = ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, WrittenPicturesKey);
+    const LSTATUS cleared = RegistryKey::Delete(HKEY_LOCAL_MACHINE, WrittenPicturesKey);
     if (cleared != ERROR_SUCCESS && cleared != ERROR_FILE_NOT_FOUND)
         return false;
     if (pictures.empty())
         return true;
-    HKEY created = nullptr;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, WrittenPicturesKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
-                          nullptr) != ERROR_SUCCESS)
+    RegistryKey key;
+    if (key.Create(HKEY_LOCAL_MACHINE, WrittenPicturesKey, KEY_SET_VALUE) != ERROR_SUCCESS)
         return false;
-    const UniqueKey key(created);
     for (const auto& [name, bytes] : pictures)
-        if (::RegSetValueExW(key.Get(), name.c_str(), 0, REG_QWORD, reinterpret_cast<const BYTE*>(&bytes),
-                             sizeof(bytes)) != ERROR_SUCCESS)
+        if (key.SetQword(name, static_cast<uint64_t>(bytes)) != ERROR_SUCCESS)
             return false;
     return true;
 }

@@ -4,7 +4,7 @@
 #include "common/PictureSize.h"
 #include "common/Handles.h"
 #include "common/uFunctions.h"
-#include "common/uRegistryFunctions.h"
+#include "common/Registry.h"
 
 #include <cwctype>
 #include <tuple>
@@ -18,20 +18,19 @@ std::optional<DWORD> ReadDword(const wchar_t* key, const wchar_t* name) {
 
 // OEMBackground: on, or off (also when it is missing or of another type); nothing when it cannot be read.
 std::optional<bool> ReadSwitch() {
-    UniqueKey key;
-    LSTATUS status = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, 0, KEY_QUERY_VALUE | LogonBackgroundView,
-                                     key.Receive());
+    RegistryKey key;
+    LSTATUS status = key.Open(HKEY_LOCAL_MACHINE, LogonBackgroundKey, KEY_QUERY_VALUE | LogonBackgroundView);
     if (status == ERROR_FILE_NOT_FOUND)
         return false;
     if (status != ERROR_SUCCESS)
         return std::nullopt;
-    DWORD type = 0, value = 0, size = sizeof(value);
-    status = ::RegQueryValueExW(key.Get(), LogonBackgroundValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    if (status == ERROR_FILE_NOT_FOUND || status == ERROR_MORE_DATA)
+    DWORD value = 0;
+    status = key.QueryDword(LogonBackgroundValue, value);
+    if (status == ERROR_FILE_NOT_FOUND || status == ERROR_MORE_DATA || status == ERROR_UNSUPPORTED_TYPE)
         return false;
     if (status != ERROR_SUCCESS)
         return std::nullopt;
-    return type == REG_DWORD && size == sizeof(value) && value != 0;
+    return value != 0;
 }
 
 // background<W>x<H>.jpg of a size a screen can have, letter case aside.

@@ -13,8 +13,3 @@ public:
 private:
     std::wstring message_;
 };
-
-// Raised by the registry accessor with its own texts.
-class ERegistryException : public Exception {
-    using Exception::Exception;
-};

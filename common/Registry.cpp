@@ -2,67 +2,110 @@
 
 namespace {
 
-// Key paths may start with one "\"; they are always taken from the root.
-std::wstring RelativeKey(const std::wstring& key) {
-    return !key.empty() && key[0] == L'\\' ? key.substr(1) : key;
-}
+std::wstring RelativeKey(const std::wstring& key) { return !key.empty() && key[0] == L'\\' ? key.substr(1) : key; }
 
-std::wstring Format(const wchar_t* text, const std::wstring& name) {
-    std::wstring s = text;
-    s.replace(s.find(L"%s"), 2, name);
-    return s;
-}
-
-// Keeps only the registry-view flags of an access mask.
-REGSAM ViewOf(REGSAM access) { return access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY); }
+std::wstring Quoted(const wchar_t* text, const std::wstring& name) { return text + (L" '" + name + L"'"); }
 
 } // namespace
 
-bool TRegistry::OpenKeyReadOnly(const std::wstring& key) {
+LSTATUS RegistryKey::Open(HKEY root, const std::wstring& path, REGSAM access) {
     key_.Reset();
-    return ::RegOpenKeyExW(root_, RelativeKey(key).c_str(), 0, KEY_READ | ViewOf(access_), key_.Receive()) ==
-           ERROR_SUCCESS;
+    return ::RegOpenKeyExW(root, RelativeKey(path).c_str(), 0, access, key_.Receive());
 }
 
-bool TRegistry::OpenKey(const std::wstring& key, bool canCreate) {
+LSTATUS RegistryKey::Create(HKEY root, const std::wstring& path, REGSAM access) {
     key_.Reset();
-    const std::wstring path = RelativeKey(key);
-    if (canCreate)
-        return ::RegCreateKeyExW(root_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access_, nullptr,
-                                 key_.Receive(), nullptr) == ERROR_SUCCESS;
-    return ::RegOpenKeyExW(root_, path.c_str(), 0, access_, key_.Receive()) == ERROR_SUCCESS;
+    return ::RegCreateKeyExW(root, RelativeKey(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
+                             key_.Receive(), nullptr);
 }
 
-bool TRegistry::ValueExists(const std::wstring& name) const {
+LSTATUS RegistryKey::Delete(HKEY root, const std::wstring& path, REGSAM view) {
+    return ::RegDeleteKeyExW(root, RelativeKey(path).c_str(), view, 0);
+}
+
+bool RegistryKey::HasValue(const std::wstring& name) const {
     return ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-// A 4-byte buffer: longer data fails the read itself; other types are for the caller to refuse.
-bool TRegistry::Query(const std::wstring& name, DWORD& type, DWORD& data) const {
-    DWORD size = sizeof(data);
-    return ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) ==
-           ERROR_SUCCESS;
-}
-
-int TRegistry::ReadInteger(const std::wstring& name) const {
-    DWORD type = REG_NONE, data = 0;
-    if (!Query(name, type, data))
-        throw ERegistryException(Format(L"Failed to get data for '%s'", name));
+LSTATUS RegistryKey::QueryDword(const std::wstring& name, DWORD& value) const {
+    DWORD type = REG_NONE, data = 0, size = sizeof(data);
+    const LSTATUS status =
+        ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+    if (status != ERROR_SUCCESS)
+        return status;
     if (type != REG_DWORD)
-        throw ERegistryException(Format(L"Invalid data type for '%s'", name));
-    return static_cast<int>(data);
+        return ERROR_UNSUPPORTED_TYPE;
+    value = data;
+    return ERROR_SUCCESS;
 }
 
-std::optional<DWORD> TRegistry::ReadDword(const std::wstring& name) const {
-    DWORD type = REG_NONE, data = 0;
-    if (!Query(name, type, data) || type != REG_DWORD)
+LSTATUS RegistryKey::SetDword(const std::wstring& name, DWORD value) const {
+    return ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                            sizeof(value));
+}
+
+LSTATUS RegistryKey::SetQword(const std::wstring& name, uint64_t value) const {
+    return ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_QWORD, reinterpret_cast<const BYTE*>(&value),
+                            sizeof(value));
+}
+
+std::vector<std::pair<std::wstring, uint64_t>> RegistryKey::QwordValues() const {
+    std::vector<std::pair<std::wstring, uint64_t>> values;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[MAX_PATH];
+        DWORD nameLength = MAX_PATH, type = 0, size = sizeof(uint64_t);
+        uint64_t data = 0;
+        const LSTATUS status =
+            ::RegEnumValueW(key_.Get(), i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+        if (status == ERROR_NO_MORE_ITEMS)
+            break;
+        if (status == ERROR_SUCCESS && type == REG_QWORD && size == sizeof(data))
+            values.emplace_back(name, data);
+    }
+    return values;
+}
+
+RegistryWrite WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value) {
+    if (key.SetDword(name, value) != ERROR_SUCCESS)
+        return {WriteStatus::Refused, Quoted(L"Failed to set data for", name)};
+    return {};
+}
+
+bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
+    RegistryKey opened;
+    return opened.Open(root, key, KEY_READ | view) == ERROR_SUCCESS && opened.HasValue(name);
+}
+
+std::optional<DWORD> RegReadDword(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
+    RegistryKey opened;
+    DWORD value = 0;
+    if (opened.Open(root, key, KEY_READ | view) != ERROR_SUCCESS || opened.QueryDword(name, value) != ERROR_SUCCESS)
         return std::nullopt;
-    return data;
+    return value;
 }
 
-void TRegistry::WriteInteger(const std::wstring& name, int value) const {
-    const DWORD data = static_cast<DWORD>(value);
-    if (::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                         sizeof(data)) != ERROR_SUCCESS)
-        throw ERegistryException(Format(L"Failed to set data for '%s'", name));
+RegistryFlag RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
+    RegistryKey opened;
+    if (opened.Open(root, key, KEY_READ | view) != ERROR_SUCCESS || !opened.HasValue(name))
+        return {};
+    DWORD value = 0;
+    switch (opened.QueryDword(name, value)) {
+    case ERROR_SUCCESS:
+        return {value != 0, L""};
+    case ERROR_UNSUPPORTED_TYPE:
+        return {false, Quoted(L"Invalid data type for", name)};
+    default:
+        return {false, Quoted(L"Failed to get data for", name)};
+    }
+}
+
+RegistryWrite RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view) {
+    return RegWriteInteger(root, key, name, value ? 1 : 0, view);
+}
+
+RegistryWrite RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view) {
+    RegistryKey created;
+    if (created.Create(root, key, KEY_ALL_ACCESS | view) != ERROR_SUCCESS)
+        return {WriteStatus::NoKey, L""};
+    return WriteDword(created, name, static_cast<DWORD>(value));
 }

@@ -1,32 +1,62 @@
-// A small registry accessor: one open key at a time, closed by its destructor.
-// Data errors are raised as ERegistryException with the accessor's texts.
+// The registry, through one small wrapper. Every call says how it went: a Win32 status, or for the
+// routines of one value a result that carries the accessor's text for the user. A value of another type
+// than asked is an error and leaves the output untouched. Each call names its view (0 for the process's
+// own, KEY_WOW64_64KEY or KEY_WOW64_32KEY); reads open with KEY_READ. Nothing here raises.
 #pragma once
 
-#include "common/Exception.h"
 #include "common/Handles.h"
 
+#include <windows.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-class TRegistry {
+// One open key, closed with the object. Key paths may start with one "\"; they are always taken from
+// the root.
+class RegistryKey {
 public:
-    // access: the rights for keys opened or created later, plus an optional registry-view flag.
-    explicit TRegistry(HKEY root, REGSAM access = KEY_ALL_ACCESS) : root_(root), access_(access) {}
+    LSTATUS Open(HKEY root, const std::wstring& path, REGSAM access);
+    // Opens the key, creating it and missing parents.
+    LSTATUS Create(HKEY root, const std::wstring& path, REGSAM access);
+    static LSTATUS Delete(HKEY root, const std::wstring& path, REGSAM view = 0);
 
-    bool OpenKeyReadOnly(const std::wstring& key);
-    // Opens the key, creating it and missing parents when canCreate is set.
-    bool OpenKey(const std::wstring& key, bool canCreate);
-
-    bool ValueExists(const std::wstring& name) const;
-    int ReadInteger(const std::wstring& name) const;
-    // The value when it is a REG_DWORD; nothing for any other type or none. Never raises.
-    std::optional<DWORD> ReadDword(const std::wstring& name) const;
-    void WriteInteger(const std::wstring& name, int value) const;
+    bool HasValue(const std::wstring& name) const;
+    // A REG_DWORD. ERROR_MORE_DATA when the data is longer than 4 bytes, ERROR_UNSUPPORTED_TYPE when the
+    // value is of another type.
+    LSTATUS QueryDword(const std::wstring& name, DWORD& value) const;
+    LSTATUS SetDword(const std::wstring& name, DWORD value) const;
+    LSTATUS SetQword(const std::wstring& name, uint64_t value) const;
+    // Every REG_QWORD value of the key, by name.
+    std::vector<std::pair<std::wstring, uint64_t>> QwordValues() const;
 
 private:
-    bool Query(const std::wstring& name, DWORD& type, DWORD& data) const;
-
-    HKEY root_;
-    REGSAM access_;
     UniqueKey key_;
 };
+
+// What became of a write of one value: done; not done because its key can be neither opened nor
+// created; or refused, with the accessor's text ("Failed to set data for 'name'").
+enum class WriteStatus { Written, NoKey, Refused };
+struct RegistryWrite {
+    WriteStatus status = WriteStatus::Written;
+    std::wstring error;
+};
+// A number written to an open key.
+RegistryWrite WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value);
+
+bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0);
+// A REG_DWORD value; nothing when the key or the value is missing or of another type.
+std::optional<DWORD> RegReadDword(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0);
+// A number read as a flag: false when the key or the value is missing. A value that is no REG_DWORD
+// reads false, with the accessor's text in `error`: "Invalid data type for 'name'", or "Failed to get
+// data for 'name'" when its data does not fit in 4 bytes.
+struct RegistryFlag {
+    bool value = false;
+    std::wstring error;
+};
+RegistryFlag RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0);
+// The writes create the key when it is missing.
+RegistryWrite RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view = 0);
+RegistryWrite RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view = 0);

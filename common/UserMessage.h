@@ -20,7 +20,8 @@ enum class Outcome : int {
 };
 
 struct UserMessage {
-    enum class Icon { Warning, Information };
+    // Error: as the application's default error handler shows a failure of the system's layers.
+    enum class Icon { Warning, Information, Error };
     Icon icon;
     std::wstring text;
     Outcome outcome = Outcome::Done;
@@ -28,5 +29,8 @@ struct UserMessage {
 
 inline UserMessage Warn(std::wstring text, Outcome outcome = Outcome::Failed) {
     return {UserMessage::Icon::Warning, std::move(text), outcome};
+}
+inline UserMessage Fail(std::wstring text, Outcome outcome) {
+    return {UserMessage::Icon::Error, std::move(text), outcome};
 }
 inline UserMessage Inform(std::wstring text) { return {UserMessage::Icon::Information, std::move(text)}; }

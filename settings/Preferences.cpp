@@ -1,6 +1,5 @@
 #include "settings/Preferences.h"
 
-#include "common/uRegistryFunctions.h"
 
 #include <windows.h>
 
@@ -16,28 +15,33 @@ const wchar_t kAllShapesValue[] = L"PicturesForAllShapes";
 
 } // namespace
 
-bool TPreferences::Load() {
+TPreferences::Loaded TPreferences::Load() {
     // A value this version does not know leaves the default.
     const std::optional<DWORD> placement = RegReadDword(HKEY_LOCAL_MACHINE, SettingsKey, kPlacementValue);
     placement_ = placement && *placement <= 2 ? static_cast<Placement>(*placement) : Placement::Stretch;
     allShapes_ = RegReadDword(HKEY_LOCAL_MACHINE, SettingsKey, kAllShapesValue).value_or(0) != 0;
-    if (!RegValueExists(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue) ||
-        RegReadBool(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue))
-        return true;
-    return SetNotifyOnNewVersion(false);
+    if (!RegValueExists(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue))
+        return {};
+    const RegistryFlag notify = RegReadBool(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue);
+    if (!notify.error.empty())
+        return {true, notify.error};
+    if (notify.value)
+        return {};
+    const RegistryWrite written = SetNotifyOnNewVersion(false);
+    return {written.status != WriteStatus::NoKey, written.error};
 }
 
-bool TPreferences::SetNotifyOnNewVersion(bool notify) {
+RegistryWrite TPreferences::SetNotifyOnNewVersion(bool notify) {
     notifyOnNewVersion_ = notify;
     return RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue, notify);
 }
 
-bool TPreferences::SetPicturePlacement(Placement placement) {
+RegistryWrite TPreferences::SetPicturePlacement(Placement placement) {
     placement_ = placement;
     return RegWriteInteger(HKEY_LOCAL_MACHINE, SettingsKey, kPlacementValue, static_cast<int>(placement));
 }
 
-bool TPreferences::SetPicturesForAllShapes(bool allShapes) {
+RegistryWrite TPreferences::SetPicturesForAllShapes(bool allShapes) {
     allShapes_ = allShapes;
     return RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, kAllShapesValue, allShapes);
 }

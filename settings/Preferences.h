@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/Placement.h"
+#include "common/Registry.h"
 
 #include <string>
 
@@ -12,18 +13,24 @@ extern const std::wstring SettingsKey;
 
 class TPreferences {
 public:
-    // Reads the stored choice. A stored "no" is written back, as every change is; false when that
-    // could not be stored. Registry errors are raised and leave the choice as it was.
-    bool Load();
+    // What a load found: whether a stored "no", written back as every change is, could be stored
+    // (false when its key can be neither opened nor created), and the registry's text when the stored
+    // choice could not be read or written back; the choice then stays as it was.
+    struct Loaded {
+        bool stored = true;
+        std::wstring error;
+    };
+    // Reads the stored choice.
+    Loaded Load();
     bool NotifyOnNewVersion() const { return notifyOnNewVersion_; }
-    // The user's choice: it holds for this run, and is stored. False when it could not be stored.
-    bool SetNotifyOnNewVersion(bool notify);
+    // The user's choice: it holds for this run, and is stored.
+    RegistryWrite SetNotifyOnNewVersion(bool notify);
 
     Placement PicturePlacement() const { return placement_; }
     bool PicturesForAllShapes() const { return allShapes_; }
     // As SetNotifyOnNewVersion.
-    bool SetPicturePlacement(Placement placement);
-    bool SetPicturesForAllShapes(bool allShapes);
+    RegistryWrite SetPicturePlacement(Placement placement);
+    RegistryWrite SetPicturesForAllShapes(bool allShapes);
 
 private:
     bool notifyOnNewVersion_ = true;

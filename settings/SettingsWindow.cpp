@@ -9,30 +9,37 @@ TFrmSettings* FrmSettings = nullptr;
 TFormDescription TFrmSettings::Description() { return FrmSettingsDescription(*this); }
 
 void TFrmSettings::FormCreate() {
-    const bool stored = Preferences.Load();
+    const TPreferences::Loaded loaded = Preferences.Load();
     // The box shows what was loaded: that is no click, and stores nothing again.
     cbxNotifyOnNewVersion.SetChecked(Preferences.NotifyOnNewVersion(), false);
     const Placement placement = Preferences.PicturePlacement();
     (placement == Placement::Fill ? rbFill : placement == Placement::Fit ? rbFit : rbStretch).SetChecked(true, false);
     cbxAllShapes.SetChecked(Preferences.PicturesForAllShapes(), false);
-    if (!stored)
+    if (!loaded.error.empty())
+        ShowUserMessage(Fail(loaded.error, Outcome::RegistryError));
+    else if (!loaded.stored)
         TellNotStored();
 }
 
 void TFrmSettings::cbxNotifyOnNewVersionClick() {
-    if (!Preferences.SetNotifyOnNewVersion(cbxNotifyOnNewVersion.Checked()))
-        TellNotStored();
+    Tell(Preferences.SetNotifyOnNewVersion(cbxNotifyOnNewVersion.Checked()));
 }
 
 void TFrmSettings::rbPlacementClick() {
     const Placement placement = rbFill.Checked() ? Placement::Fill : rbFit.Checked() ? Placement::Fit : Placement::Stretch;
-    if (placement != Preferences.PicturePlacement() && !Preferences.SetPicturePlacement(placement))
-        TellNotStored();
+    if (placement != Preferences.PicturePlacement())
+        Tell(Preferences.SetPicturePlacement(placement));
 }
 
 void TFrmSettings::cbxAllShapesClick() {
-    if (!Preferences.SetPicturesForAllShapes(cbxAllShapes.Checked()))
+    Tell(Preferences.SetPicturesForAllShapes(cbxAllShapes.Checked()));
+}
+
+void TFrmSettings::Tell(const RegistryWrite& write) {
+    if (write.status == WriteStatus::NoKey)
         TellNotStored();
+    else if (write.status == WriteStatus::Refused)
+        ShowUserMessage(Fail(write.error, Outcome::RegistryError));
 }
 
 void TFrmSettings::TellNotStored() {

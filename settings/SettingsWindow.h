@@ -2,6 +2,7 @@
 // logon picture.
 #pragma once
 
+#include "common/Registry.h"
 #include "ui/Forms.h"
 
 class TFrmSettings : public TForm {
@@ -27,6 +28,8 @@ protected:
     TFormDescription Description() override;
 
 private:
+    // What became of a stored change, when it was not stored.
+    void Tell(const RegistryWrite& write);
     void TellNotStored();
     bool toldNotStored_ = false;
 };

@@ -2,7 +2,6 @@
 #include "common/Registry.h"
 #include "common/Screen.h"
 #include "common/uFunctions.h"
-#include "common/uRegistryFunctions.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -172,15 +171,15 @@ protected:
 
 TEST_F(Registry, MissingKeyOrValueReadsFalseAndCreatesNothing) {
     EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, L"v"));
-    EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v"));
+    EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v").value);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kKey));
     SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"other", REG_DWORD, Dword(1));
     EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, L"v"));
-    EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v"));
+    EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v").value);
 }
 
 TEST_F(Registry, WritesCreateTheKeyAndStoreDwords) {
-    EXPECT_TRUE(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true));
+    EXPECT_EQ(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true).status, WriteStatus::Written);
     RawValue v = ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"flag");
     EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(v.data, Dword(1));
@@ -194,8 +193,8 @@ TEST_F(Registry, WritesCreateTheKeyAndStoreDwords) {
 
 TEST_F(Registry, WriteToAKeyThatCanBeNeitherOpenedNorCreatedSaysSo) {
     const UnopenableKeysBelow unopenable(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests");
-    EXPECT_FALSE(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true));
-    EXPECT_FALSE(RegWriteInteger(HKEY_LOCAL_MACHINE, kKey, L"number", 7));
+    EXPECT_EQ(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true).status, WriteStatus::NoKey);
+    EXPECT_EQ(RegWriteInteger(HKEY_LOCAL_MACHINE, kKey, L"number", 7).status, WriteStatus::NoKey);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kKey));
 }
 
@@ -206,7 +205,7 @@ TEST_F(Registry, KeyPathsWithAndWithoutOuterDelimitersMeanTheSameKey) {
     EXPECT_TRUE(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"b").exists);
     for (const wchar_t* form : {L"\\Software\\Brisvane Tests\\Registry\\", L"Software\\Brisvane Tests\\Registry"}) {
         EXPECT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE, form, L"a")) << Narrow(form);
-        EXPECT_TRUE(RegReadBool(HKEY_LOCAL_MACHINE, form, L"b")) << Narrow(form);
+        EXPECT_TRUE(RegReadBool(HKEY_LOCAL_MACHINE, form, L"b").value) << Narrow(form);
     }
 }
 
@@ -218,11 +217,13 @@ TEST_F(Registry, ReadBoolIsTrueForAnyNonzeroNumber) {
     for (const auto& c : cases) {
         SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", REG_DWORD, Dword(c.stored));
         EXPECT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, L"v"));
-        EXPECT_EQ(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v"), c.expected) << c.stored;
+        const RegistryFlag read = RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v");
+        EXPECT_EQ(read.value, c.expected) << c.stored;
+        EXPECT_EQ(read.error, L"") << c.stored;
     }
 }
 
-TEST_F(Registry, ReadingAValueOfAnotherShapeRaisesTheAccessorsText) {
+TEST_F(Registry, ReadingAValueOfAnotherShapeGivesTheAccessorsText) {
     const struct {
         const char* what;
         DWORD type;
@@ -236,26 +237,20 @@ TEST_F(Registry, ReadingAValueOfAnotherShapeRaisesTheAccessorsText) {
     };
     for (const auto& c : cases) {
         SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", c.type, c.data);
-        try {
-            RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v");
-            ADD_FAILURE() << c.what << ": no error raised";
-        } catch (const ERegistryException& e) {
-            EXPECT_EQ(e.Message(), c.message) << c.what;
-        }
+        const RegistryFlag read = RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v");
+        EXPECT_EQ(read.error, c.message) << c.what;
+        EXPECT_FALSE(read.value) << c.what;
     }
 }
 
-TEST_F(Registry, RefusedWriteRaisesTheAccessorsText) {
+TEST_F(Registry, RefusedWriteGivesTheAccessorsText) {
     // A key opened without the right to set values refuses the write.
     SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", REG_DWORD, Dword(1));
-    TRegistry reg(HKEY_LOCAL_MACHINE, KEY_READ);
-    ASSERT_TRUE(reg.OpenKey(kKey, false));
-    try {
-        reg.WriteInteger(L"OEMBackground", 1);
-        ADD_FAILURE() << "no error raised";
-    } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message(), L"Failed to set data for 'OEMBackground'");
-    }
+    RegistryKey key;
+    ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, kKey, KEY_READ), ERROR_SUCCESS);
+    const RegistryWrite write = WriteDword(key, L"OEMBackground", 1);
+    EXPECT_EQ(write.status, WriteStatus::Refused);
+    EXPECT_EQ(write.error, L"Failed to set data for 'OEMBackground'");
     EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"v").data, Dword(1));
 }
 

@@ -18,6 +18,10 @@ std::wstring ErrorBoxText(std::wstring message) {
 }
 
 void ShowUserMessage(const UserMessage& message) {
+    if (message.icon == UserMessage::Icon::Error) {
+        Application.ShowException(message.text);
+        return;
+    }
     const UINT icon = message.icon == UserMessage::Icon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION;
     ::MessageBoxW(nullptr, message.text.c_str(), Application.Title.c_str(),
                   MB_OK | MB_TOPMOST | MB_SETFOREGROUND | icon);
