@@ -1,4 +1,5 @@
-// The error type that the program's layers raise and only the window layer catches.
+// The error type the window layer raises (a control or a picture that cannot be made) and only its default
+// error handler catches.
 #pragma once
 
 #include <exception>
