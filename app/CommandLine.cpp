@@ -3,6 +3,7 @@
 #include "background/InstallSteps.h"
 #include "background/LogonState.h"
 #include "common/Handles.h"
+#include "common/Worker.h"
 #include "settings/Preferences.h"
 
 #include <windows.h>
@@ -16,36 +17,31 @@ namespace {
 
 HANDLE breakEvent = nullptr;
 
-VOID CALLBACK SayStillConverting(HWND, UINT, UINT_PTR timer, DWORD) {
-    ::KillTimer(nullptr, timer);
-    PrintLine(true, L"Still converting the picture: a large one takes a while.");
-}
-
-// Runs an install or a restore that Ctrl+C and Ctrl+Break cancel, and that tells on standard error why
-// it waits: for another install, or for a long conversion.
+// Runs an install or a restore on a worker that Ctrl+C and Ctrl+Break cancel, and tells on standard
+// error why it waits: for another install, or for a long conversion.
 UserMessage RunCancellable(const std::function<UserMessage(const InstallWatch&)>& work) {
-    const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    breakEvent = cancel.Get();
-    const bool handled = cancel && ::SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
-    UINT_PTR timer = 0;
-    const InstallWatch watch{cancel.Get(), [&timer](InstallStage stage) {
-                                 if (stage == InstallStage::WaitingForAnother)
-                                     PrintLine(true, L"Waiting for another install or restore to finish...");
-                                 else
-                                     timer = ::SetTimer(nullptr, 0, 3000, SayStillConverting);
-                             }};
-    struct Done {
-        const bool& handled;
-        UINT_PTR& timer;
-        ~Done() {
-            if (timer)
-                ::KillTimer(nullptr, timer);
-            if (handled)
-                ::SetConsoleCtrlHandler(OnConsoleBreak, FALSE);
-            breakEvent = nullptr;
-        }
-    } done{handled, timer};
-    return work(watch);
+    const UniqueKernelHandle converting(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UserMessage outcome;
+    Worker worker;
+    const bool started = worker.Start([&](HANDLE cancel) {
+        outcome = work({cancel, [&](InstallStage stage) {
+                            if (stage == InstallStage::WaitingForAnother)
+                                PrintLine(true, L"Waiting for another install or restore to finish...");
+                            else
+                                ::SetEvent(converting.Get());
+                        }});
+    });
+    if (!started)
+        return work({});
+    breakEvent = worker.CancelEvent();
+    const bool handled = ::SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
+    if (WaitForAny({worker.Thread(), converting.Get()}) == 1 && !worker.Wait(3000))
+        PrintLine(true, L"Still converting the picture: a large one takes a while.");
+    worker.Wait();
+    if (handled)
+        ::SetConsoleCtrlHandler(OnConsoleBreak, FALSE);
+    breakEvent = nullptr;
+    return outcome;
 }
 
 // The switch of that name ("/name"), written with "/", "-" or "--" as many Windows tools take it,

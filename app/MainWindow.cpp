@@ -15,16 +15,20 @@ const std::wstring SocialPageUrl = L"https://www.facebook.com/quillmoth";
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+constexpr UINT WM_INSTALLSTAGE = WM_APP + 10; // wParam: the InstallStage begun
+constexpr UINT WM_INSTALLENDED = WM_APP + 11;
+
+} // namespace
+
 // While an install or a restore runs, a second one cannot start. Once it does something that takes
 // long (converting, waiting for another), Restore, browse and the band's links are off, Apply becomes
 // Cancel, and the hint's place tells what it does. A close asked for meanwhile cancels it and comes once
 // it has stopped and its message, if any, was read: a half-done install is never left behind.
 class TForm1::TInstallRunning {
 public:
-    explicit TInstallRunning(TForm1& form) : form_(form) {
-        form_.installing_ = true;
-        form_.cancel_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    }
+    explicit TInstallRunning(TForm1& form) : form_(form) { form_.installing_ = true; }
     ~TInstallRunning() {
         End();
         form_.installing_ = false;
@@ -40,25 +44,22 @@ public:
     TInstallRunning(const TInstallRunning&) = delete;
     TInstallRunning& operator=(const TInstallRunning&) = delete;
 
-    // What the install or restore is told to follow.
-    InstallWatch Watch() {
-        return {form_.cancel_.Get(), [this](InstallStage stage) {
-                    ShowBusy();
-                    form_.progressText_ = stage == InstallStage::WaitingForAnother
-                                              ? L"Waiting for another install or restore to finish..."
-                                              : L"Converting the picture...";
-                    form_.progressStart_ = ::GetTickCount();
-                    form_.ShowProgress();
-                    form_.Label4.SetVisible(false);
-                    form_.lblProgress.SetVisible(true);
-                    form_.pbProgress.Run(true);
-                    form_.tmrProgress.SetEnabled(true);
-                }};
+    // A step that may take long has begun.
+    void Stage(InstallStage stage) {
+        ShowBusy();
+        form_.progressText_ = stage == InstallStage::WaitingForAnother
+                                  ? L"Waiting for another install or restore to finish..."
+                                  : L"Converting the picture...";
+        form_.progressStart_ = ::GetTickCount();
+        form_.ShowProgress();
+        form_.Label4.SetVisible(false);
+        form_.lblProgress.SetVisible(true);
+        form_.pbProgress.Run(true);
+        form_.tmrProgress.SetEnabled(true);
     }
 
     // The work has stopped: the window looks as before, its buttons still off until the outcome is read.
     void End() {
-        form_.cancel_.Reset();
         if (!busy_)
             return;
         form_.tmrProgress.SetEnabled(false);
@@ -99,6 +100,9 @@ private:
     TForm1& form_;
     bool busy_ = false;
 };
+
+TForm1::TForm1() = default;
+TForm1::~TForm1() = default;
 
 TFormDescription TForm1::Description() { return Form1Description(*this); }
 
@@ -160,8 +164,8 @@ void TForm1::Button5Click() {
     const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes()};
     // The conversion needs the machine more than a preview does, and the band shows its outcome after.
     band_.StopPreview();
-    Run([&](const InstallWatch& watch) {
-        return InstallLogonBackground(Edit2.Text(), GetProgramFolder(), watch, choice);
+    Run([file = Edit2.Text(), choice](const InstallWatch& watch) {
+        return InstallLogonBackground(file, GetProgramFolder(), watch, choice);
     });
 }
 
@@ -170,20 +174,35 @@ void TForm1::Button1Click() {
         Run([](const InstallWatch& watch) { return RestoreLogonBackground(watch); });
 }
 
-void TForm1::Run(const std::function<UserMessage(const InstallWatch&)>& work) {
-    TInstallRunning running(*this);
-    const UserMessage message = work(running.Watch());
-    running.End();
+void TForm1::Run(std::function<UserMessage(const InstallWatch&)> work) {
+    running_ = std::make_unique<TInstallRunning>(*this);
+    const HWND window = Handle();
+    const auto onWorker = [this, window, work](HANDLE cancel) {
+        outcome_ = work({cancel, [window](InstallStage stage) {
+                             ::PostMessageW(window, WM_INSTALLSTAGE, static_cast<WPARAM>(stage), 0);
+                         }});
+    };
+    if (!worker_.Start(onWorker, window, WM_INSTALLENDED)) {
+        // No thread to be had: the work runs here, the window still until it ends.
+        outcome_ = work({});
+        InstallEnded();
+    }
+}
+
+void TForm1::InstallEnded() {
+    worker_.Wait();
+    running_->End();
     // Cancelled by closing the window: that says all, and the window closes now.
-    if (closeRequested_ && message.outcome == Outcome::Cancelled)
+    if (closeRequested_ && outcome_.outcome == Outcome::Cancelled)
         band_.ShowInstalled();
     else
-        ShowChangedLogonState(message);
+        ShowChangedLogonState(outcome_);
+    running_.reset();
 }
 
 void TForm1::Cancel() {
-    if (cancel_)
-        ::SetEvent(cancel_.Get());
+    if (installing_)
+        worker_.Cancel();
 }
 
 void TForm1::ShowProgress() {
@@ -235,6 +254,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_INSTALLSTAGE:
+        if (running_)
+            running_->Stage(static_cast<InstallStage>(wParam));
+        return 0;
+    case WM_INSTALLENDED:
+        if (running_)
+            InstallEnded();
+        return 0;
     case WM_INITMENUPOPUP:
         // Greyed while a check waits for its answer: a second one would only ask the same again.
         ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_CHECKFORUPDATES1,

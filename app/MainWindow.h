@@ -4,6 +4,7 @@
 #include "app/LogonStateBand.h"
 #include "background/InstallSteps.h"
 #include "common/UserMessage.h"
+#include "common/Worker.h"
 #include "resources/resource.h"
 #include "ui/Forms.h"
 
@@ -39,6 +40,8 @@ public:
     TLabel lblLogonStatus;
     TLinkLabel lnkLogonReasons;
 
+    TForm1();
+    ~TForm1() override;
     void FormCreate() override;
     void Button4Click();
     void Button5Click();
@@ -63,18 +66,23 @@ private:
     class TInstallRunning;
     // After Apply and Restore: the band shows what is installed now, and the outcome is told.
     void ShowChangedLogonState(const UserMessage& message);
-    // Runs an install or a restore as the user follows it, then tells its outcome.
-    void Run(const std::function<UserMessage(const InstallWatch&)>& work);
+    // Starts an install or a restore on the worker, which the user follows; its outcome is told when it
+    // has ended (InstallEnded).
+    void Run(std::function<UserMessage(const InstallWatch&)> work);
+    void InstallEnded();
     void ShowProgress();
     void Cancel();
 
     TLogonStateBand band_{imgLogonBackground, lblLogonStatus, lnkLogonReasons};
     bool installing_ = false;
-    UniqueKernelHandle cancel_; // set to stop the install or restore that runs
+    std::unique_ptr<TInstallRunning> running_; // how the window looks while it runs
+    UserMessage outcome_; // the install's or restore's, written by the worker before it ends
     std::wstring progressText_; // what it is doing now
     DWORD progressStart_ = 0; // since when
     bool waitCursor_ = false;
     bool closeRequested_ = false;
+    // Last, so that it is the first to go: it stops the work that writes into the members above.
+    Worker worker_;
 };
 
 extern TForm1* Form1;

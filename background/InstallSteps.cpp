@@ -6,7 +6,7 @@
 #include "common/Handles.h"
 #include "common/PictureSize.h"
 #include "common/Screen.h"
-#include "common/MessageLoop.h"
+#include "common/Worker.h"
 #include "common/Registry.h"
 
 #include <optional>
@@ -55,7 +55,7 @@ public:
         if (now != WAIT_OBJECT_0 && now != WAIT_ABANDONED) {
             if (watch.stage)
                 watch.stage(InstallStage::WaitingForAnother);
-            const int signalled = WaitProcessingMessages({mutex_.Get(), watch.cancel});
+            const int signalled = WaitForAny({mutex_.Get(), watch.cancel});
             if (signalled == 1)
                 return false;
             now = signalled == 0 ? WAIT_OBJECT_0 : WAIT_FAILED;

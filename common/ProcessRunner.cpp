@@ -2,7 +2,7 @@
 
 #include "common/Handles.h"
 #include "common/uFunctions.h"
-#include "common/MessageLoop.h"
+#include "common/Worker.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ DWORD Remaining(DWORD start, DWORD limit) {
 }
 
 // An anonymous pipe cannot be waited on, so the read end is a uniquely named pipe opened for
-// overlapped reads: the UI thread then sleeps on its event and on window messages together.
+// overlapped reads: the run then sleeps on its event, the cancel event and the time limit together.
 bool CreateOutputPipe(UniqueKernelHandle& readEnd, UniqueKernelHandle& writeEnd) {
     static LONG serial = 0;
     const std::wstring name = L"\\\\.\\pipe\\Brisvane.Console." + std::to_wstring(::GetCurrentProcessId()) + L"." +
@@ -48,7 +48,7 @@ bool ReadToEnd(HANDLE pipe, std::string& output, HANDLE stop, DWORD start, DWORD
         if (!::ReadFile(pipe, buffer, sizeof(buffer), &got, &overlapped)) {
             if (::GetLastError() != ERROR_IO_PENDING)
                 return true; // ERROR_BROKEN_PIPE: the child side has closed
-            if (WaitProcessingMessages({event.Get(), stop}, Remaining(start, timeLimit)) != 0) {
+            if (WaitForAny({event.Get(), stop}, Remaining(start, timeLimit)) != 0) {
                 ::CancelIo(pipe);
                 ::GetOverlappedResult(pipe, &overlapped, &got, TRUE);
                 return false;
@@ -149,7 +149,6 @@ private:
 // each line; their output goes into one pipe, and the run ends when the last of them has.
 RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines, const std::wstring& workingDir,
               const RunOptions& options) {
-    ProcessMessages();
     const DWORD start = ::GetTickCount();
     RunResult result;
     UniqueKernelHandle readEnd, writeEnd;
@@ -183,7 +182,7 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
     readEnd.Reset();
     for (const UniqueKernelHandle& process : run.Processes())
         ended = ended &&
-                WaitProcessingMessages({process.Get(), options.cancel}, Remaining(start, options.timeLimit)) == 0;
+                WaitForAny({process.Get(), options.cancel}, Remaining(start, options.timeLimit)) == 0;
     result.output = AnsiToWide(output);
     if (ended) {
         result.end = RunEnd::Finished;

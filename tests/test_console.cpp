@@ -1,5 +1,6 @@
 // Running hidden console commands through cmd.exe.
 #include "common/ProcessRunner.h"
+#include "common/Worker.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,40 @@ TEST(RunConsoleCommand, MissingWorkingFolderStartsNothing) {
     EXPECT_FALSE(FileExists(dir.Path() + L"ran.txt"));
 }
 
-// While a silent command runs, the calling thread's windows keep getting their messages.
-TEST(RunConsoleCommand, WindowMessagesAreDispatchedWhileTheCommandIsSilent) {
+// A command run on a worker leaves the window's thread to its messages, and the worker's message comes
+// once the command has ended.
+TEST(Worker, RunsACommandWhileTheWindowsThreadDispatchesItsMessages) {
     TimerTicks ticks;
-    RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 1500", Here());
-    // Two ticks prove that messages flow (about 30 come on an idle machine); a blocking read gives none.
+    Worker worker;
+    RunResult run;
+    ASSERT_TRUE(worker.Start([&](HANDLE cancel) {
+        run = RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 1500", Here(), RunOptions{cancel, INFINITE, {}});
+    }));
+    for (HANDLE thread = worker.Thread(); !worker.Wait(0);) {
+        ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&message);
+    }
+    EXPECT_EQ(run.end, RunEnd::Finished);
+    // Two ticks prove that messages flowed (about 30 come on an idle machine).
     EXPECT_GE(ticks.Count(), 2);
+}
+
+// A worker that goes while its command runs cancels it and waits for its end: nothing it started is
+// left running, and it writes into nothing that is gone.
+TEST(Worker, GoingCancelsTheWorkAndWaitsForIt) {
+    RunResult run;
+    {
+        Worker worker;
+        ASSERT_TRUE(worker.Start([&](HANDLE cancel) {
+            run = RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 120000", Here(),
+                                    RunOptions{cancel, INFINITE, {}});
+        }));
+        WaitUntil([] { return CountProcesses(L"Sleep.exe") > 0; }, 10000);
+    }
+    EXPECT_EQ(run.end, RunEnd::Cancelled);
+    EXPECT_EQ(CountProcesses(L"Sleep.exe"), 0);
 }
 
 } // namespace

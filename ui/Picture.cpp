@@ -356,36 +356,16 @@ DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportion
     return bitmap ? DecodedPicture{std::move(bitmap), DecodeOutcome::Decoded} : NotDecoded(DecodeOutcome::Unreadable);
 }
 
-namespace {
-
-DWORD WINAPI DecodePictureThreadProc(LPVOID parameter) {
-    const std::unique_ptr<std::shared_ptr<TPictureLoader::Job>> owned(
-        static_cast<std::shared_ptr<TPictureLoader::Job>*>(parameter));
-    TPictureLoader::Job& job = **owned;
-    try {
-        const ComApartment com(COINIT_MULTITHREADED);
-        job.picture = DecodePicture(job.path, job.box, job.proportions, job.placement, &job.cancelled);
-    } catch (...) {
-        // Out of memory: no picture.
-    }
-    ::PostMessageW(job.window, job.message, job.number, 0);
-    return 0;
-}
-
-} // namespace
-
 TPictureLoader::~TPictureLoader() {
     // The window is closing: nothing it asked for is wanted now. A decode inside a codec's own work, or on
     // a network path, keeps its job alive by itself and ends with the process.
     next_.reset();
     if (current_)
         current_->cancelled = true;
-    if (worker_)
-        ::WaitForSingleObject(worker_.Get(), 500);
 }
 
 unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportions, Placement placement) {
-    auto job = std::make_shared<Job>(window_, message_, ++last_, path, box, proportions, placement);
+    auto job = std::make_shared<Job>(++last_, path, box, proportions, placement);
     if (current_)
         next_ = std::move(job);
     else
@@ -404,9 +384,7 @@ DecodedPicture TPictureLoader::Take() {
     DecodedPicture picture;
     if (current_) {
         // It has posted its last word and is ending; once it has, its picture is ours to read.
-        if (worker_)
-            ::WaitForSingleObject(worker_.Get(), INFINITE);
-        worker_.Reset();
+        worker_.Wait();
         picture = std::move(current_->picture);
         current_.reset();
     }
@@ -418,10 +396,11 @@ DecodedPicture TPictureLoader::Take() {
 void TPictureLoader::Start(std::shared_ptr<Job> job) {
     current_ = job;
     next_.reset();
-    auto parameter = std::make_unique<std::shared_ptr<Job>>(std::move(job));
-    worker_.Reset(::CreateThread(nullptr, 0, DecodePictureThreadProc, parameter.get(), 0, nullptr));
-    if (worker_)
-        parameter.release(); // the worker owns it now
-    else
-        ::PostMessageW(window_, message_, current_->number, 0); // answered at once, without a picture
+    const auto decode = [job](HANDLE) {
+        // The job is the thread's as much as the loader's: a decode left behind writes only into it.
+        const ComApartment com(COINIT_MULTITHREADED);
+        job->picture = DecodePicture(job->path, job->box, job->proportions, job->placement, &job->cancelled);
+    };
+    if (!worker_.Start(decode, window_, message_, job->number))
+        ::PostMessageW(window_, message_, job->number, 0); // answered at once, without a picture
 }

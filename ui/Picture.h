@@ -3,6 +3,7 @@
 
 #include "common/Handles.h"
 #include "common/Placement.h"
+#include "common/Worker.h"
 
 #include <windows.h>
 #include <wincodec.h>
@@ -85,8 +86,6 @@ public:
 
     // What the worker shares with the loader; the last of the two to let go deletes it.
     struct Job {
-        HWND window;
-        UINT message;
         unsigned number;
         std::wstring path;
         SIZE box, proportions;
@@ -102,6 +101,7 @@ private:
     UINT message_;
     unsigned last_ = 0;
     std::shared_ptr<Job> current_; // decoding, or decoded and not yet taken
-    UniqueKernelHandle worker_;
     std::shared_ptr<Job> next_; // waiting
+    // Last, so that it goes first: it gives a cancelled decode a moment to end.
+    Worker worker_{500};
 };

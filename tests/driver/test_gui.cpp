@@ -357,6 +357,41 @@ TEST_F(Gui, ClosingDuringAConversionCancelsItAndEnds) {
     }
 }
 
+// Beside a command-line run that converts, an Apply waits for it and says so; a close then ends the
+// program at once and leaves that run to go on, its converter untouched.
+TEST_F(Gui, ClosingWhileWaitingForACommandLineRunEndsAndLeavesThatRun) {
+    const ProgramWithASlowConverter slow;
+    const std::wstring console = slow.folder.Path() + L"Brisvane.com";
+    ::CopyFileW((GetProgramFolder() + L"Brisvane.com").c_str(), console.c_str(), FALSE);
+    PutOldBackground();
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(StartProcess(nullptr, L"\"" + console + L"\" /apply \"" + Fixture(L"small.png") + L"\"", FALSE,
+                             CREATE_NO_WINDOW, slow.folder.Path().c_str(), startup, info));
+    const UniqueKernelHandle script(info.hProcess), scriptThread(info.hThread);
+    ASSERT_TRUE(WaitUntil([] { return CountProcesses(L"convert.exe") == 1; }));
+    {
+        App app(slow.Exe());
+        ASSERT_TRUE(app.main);
+        SetText(app.FileBox(), Fixture(L"small.png"));
+        Click(app.Button(L"Apply"));
+        EXPECT_TRUE(WaitUntil([&] {
+            const HWND waiting =
+                FindControl(app.main, L"Static", L"Waiting for another install or restore to finish... ", true);
+            return waiting && ::IsWindowVisible(waiting);
+        }));
+        ::PostMessageW(app.main, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(app.Ends());
+    }
+    EXPECT_EQ(::WaitForSingleObject(script.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the script's run ended";
+    EXPECT_EQ(CountProcesses(L"convert.exe"), 1);
+    ::TerminateProcess(script.Get(), 1);
+    ::WaitForSingleObject(script.Get(), TimeLimit(10000));
+    EXPECT_TRUE(WaitUntil([] { return CountProcesses(L"convert.exe") == 0; }));
+    ExpectOldBackgroundKept();
+}
+
 // A close asked for while an install's message shows waits until the message was read, however it is
 // asked for.
 TEST_F(Gui, ClosingWhileTheOutcomeShowsWaitsForItToBeRead) {
