@@ -157,7 +157,7 @@ LRESULT CALLBACK TPanel::WindowProc(HWND window, UINT message, WPARAM wParam, LP
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-const wchar_t* TPanel::WindowClass() {
+const wchar_t* TPanel::RegisteredClass() {
     static const wchar_t* const name = [] {
         WNDCLASSEXW wc = {};
         wc.cbSize = sizeof(wc);
@@ -387,4 +387,55 @@ bool TOpenDialog::Execute() {
         return false;
     FileName = file.data();
     return true;
+}
+
+// The window class and styles of each kind of control. Labels and images that have a click event
+// tell their parent of clicks.
+const wchar_t* TLabel::WindowClass(const TControlDescription& row, DWORD& style, DWORD&) const {
+    style |= SS_LEFT | SS_NOPREFIX | (row.onClick ? SS_NOTIFY : 0);
+    return L"Static";
+}
+
+const wchar_t* TEdit::WindowClass(const TControlDescription&, DWORD& style, DWORD& exStyle) const {
+    style |= ES_AUTOHSCROLL;
+    exStyle |= WS_EX_CLIENTEDGE;
+    return L"Edit";
+}
+
+const wchar_t* TButton::WindowClass(const TControlDescription&, DWORD& style, DWORD&) const {
+    style |= BS_PUSHBUTTON;
+    return L"Button";
+}
+
+const wchar_t* TCheckBox::WindowClass(const TControlDescription&, DWORD& style, DWORD&) const {
+    style |= BS_AUTOCHECKBOX;
+    return L"Button";
+}
+
+const wchar_t* TRadioButton::WindowClass(const TControlDescription&, DWORD& style, DWORD&) const {
+    style |= BS_AUTORADIOBUTTON;
+    return L"Button";
+}
+
+const wchar_t* TPanel::WindowClass(const TControlDescription&, DWORD& style, DWORD& exStyle) const {
+    style = (style & ~WS_TABSTOP) | WS_CLIPCHILDREN; // its controls are the tab stops
+    exStyle |= WS_EX_CONTROLPARENT; // Tab moves into the panel's controls
+    return RegisteredClass();
+}
+
+const wchar_t* TBevel::WindowClass(const TControlDescription&, DWORD& style, DWORD&) const {
+    style |= SS_ETCHEDHORZ;
+    return L"Static";
+}
+
+const wchar_t* TImage::WindowClass(const TControlDescription& row, DWORD& style, DWORD&) const {
+    style |= SS_OWNERDRAW | (row.onClick ? SS_NOTIFY : 0);
+    return L"Static";
+}
+
+const wchar_t* TLinkLabel::WindowClass(const TControlDescription&, DWORD&, DWORD&) const { return WC_LINK; }
+
+const wchar_t* TProgressBar::WindowClass(const TControlDescription&, DWORD& style, DWORD&) const {
+    style |= PBS_MARQUEE;
+    return PROGRESS_CLASSW;
 }

@@ -101,6 +101,9 @@ public:
 
 protected:
     friend class TForm;
+    // The system's window class of this kind of control, with the styles it adds to (or takes from) the
+    // common ones for its row of a description.
+    virtual const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const = 0;
     // Called after the window exists.
     virtual void Created() {}
     // A click (BN_CLICKED, STN_CLICKED).
@@ -131,6 +134,7 @@ public:
     void SetText(const std::wstring& text) override;
 
 protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
     void Created() override;
 };
 
@@ -139,6 +143,7 @@ public:
     TEdit() : TControl(TControlKind::Edit) {}
 
 protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
     // EN_CHANGE: the change event.
     bool Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
@@ -146,6 +151,9 @@ protected:
 class TButton : public TControl {
 public:
     TButton() : TControl(TControlKind::Button) {}
+
+protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
 };
 
 class TCheckBox : public TControl {
@@ -157,6 +165,7 @@ public:
 
 protected:
     explicit TCheckBox(TControlKind kind) : TControl(kind) {}
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
 };
 
 // A run of radio buttons in a description is one group: the arrows move the choice within it, and Tab
@@ -167,6 +176,7 @@ public:
     void SetChecked(bool checked, bool asClick = true);
 
 protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
     void Clicked() override;
 
 private:
@@ -178,7 +188,10 @@ class TPanel : public TControl {
 public:
     TPanel() : TControl(TControlKind::Panel) {}
     // The panel's window class, registered at its first use.
-    static const wchar_t* WindowClass();
+    static const wchar_t* RegisteredClass();
+
+protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -188,6 +201,9 @@ private:
 class TBevel : public TControl {
 public:
     TBevel() : TControl(TControlKind::Bevel) {}
+
+protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
 };
 
 class TImage : public TControl {
@@ -201,6 +217,7 @@ public:
     void Paint(const DRAWITEMSTRUCT& item) const;
 
 protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
     // WM_DRAWITEM: paints itself.
     bool Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
@@ -223,6 +240,7 @@ public:
     void LinkClicked(const std::wstring& id);
 
 protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
     void Created() override;
     // A link followed with the mouse or with Enter.
     bool Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -238,6 +256,9 @@ public:
     TProgressBar() : TControl(TControlKind::Progress) {}
     // Shows it moving, or hides it.
     void Run(bool running);
+
+protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
 };
 
 // The system's open-file dialog.

@@ -22,54 +22,6 @@ UniqueFont MakeFont(const TFontDescription& font) {
 
 bool IsFormFont(const TFontDescription& font) { return font.height == -11 && !font.bold && !font.underline; }
 
-// The system's window class and styles for each kind of control.
-void WindowKind(const TControlDescription& row, const wchar_t*& className, DWORD& style, DWORD& exStyle) {
-    const DWORD notify = row.onClick ? SS_NOTIFY : 0;
-    switch (row.kind) {
-    case TControlKind::Label:
-        className = L"Static";
-        style |= SS_LEFT | SS_NOPREFIX | notify;
-        break;
-    case TControlKind::Edit:
-        className = L"Edit";
-        style |= ES_AUTOHSCROLL;
-        exStyle |= WS_EX_CLIENTEDGE;
-        break;
-    case TControlKind::Button:
-        className = L"Button";
-        style |= BS_PUSHBUTTON;
-        break;
-    case TControlKind::CheckBox:
-        className = L"Button";
-        style |= BS_AUTOCHECKBOX;
-        break;
-    case TControlKind::Radio:
-        className = L"Button";
-        style |= BS_AUTORADIOBUTTON;
-        break;
-    case TControlKind::Panel:
-        className = TPanel::WindowClass();
-        style = (style & ~WS_TABSTOP) | WS_CLIPCHILDREN; // its controls are the tab stops
-        exStyle |= WS_EX_CONTROLPARENT; // Tab moves into the panel's controls
-        break;
-    case TControlKind::Bevel:
-        className = L"Static";
-        style |= SS_ETCHEDHORZ;
-        break;
-    case TControlKind::Image:
-        className = L"Static";
-        style |= SS_OWNERDRAW | notify;
-        break;
-    case TControlKind::Link:
-        className = WC_LINK;
-        break;
-    case TControlKind::Progress:
-        className = PROGRESS_CLASSW;
-        style |= PBS_MARQUEE;
-        break;
-    }
-}
-
 // Where each control goes, in pixels at the system's dpi: as designed, or aligned to the top or the
 // bottom of the room its parent has left between the controls aligned there before it.
 class AlignedRooms {
@@ -199,10 +151,10 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         if (!IsFormFont(row.font))
             c.font_ = MakeFont(row.font);
 
-        const wchar_t* className = nullptr;
+        const wchar_t* className;
         DWORD style = WS_CHILD | (row.visible ? WS_VISIBLE : 0) | (row.tabOrder >= 0 ? WS_TABSTOP : 0);
         DWORD exStyle = 0;
-        WindowKind(row, className, style, exStyle);
+        className = c.WindowClass(row, style, exStyle);
         // A run of radio buttons is a group, and so is what follows it.
         const bool radio = row.kind == TControlKind::Radio;
         const bool afterRadio = &row != description.controls.data() && (&row - 1)->kind == TControlKind::Radio;
