@@ -58,6 +58,8 @@ public:
         form_.tmrProgress.SetEnabled(true);
     }
 
+    bool Busy() const { return busy_; }
+
     // The work has stopped: the window looks as before, its buttons still off until the outcome is read.
     void End() {
         if (!busy_)
@@ -157,8 +159,11 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
+    // Apply is Cancel once the work takes long; a click before that (the second of a double click) is
+    // no cancel.
     if (installing_) {
-        Cancel();
+        if (running_->Busy())
+            Cancel();
         return;
     }
     const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes()};
