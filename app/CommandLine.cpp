@@ -57,10 +57,9 @@ bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
 
 bool IsHelp(const std::wstring& argument) { return IsSwitch(argument, L"/?") || IsSwitch(argument, L"/help"); }
 
-// What follows /apply's file: at most one placement, and /allshapes; the stored choice for what is not
-// given. Nothing when a switch is unknown or given twice.
+// What follows /apply's file: at most one placement, and /allshapes; the stored choice (loaded before)
+// for what is not given. Nothing when a switch is unknown or given twice.
 std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switches) {
-    Preferences.Load();
     PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes()};
     bool placed = false, allShapes = false;
     for (const std::wstring& given : switches) {

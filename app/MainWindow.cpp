@@ -28,10 +28,9 @@ constexpr UINT WM_INSTALLENDED = WM_APP + 11;
 // it has stopped and its message, if any, was read: a half-done install is never left behind.
 class TForm1::TInstallRunning {
 public:
-    explicit TInstallRunning(TForm1& form) : form_(form) { form_.installing_ = true; }
+    explicit TInstallRunning(TForm1& form) : form_(form) {}
     ~TInstallRunning() {
         End();
-        form_.installing_ = false;
         if (busy_) {
             form_.Button5.SetEnabled(true);
             SetButtons(true);
@@ -161,7 +160,7 @@ void TForm1::Button4Click() {
 void TForm1::Button5Click() {
     // Apply is Cancel once the work takes long; a click before that (the second of a double click) is
     // no cancel.
-    if (installing_) {
+    if (running_) {
         if (running_->Busy())
             Cancel();
         return;
@@ -175,7 +174,7 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button1Click() {
-    if (!installing_)
+    if (!running_)
         Run([](const InstallWatch& watch) { return RestoreLogonBackground(watch); });
 }
 
@@ -206,7 +205,7 @@ void TForm1::InstallEnded() {
 }
 
 void TForm1::Cancel() {
-    if (installing_)
+    if (running_)
         worker_.Cancel();
 }
 
@@ -241,7 +240,7 @@ void TForm1::CheckforUpdates1Click() {
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {
-    if (installing_) {
+    if (running_) {
         closeRequested_ = true;
         canClose = false;
         Cancel();
@@ -254,7 +253,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         // Esc, as in a dialog: it cancels what runs.
-        if (LOWORD(wParam) == IDCANCEL && !lParam && installing_) {
+        if (LOWORD(wParam) == IDCANCEL && !lParam && running_) {
             Cancel();
             return 0;
         }

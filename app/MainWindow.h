@@ -74,8 +74,7 @@ private:
     void Cancel();
 
     TLogonStateBand band_{imgLogonBackground, lblLogonStatus, lnkLogonReasons};
-    bool installing_ = false;
-    std::unique_ptr<TInstallRunning> running_; // how the window looks while it runs
+    std::unique_ptr<TInstallRunning> running_; // while an install or restore runs: how the window looks
     UserMessage outcome_; // the install's or restore's, written by the worker before it ends
     std::wstring progressText_; // what it is doing now
     DWORD progressStart_ = 0; // since when

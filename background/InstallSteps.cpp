@@ -5,14 +5,17 @@
 #include "common/FileSwap.h"
 #include "common/Handles.h"
 #include "common/PictureSize.h"
+#include "common/Registry.h"
 #include "common/Screen.h"
 #include "common/Worker.h"
-#include "common/Registry.h"
 
 #include <optional>
 #include <vector>
 
 namespace {
+
+// The screen's picture, as the converter writes it and as it stays in the temporary folder.
+constexpr wchar_t kConvertedName[] = L"000wallpapernew.jpg";
 
 std::wstring FullPath(const std::wstring& path) {
     if (path.empty())
@@ -104,20 +107,6 @@ private:
     std::wstring path_;
 };
 
-} // namespace
-
-std::wstring ConvertedImageFile() { return GetTempDir() + L"000wallpapernew.jpg"; }
-
-std::wstring ImageFileFromBox(const std::wstring& fileBoxText) {
-    // Explorer's "Copy as path" puts the path in double quotes.
-    std::wstring text = Trim(fileBoxText);
-    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
-        text = Trim(text.substr(1, text.size() - 2));
-    return FullPath(text);
-}
-
-namespace {
-
 // The folder the logon screen takes its pictures from, made where it is missing.
 std::optional<UserMessage> MakeBackgroundsFolder() {
     std::wstring backgrounds = LogonBackgroundsFolder();
@@ -155,7 +144,7 @@ struct LogonPictures {
 LogonPictures PlanLogonPictures(const std::wstring& runFolder, const PictureChoice& choice) {
     LogonPictures plan;
     const auto [width, height] = PrimaryScreenPixels();
-    plan.outputs = {{runFolder + L"000wallpapernew.jpg", width, height}};
+    plan.outputs = {{runFolder + kConvertedName, width, height}};
     plan.written = WrittenPictures();
     for (const ShapePicture& shape : ShapePictures) {
         const std::wstring target = LogonBackgroundsFolder() + shape.name;
@@ -215,6 +204,15 @@ UserMessage PutLogonPicturesInPlace(const LogonPictures& plan, const std::wstrin
 
 } // namespace
 
+std::wstring ConvertedImageFile() { return GetTempDir() + kConvertedName; }
+
+std::wstring ImageFileFromBox(const std::wstring& fileBoxText) {
+    // Explorer's "Copy as path" puts the path in double quotes.
+    std::wstring text = Trim(fileBoxText);
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
+        text = Trim(text.substr(1, text.size() - 2));
+    return FullPath(text);
+}
 UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::wstring& programFolder,
                                    const InstallWatch& watch, const PictureChoice& choice) {
     // Resolved once, so the file tested is the file converted.
