@@ -1,9 +1,9 @@
 // CPU time this process uses while an update check waits out its limit on an endpoint that never
-// answers, against a naive wait that yields and looks again in a loop.
+// answers, against a naive wait that yields and looks again in a loop. The waiting thread has a window
+// with a timer, as the program's has.
 #include "tests/LoopbackServer.h"
 
 #include "common/Handles.h"
-#include "common/MessageLoop.h"
 #include "update/UpdateCheck.h"
 
 #include <cstdio>
@@ -38,23 +38,32 @@ double CpuPercent(F&& call, double& wall) {
     return 100.0 * (CpuSeconds() - cpu0) / wall;
 }
 
+void DispatchWaiting() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
 // What a naive implementation does: yield, dispatch messages and look again until the worker ends
 // or eight seconds have passed.
 void SpinningWait(const std::wstring& url) {
-    auto check = std::make_shared<UpdateCheck>(url, L"1.0.0.0");
-    UniqueKernelHandle worker(::CreateThread(nullptr, 0, UpdateCheckThreadProc,
-                                             new std::shared_ptr<UpdateCheck>(check), 0, nullptr));
+    Worker worker(0);
+    StartUpdateCheck(worker, url, L"1.0.0.0");
     const DWORD start = ::GetTickCount();
-    DWORD code = 0;
-    while (::GetExitCodeThread(worker.Get(), &code) && code == STILL_ACTIVE) {
+    while (!worker.Wait(0) && (::GetTickCount() - start) / 1000 < 8) {
         ::Sleep(0);
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        if ((::GetTickCount() - start) / 1000 >= 8)
-            break;
+        DispatchWaiting();
+    }
+}
+
+// This thread with nothing to do but its window's messages.
+void IdleFor(DWORD milliseconds) {
+    const DWORD start = ::GetTickCount();
+    for (DWORD elapsed = 0; elapsed < milliseconds; elapsed = ::GetTickCount() - start) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
+        DispatchWaiting();
     }
 }
 
@@ -75,7 +84,7 @@ int wmain() {
     const double spinning = CpuPercent([&] { SpinningWait(server.Url(L"/silent")); }, wall);
     std::wprintf(L"update wait: a spinning wait uses %.1f %% of its %.1f s, for contrast\n", spinning, wall);
     // What the loopback server and the timer cost on their own.
-    const double idle = CpuPercent([] { WaitProcessingMessages(::GetCurrentProcess(), 8000); }, wall);
+    const double idle = CpuPercent([] { IdleFor(8000); }, wall);
     std::wprintf(L"update wait: this program idle for %.1f s uses %.2f %%\n", wall, idle);
 
     ::KillTimer(window, 1);

@@ -36,6 +36,9 @@ public:
     HANDLE Thread() const { return thread_.Get(); }
     HANDLE CancelEvent() const;
 
+    // Where every worker's thread starts.
+    static DWORD WINAPI Main(LPVOID parameter);
+
 private:
     struct Shared {
         std::function<void(HANDLE)> work;
@@ -44,8 +47,6 @@ private:
         UINT message;
         WPARAM wParam;
     };
-    static DWORD WINAPI Main(LPVOID parameter);
-
     DWORD patience_;
     std::shared_ptr<Shared> shared_;
     UniqueKernelHandle thread_;

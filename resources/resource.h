@@ -18,3 +18,5 @@
 #define IDT_TIMER1 1
 // The main window's timer that counts the seconds of a conversion.
 #define IDT_PROGRESS 2
+// The update notice's limit on how long a check waits for its answer.
+#define IDT_ANSWER 3

@@ -128,15 +128,29 @@ TEST(UpdateCheck, IgnoresWhatTheCacheHolds) {
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
-// The window of the waiting thread keeps getting its messages.
-TEST(UpdateCheck, WindowMessagesAreDispatchedWhileWaiting) {
+// A check started for a window leaves the window's thread to its messages, and its answer comes to
+// the window as the message it was given.
+TEST(UpdateCheck, AnswerIsPostedToTheWindowWhoseThreadStaysFree) {
     LoopbackServer server;
     const std::string whole = HttpReply(200, "Version=1.0.0.1");
     server.Serve("/slow", InPieces(whole, {10}, 1500));
     TimerTicks ticks;
-    EXPECT_EQ(CheckForUpdates(server.Url(L"/slow"), L"1.0.0.0"), L"1.0.0.1");
-    // Two ticks prove that messages flow (about 30 come on an idle machine); a wait that ignores them gives none.
+    const HWND window = ::CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    constexpr UINT kAnswered = WM_APP + 5;
+    Worker worker;
+    const std::shared_ptr<UpdateCheck> check =
+        StartUpdateCheck(worker, server.Url(L"/slow"), L"1.0.0.0", window, kAnswered, 42);
+    ASSERT_TRUE(check);
+    MSG message = {};
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0 && message.message != kAnswered)
+        ::DispatchMessageW(&message);
+    EXPECT_EQ(message.hwnd, window);
+    EXPECT_EQ(message.wParam, 42u);
+    EXPECT_EQ(check->Result(), L"1.0.0.1");
+    // Two ticks prove that messages flowed (about 30 come on an idle machine).
     EXPECT_GE(ticks.Count(), 2);
+    ::DestroyWindow(window);
 }
 
 // A server that takes the request and never answers: the wait gives up at its limit, and no answer
@@ -152,8 +166,9 @@ TEST(UpdateCheck, SilentServerIsNoAnswerAtTheLimit) {
     EXPECT_LT(waited, TimeLimit(9500));
 }
 
-// The update workers of this process alive now: its threads that started in UpdateCheckThreadProc. The
-// system's own threads (the Internet client starts some) come and go as they like and do not count.
+// The update workers of this process alive now: its threads that started where workers start (this
+// program has no other workers). The system's own threads (the Internet client starts some) come and go
+// as they like and do not count.
 int UpdateWorkers() {
     using QueryProc = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
     const auto query = reinterpret_cast<QueryProc>(reinterpret_cast<void (*)()>(
@@ -170,7 +185,7 @@ int UpdateWorkers() {
         UniqueKernelHandle thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
         void* start = nullptr;
         if (query && thread && query(thread.Get(), kThreadStartAddress, &start, sizeof(start), nullptr) == 0 &&
-            start == reinterpret_cast<void*>(&UpdateCheckThreadProc))
+            start == reinterpret_cast<void*>(&Worker::Main))
             ++count;
     }
     return count;

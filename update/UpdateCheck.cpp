@@ -1,7 +1,6 @@
 #include "update/UpdateCheck.h"
 
 #include "common/LateBound.h"
-#include "common/MessageLoop.h"
 
 #include <memory>
 #include <string_view>
@@ -92,30 +91,24 @@ UpdateCheckOutcome ClassifyUpdateCheckResult(const std::wstring& result) {
     return UpdateCheckOutcome::UpToDate;
 }
 
-DWORD WINAPI UpdateCheckThreadProc(LPVOID parameter) {
-    const std::unique_ptr<std::shared_ptr<UpdateCheck>> owned(static_cast<std::shared_ptr<UpdateCheck>*>(parameter));
-    UpdateCheck& check = **owned;
-    try {
-        check.Publish(AskEndpoint(check.Url(), check.RunningVersion()));
-    } catch (...) {
-        // Out of memory: the check has no result, which reads as empty.
-    }
-    return 0;
+std::shared_ptr<UpdateCheck> StartUpdateCheck(Worker& worker, const std::wstring& url,
+                                              const std::wstring& runningVersion, HWND window, UINT message,
+                                              WPARAM wParam) {
+    auto check = std::make_shared<UpdateCheck>(url, runningVersion);
+    const auto ask = [check](HANDLE) { check->Publish(AskEndpoint(check->Url(), check->RunningVersion())); };
+    return worker.Start(ask, window, message, wParam) ? check : nullptr;
 }
 
 std::wstring CheckForUpdates(const std::wstring& url, const std::wstring& runningVersion, DWORD waitLimit) {
-    std::shared_ptr<UpdateCheck> check;
+    // A check still running at the limit is left to finish on its own, into its own slot.
+    Worker worker(0);
     try {
-        check = std::make_shared<UpdateCheck>(url, runningVersion);
-        auto parameter = std::make_unique<std::shared_ptr<UpdateCheck>>(check);
-        UniqueKernelHandle worker(::CreateThread(nullptr, 0, UpdateCheckThreadProc, parameter.get(), 0, nullptr));
-        if (!worker)
+        const std::shared_ptr<UpdateCheck> check = StartUpdateCheck(worker, url, runningVersion);
+        if (!check)
             return L"error1";
-        parameter.release(); // the worker owns it now
-        // A worker still running at the limit is left to finish on its own, into its own slot.
-        WaitProcessingMessages(worker.Get(), waitLimit);
+        worker.Wait(waitLimit);
+        return check->Result();
     } catch (...) {
+        return L"error1"; // out of memory
     }
-    // No answer in time is no answer: never "no newer version".
-    return check && check->Published() ? check->UpdateCheckResult() : L"error1";
 }

@@ -5,6 +5,12 @@
 #include "update/UpdateWindowLayout.h"
 #include "update/UpdateCheck.h"
 
+#include <utility>
+
+namespace {
+constexpr UINT WM_UPDATECHECKED = WM_APP + 20; // wParam: the check's serial
+}
+
 TFrmUpdate* FrmUpdate = nullptr;
 
 bool (*AutomaticCheckAllowed)() = nullptr;
@@ -15,22 +21,41 @@ std::wstring NoticeText(const std::wstring& version) {
 
 TFormDescription TFrmUpdate::Description() { return FrmUpdateDescription(*this); }
 
-std::wstring TFrmUpdate::CheckForUpdates() {
-    checking_ = true;
-    struct Done {
-        bool& checking;
-        ~Done() { checking = false; }
-    } done{checking_};
-    return ::CheckForUpdates();
-}
-
 void TFrmUpdate::RunCheckForUpdates(bool tellEveryOutcome) {
     // The menu stays usable while a check waits; a check started then would only ask the same again.
-    if (checking_)
+    if (check_ || !Handle())
         return;
-    const std::wstring result = CheckForUpdates();
-    if (!Handle())
-        return; // the program was closed while the check waited: nobody is left to tell
+    tellEveryOutcome_ = tellEveryOutcome;
+    // A worker of an earlier check that got no answer in time is left to end at its network time-out.
+    checker_ = std::make_unique<Worker>(0);
+    check_ = StartUpdateCheck(*checker_, UpdateCheckUrl, GetFileVersionStr(GetProgramPath()), Handle(),
+                              WM_UPDATECHECKED, ++serial_);
+    if (!check_)
+        return Tell(L"error1");
+    tmrAnswer.SetEnabled(true);
+}
+
+LRESULT TFrmUpdate::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_UPDATECHECKED) {
+        if (check_ && wParam == serial_) {
+            tmrAnswer.SetEnabled(false);
+            Tell(std::exchange(check_, nullptr)->Result());
+        }
+        return 0;
+    }
+    return TForm::HandleMessage(message, wParam, lParam);
+}
+
+void TFrmUpdate::tmrAnswerTimer() {
+    // A WM_TIMER already queued when the answer came still arrives.
+    if (!tmrAnswer.Enabled() || !check_)
+        return;
+    tmrAnswer.SetEnabled(false);
+    // No answer in time is no answer.
+    Tell(std::exchange(check_, nullptr)->Result());
+}
+
+void TFrmUpdate::Tell(const std::wstring& result) {
     switch (ClassifyUpdateCheckResult(result)) {
     case UpdateCheckOutcome::NewVersion:
         if (Visible())
@@ -40,11 +65,11 @@ void TFrmUpdate::RunCheckForUpdates(bool tellEveryOutcome) {
         ShowModal();
         return;
     case UpdateCheckOutcome::Failed:
-        if (tellEveryOutcome)
+        if (tellEveryOutcome_)
             ShowUserMessage(Warn(L"Unable to connect to the remote website..."));
         return;
     case UpdateCheckOutcome::UpToDate:
-        if (tellEveryOutcome)
+        if (tellEveryOutcome_)
             ShowUserMessage(Inform(L"You already have the latest version."));
         return;
     }

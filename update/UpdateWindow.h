@@ -2,9 +2,12 @@
 // automatic check some minutes after start.
 #pragma once
 
+#include "common/Worker.h"
 #include "resources/resource.h"
 #include "ui/Forms.h"
+#include "update/UpdateCheck.h"
 
+#include <memory>
 #include <string>
 
 // Asked when the automatic check's timer fires: whether the user allows it. Start-up sets it; unset
@@ -24,24 +27,31 @@ public:
     TButton btnYes;
     TButton btnNo;
     TTimer Timer1{*this, IDT_TIMER1, 300000, Event(&TFrmUpdate::Timer1Timer)}; // the automatic check
+    TTimer tmrAnswer{*this, IDT_ANSWER, 8000, Event(&TFrmUpdate::tmrAnswerTimer), false}; // a check's wait
 
-    // Runs one check, keeping the windows alive while it waits: empty, "error1", "error2" or a version.
-    std::wstring CheckForUpdates();
-    // Runs one check and shows the notice when it finds a new version; when tellEveryOutcome is set,
-    // also a message that there is none, or that the site could not be reached.
+    // Starts one check; at its answer, or at eight seconds without one, shows the notice when it found a
+    // new version, and when tellEveryOutcome is set, also a message that there is none, or that the site
+    // could not be reached.
     void RunCheckForUpdates(bool tellEveryOutcome);
     // Whether a check is waiting for its answer now.
-    bool Checking() const { return checking_; }
+    bool Checking() const { return check_ != nullptr; }
 
     void Timer1Timer();
+    void tmrAnswerTimer();
     void btnYesClick();
     void btnNoClick();
 
 protected:
     TFormDescription Description() override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool checking_ = false;
+    void Tell(const std::wstring& result);
+
+    std::unique_ptr<Worker> checker_;
+    std::shared_ptr<UpdateCheck> check_; // the check waiting for its answer
+    WPARAM serial_ = 0; // of the latest check: an answer of one left behind is not its
+    bool tellEveryOutcome_ = false;
 };
 
 extern TFrmUpdate* FrmUpdate;

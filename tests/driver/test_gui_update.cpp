@@ -82,6 +82,10 @@ struct App : Proxy, StartedProgram {
 
     void CheckForUpdates() const { ChooseMenuItem(main, IDM_CHECKFORUPDATES1); }
     bool NoticeShowing() const { return ::IsWindowVisible(notice); }
+    // Whether the notice or a message box appears within the time: false after waiting all of it.
+    bool SomethingShowsWithin(DWORD milliseconds) const {
+        return WaitUntil([&] { return NoticeShowing() || MessageBoxShowing(program); }, milliseconds);
+    }
     std::wstring NoticeSentence() const { return Text(FindControl(notice, L"Static", L"The new version ", true)); }
     // The five-minute timer's event, run now.
     std::future<bool> TimerFires() const { return Handled(notice, WM_TIMER, IDT_TIMER1); }
@@ -297,13 +301,17 @@ TEST_F(UpdateGui, TimerCheckShowsOnlyTheNotice) {
         if (c.notify == Notify::TurnedOffInSettings)
             app.SetNotifyInSettings(false);
 
-        std::future<bool> handled = app.TimerFires();
+        EXPECT_TRUE(app.TimerFires().get());
         if (c.notice) {
             ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
             EXPECT_EQ(Narrow(app.NoticeSentence()), Narrow(kNotice));
             Click(FindControl(app.notice, L"Button", L"No"));
+            EXPECT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
+        } else {
+            // The check answers soon after its request; nothing shows for that answer.
+            EXPECT_TRUE(WaitUntil([&] { return server.Requests().size() - asked == c.requests; }));
+            EXPECT_FALSE(app.SomethingShowsWithin(1000));
         }
-        EXPECT_TRUE(handled.get());
         EXPECT_FALSE(app.NoticeShowing());
         EXPECT_FALSE(MessageBoxShowing(app.program));
         EXPECT_EQ(server.Requests().size() - asked, c.requests);
@@ -337,7 +345,9 @@ TEST_F(UpdateGui, ManualCheckWhileTheNoticeShowsAddsNothing) {
     ServeEndpoint(Answer(200, "Version=1.0.0.2"));
     // The main window is disabled under the notice; the command is sent to it all the same.
     EXPECT_TRUE(Handled(app.main, WM_COMMAND, MAKEWPARAM(IDM_CHECKFORUPDATES1, 0)).get());
-    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_TRUE(WaitUntil([&] { return server.Requests().size() == 2u; }));
+    // Its answer, a newer version still, changes nothing of the notice and adds no box.
+    EXPECT_FALSE(WaitUntil([&] { return app.NoticeSentence() != kNotice || MessageBoxShowing(app.program); }, 1000));
     EXPECT_TRUE(app.NoticeShowing());
     EXPECT_EQ(Narrow(app.NoticeSentence()), Narrow(kNotice));
     EXPECT_FALSE(MessageBoxShowing(app.program));
@@ -382,7 +392,7 @@ TEST_F(UpdateGui, NoticeOverSettingsDisablesIt) {
 
     Click(FindControl(app.notice, L"Button", L"No"));
     EXPECT_TRUE(timer.get());
-    EXPECT_TRUE(::IsWindowEnabled(settings));
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(settings); }));
     EXPECT_FALSE(::IsWindowEnabled(app.main)); // Settings is still up over it
     const HWND box = FindControl(settings, L"Button", L"Notify me when a new version is available");
     Click(box);
@@ -446,9 +456,8 @@ TEST_F(UpdateGui, CheckForUpdatesIsGreyedWhileACheckWaits) {
     EXPECT_TRUE(helpMenuLooks(ItemLook::Enabled));
     closeMenu();
 
-    // A check waits 8 s at most, and the server never answers. Once the menu is open the check cannot
-    // end (its wait goes on when the menu closes), but on a slow machine the 8 s may pass before the
-    // menu opens: the check has then told its failure, and a new check is tried.
+    // A check waits 8 s at most, and the server never answers. On a slow machine the 8 s may pass
+    // before the menu opens: the check has then told its failure, and a new check is tried.
     bool greyed = false;
     for (size_t check = 1; check <= 3 && !greyed; ++check) {
         app.CheckForUpdates();
