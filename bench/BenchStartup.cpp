@@ -7,6 +7,7 @@
 // With --dpi, Brisvane.exe started at 96 and at 144 dpi in turn.
 // With --preview, Brisvane.exe given large pictures in its file box: the time until their preview shows,
 // its peak private memory meanwhile, and the slowest answer of its window.
+// With --apply, Brisvane.exe applying a large picture: the slowest answer of its window while it converts.
 #include "background/LogonActions.h"
 #include "background/InstallSteps.h"
 #include "common/Handles.h"
@@ -412,6 +413,92 @@ int BenchPreview(const std::wstring& program, const std::vector<std::wstring>& p
     return 0;
 }
 
+BOOL CALLBACK FindApply(HWND child, LPARAM found) {
+    if (TextOf(child) != L"Apply")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+// The message box the program shows at the end of an install, or null.
+HWND OutcomeBox(DWORD processId) {
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w; w = ::FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(w, &owner);
+        if (owner == processId && ::IsWindowVisible(w))
+            return w;
+    }
+    return nullptr;
+}
+
+BOOL CALLBACK FindLongestText(HWND child, LPARAM found) {
+    std::wstring& longest = *reinterpret_cast<std::wstring*>(found);
+    if (const std::wstring text = TextOf(child); text.size() > longest.size())
+        longest = text;
+    return TRUE;
+}
+
+struct ApplySample {
+    double installMs = -1, slowestAnswerMs = 0;
+    std::wstring outcome;
+};
+
+// One start of the program, Apply pressed on the picture, and its window asked every 10 ms until the
+// install's outcome shows; then it is closed.
+ApplySample MeasureApply(const std::wstring& program, const std::wstring& picture) {
+    ApplySample sample;
+    HWND main = nullptr, fileBox = nullptr, apply = nullptr;
+    if (Measure(program, &main).paintMs < 0 || !main)
+        return {};
+    DWORD id = 0;
+    ::GetWindowThreadProcessId(main, &id);
+    const UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, id));
+    ::EnumChildWindows(main, FindFileBox, reinterpret_cast<LPARAM>(&fileBox));
+    ::EnumChildWindows(main, FindApply, reinterpret_cast<LPARAM>(&apply));
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(fileBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picture.c_str()), SMTO_NORMAL, 10000, &result);
+    const double start = Now();
+    ::PostMessageW(apply, BM_CLICK, 0, 0);
+    HWND box = nullptr;
+    while (!box && Now() - start < 300) {
+        sample.slowestAnswerMs = std::max(sample.slowestAnswerMs, AnswerMs(main));
+        if ((box = OutcomeBox(id)) != nullptr)
+            sample.installMs = (Now() - start) * 1000;
+        ::Sleep(10);
+    }
+    if (box) {
+        ::EnumChildWindows(box, FindLongestText, reinterpret_cast<LPARAM>(&sample.outcome));
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    ::Sleep(200);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0)
+        ::TerminateProcess(process.Get(), 1);
+    return sample;
+}
+
+int BenchApply(const std::wstring& program, const std::wstring& picture, int runs) {
+    std::vector<double> install;
+    double slowest = 0;
+    std::wstring outcome;
+    for (int run = 0; run < runs; ++run) {
+        ::Sleep(200);
+        const ApplySample s = MeasureApply(program, picture);
+        if (s.installMs < 0) {
+            std::wprintf(L"apply: %ls showed no outcome\n", FileName(picture).c_str());
+            return 1;
+        }
+        install.push_back(s.installMs);
+        slowest = std::max(slowest, s.slowestAnswerMs);
+        outcome = s.outcome;
+    }
+    std::wprintf(L"apply: %ls: \"%ls\" after %.1f s; slowest answer of the window meanwhile %.1f ms (goal <= 300) %ls\n",
+                 FileName(picture).c_str(), outcome.c_str(), Median(install) / 1000, slowest,
+                 slowest <= 300 ? L"ok" : L"MISSED");
+    std::wprintf(L"apply: median of %d runs; the answer the worst of them\n", runs);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -419,13 +506,16 @@ int wmain(int argc, wchar_t** argv) {
         return BenchDpi(argv[2], argc > 3 ? std::max(1, _wtoi(argv[3])) : 5);
     if (argc >= 5 && std::wstring(argv[1]) == L"--preview")
         return BenchPreview(argv[2], std::vector<std::wstring>(argv + 4, argv + argc), std::max(1, _wtoi(argv[3])));
+    if (argc >= 4 && std::wstring(argv[1]) == L"--apply")
+        return BenchApply(argv[2], argv[3], argc > 4 ? std::max(1, _wtoi(argv[4])) : 3);
     if (argc >= 4 && std::wstring(argv[1]) == L"--installed")
         return BenchLogonState(argv[3], argv[2], argc > 4 ? std::max(1, _wtoi(argv[4])) : 5);
     if (argc < 5) {
         std::fwprintf(stderr, L"usage: BenchStartup program empty-yardstick controls-yardstick runs\n"
                               L"       BenchStartup --installed picture.jpg program [runs]\n"
                               L"       BenchStartup --dpi program [runs]\n"
-                              L"       BenchStartup --preview program runs picture...\n");
+                              L"       BenchStartup --preview program runs picture...\n"
+                              L"       BenchStartup --apply program picture [runs]\n");
         return 2;
     }
     const std::wstring programs[3] = {argv[1], argv[2], argv[3]};
