@@ -211,6 +211,19 @@ TEST_F(UpdateGui, ManualCheckOfASilentServerWarnsAtTheLimit) {
     EXPECT_TRUE(app.Closes());
 }
 
+// Closing the window while a check waits ends the program without waiting for the check's limit: the
+// check is left to its worker, and nothing is told of it.
+TEST_F(UpdateGui, ClosingWhileACheckWaitsEndsTheProgram) {
+    ServeEndpoint(Silent());
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    app.CheckForUpdates();
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }));
+    const DWORD start = ::GetTickCount();
+    EXPECT_TRUE(app.Closes());
+    EXPECT_LT(::GetTickCount() - start, TimeLimit(6000)) << "the close waited for the check's 8 seconds";
+}
+
 TEST_F(UpdateGui, NewVersionShowsTheNoticeAndNoHidesIt) {
     ServeEndpoint(Answer(200, "Version=1.0.0.1"));
     App app(server.Port());
