@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 
 #include "background/InstallSteps.h"
+#include "background/LockScreen.h"
 #include "background/LogonState.h"
 #include "common/Handles.h"
+#include "common/WindowsVersion.h"
 #include "common/Worker.h"
 #include "settings/Preferences.h"
 
@@ -57,11 +59,12 @@ bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
 
 bool IsHelp(const std::wstring& argument) { return IsSwitch(argument, L"/?") || IsSwitch(argument, L"/help"); }
 
-// What follows /apply's file: at most one placement, and /allshapes; the stored choice (loaded before)
-// for what is not given. Nothing when a switch is unknown or given twice.
+// What follows /apply's file: at most one placement, /allshapes, and one of /sharp and /blur; the stored
+// choice (loaded before) for what is not given. Nothing when a switch is unknown or given twice.
 std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switches) {
-    PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes()};
-    bool placed = false, allShapes = false;
+    PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
+                            Preferences.SharpSignIn()};
+    bool placed = false, allShapes = false, signIn = false;
     for (const std::wstring& given : switches) {
         const struct {
             const wchar_t* name;
@@ -74,6 +77,9 @@ std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switche
             placed = true;
         } else if (IsSwitch(given, L"/allshapes") && !allShapes) {
             choice.allShapes = allShapes = true;
+        } else if ((IsSwitch(given, L"/sharp") || IsSwitch(given, L"/blur")) && !signIn) {
+            choice.sharpSignIn = IsSwitch(given, L"/sharp");
+            signIn = true;
         } else {
             return std::nullopt;
         }
@@ -94,14 +100,19 @@ BOOL WINAPI OnConsoleBreak(DWORD) {
 }
 
 std::wstring UsageText() {
-    return L"Changes the picture behind the Windows 7 logon screen.\n"
+    return L"Changes the picture behind the Windows 7 logon screen, or the Windows 10 and 11 lock screen\n"
+           L"and sign-in picture of every user.\n"
            L"\n"
-           L"Brisvane /apply <image file> [/stretch|/fill|/fit] [/allshapes]\n"
-           L"                               converts the image and installs it as the logon background:\n"
-           L"                               stretched to the screen, filling it (the middle kept) or\n"
-           L"                               fitted whole on bars; with /allshapes, also a picture for\n"
-           L"                               every other screen shape. Without them, as Settings says.\n"
-           L"Brisvane /restore              brings back the stock logon background\n"
+           L"Brisvane /apply <image file> [/stretch|/fill|/fit] [/allshapes] [/sharp|/blur]\n"
+           L"                               converts the image and installs it as the logon background\n"
+           L"                               (Windows 10 and 11: the lock screen picture): stretched to\n"
+           L"                               the screen, filling it (the middle kept) or fitted whole on\n"
+           L"                               bars; with /allshapes (Windows 7), also a picture for every\n"
+           L"                               other screen shape; /sharp or /blur (Windows 10 1903 and\n"
+           L"                               later): the sign-in screen shows it without or with its blur.\n"
+           L"                               Without them, as Settings says.\n"
+           L"Brisvane /restore              brings back the stock logon background (Windows 10 and 11:\n"
+           L"                               each user's own lock screen)\n"
            L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
            L"Brisvane /?                    shows this text\n"
            L"Switches may begin with - or -- instead of /.\n"
@@ -110,7 +121,7 @@ std::wstring UsageText() {
            L"4 the conversion failed, 5 the converted image is too big, 6 the file cannot be saved or\n"
            L"deleted, 7 a registry error (with /status: the switch could not be read), 8 any other failure,\n"
            L"9 the picture is too large to convert,\n"
-           L"10 cancelled (Ctrl+C or Ctrl+Break).";
+           L"10 cancelled (Ctrl+C or Ctrl+Break), 11 Windows 8 or 8.1, which Brisvane does not serve.";
 }
 
 void PrintLine(bool toStandardError, const std::wstring& text) {
@@ -153,6 +164,13 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
     }
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
         return Report(RunCancellable([](const InstallWatch& watch) { return RestoreLogonBackground(watch); }));
+    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status") &&
+        ThisWindowsTarget() == LogonTarget::LockScreen) {
+        std::wstring state = DescribeLockScreenState(ReadLockScreenState());
+        state.pop_back();
+        PrintLine(false, state);
+        return static_cast<int>(Outcome::Done);
+    }
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {
         const LogonBackgroundState read = ReadLogonBackgroundState();
         std::wstring state = DescribeLogonBackgroundState(read);

@@ -3,6 +3,7 @@
 #include "background/LogonActions.h"
 #include "background/InstallSteps.h"
 #include "common/Screen.h"
+#include "common/WindowsVersion.h"
 #include "common/uFunctions.h"
 #include "ui/Dpi.h"
 
@@ -37,6 +38,7 @@ TLogonStateBand::~TLogonStateBand() = default;
 
 void TLogonStateBand::Start(HWND window) {
     window_ = window;
+    lockScreen_ = ThisWindowsTarget() == LogonTarget::LockScreen;
     // Read once the window has painted: a large picture never holds up the first paint.
     pictures_ = std::make_unique<TPictureLoader>(window, WM_PICTUREDECODED);
     readPosted_ = ::PostMessageW(window, WM_READLOGONSTATE, 0, 0);
@@ -67,7 +69,7 @@ bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
         if (previewRequest_ && !pictures_->Pending(previewRequest_))
             previewRequest_ = pictures_->Load(previewFile_, PictureRoom(), PrimaryScreenPixels(), previewPlacement_);
         if (installedRequest_ && !pictures_->Pending(installedRequest_))
-            installedRequest_ = pictures_->Load(LogonBackgroundFile(), PictureRoom());
+            installedRequest_ = pictures_->Load(installedFile_, PictureRoom());
         ShowPicture();
         return true;
     }
@@ -76,32 +78,44 @@ bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
 }
 
 void TLogonStateBand::Read() {
-    state_ = ReadLogonBackgroundState();
-    std::wstring status = LogonStatusLine(state_);
+    std::wstring status;
     std::vector<std::wstring> reasons;
-    for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state_)) {
-        if (reason.kind == ReasonKind::Windows8OrLater)
-            status = reason.text + L"\n" + status;
-        else if (reason.kind == ReasonKind::SwitchedOff)
-            reasons.push_back(reason.text + L" " + Link(kSwitchOnLink, L"Switch on"));
-        else if (reason.kind == ReasonKind::ResolutionPictures)
-            reasons.push_back(reason.text + L" " +
-                              Link(kSetAsideLink, L"Move them into \"" + std::wstring(SetAsideFolderName) + L"\""));
-        else
+    std::pair<int64_t, uint64_t> installed;
+    if (lockScreen_) {
+        lockState_ = ReadLockScreenState();
+        status = LockScreenStatusLine(lockState_);
+        for (const LockScreenIgnored& reason : ReasonsTheLockScreenMayDiffer(lockState_))
             reasons.push_back(reason.text);
+        installedFile_ = lockState_.pictureThere ? lockState_.picture : std::wstring();
+        installed = {lockState_.bytes, lockState_.written};
+    } else {
+        state_ = ReadLogonBackgroundState();
+        status = LogonStatusLine(state_);
+        for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state_)) {
+            if (reason.kind == ReasonKind::Windows8OrLater)
+                status = reason.text + L"\n" + status;
+            else if (reason.kind == ReasonKind::SwitchedOff)
+                reasons.push_back(reason.text + L" " + Link(kSwitchOnLink, L"Switch on"));
+            else if (reason.kind == ReasonKind::ResolutionPictures)
+                reasons.push_back(reason.text + L" " +
+                                  Link(kSetAsideLink, L"Move them into \"" + std::wstring(SetAsideFolderName) + L"\""));
+            else
+                reasons.push_back(reason.text);
+        }
+        installedFile_ = state_.installed ? LogonBackgroundFile() : std::wstring();
+        installed = {state_.bytes, state_.written};
     }
     // Unchanged, nothing is touched: activation reads the state again every time.
     if (status != status_.Text() || Join(reasons, L"\n") != shownReasons_)
         ShowState(status, reasons);
 
     // The picture is decoded again only when its file has changed.
-    const std::pair installed = {state_.bytes, state_.written};
-    if (!state_.installed) {
+    if (installedFile_.empty()) {
         installedPicture_.Reset();
         installedRequest_ = 0;
     } else if (installed != decodedInstalled_) {
         installedUnreadable_ = false;
-        installedRequest_ = pictures_->Load(LogonBackgroundFile(), PictureRoom());
+        installedRequest_ = pictures_->Load(installedFile_, PictureRoom());
     }
     decodedInstalled_ = installed;
     ShowPicture();
@@ -138,8 +152,9 @@ void TLogonStateBand::ShowPicture() {
         text = L"Preview";
     } else if (preview_.outcome == DecodeOutcome::TooLarge) {
         text = L"Too large to preview";
-    } else if (!state_.installed) {
-        text = L"Stock picture: no custom background is installed";
+    } else if (installedFile_.empty()) {
+        text = lockScreen_ ? L"Each user's own lock screen: no picture is set for every user"
+                           : L"Stock picture: no custom background is installed";
     } else if (installedPicture_) {
         picture = installedPicture_.Get();
     } else if (installedUnreadable_) {
@@ -189,7 +204,7 @@ std::optional<UserMessage> TLogonStateBand::LinkClicked() {
         else if (switched.status == WriteStatus::Refused)
             failure = Fail(switched.error, Outcome::RegistryError);
     } else if (link == kAllReasonsLink) {
-        return Inform(DescribeLogonBackgroundState(state_));
+        return Inform(lockScreen_ ? DescribeLockScreenState(lockState_) : DescribeLogonBackgroundState(state_));
     } else if (link == kSetAsideLink) {
         const std::wstring names = Join(SetResolutionPicturesAside(state_.resolutionPictures), L", ");
         std::wstring aside = AsTheUserKnowsIt(SetAsideFolder());

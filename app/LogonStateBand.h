@@ -1,8 +1,10 @@
 // The main window's band below the file box: what the logon screen will show (the installed picture, or
-// a preview of the image the file box names), whether the custom background is on, and why the logon
-// screen may ignore it, with links that mend what the program can mend. The controls are the window's.
+// a preview of the image the file box names), whether the custom background is on (on Windows 10 and 11:
+// which lock screen picture is set), and why the screen may ignore it, with links that mend what the
+// program can mend. The controls are the window's.
 #pragma once
 
+#include "background/LockScreen.h"
 #include "background/LogonState.h"
 #include "common/UserMessage.h"
 #include "ui/Controls.h"
@@ -50,7 +52,10 @@ private:
     TLinkLabel& reasons_;
     HWND window_ = nullptr;
     std::unique_ptr<TPictureLoader> pictures_;
-    LogonBackgroundState state_;
+    bool lockScreen_ = false; // Windows 10 and 11
+    LogonBackgroundState state_; // on Windows 7 and 8
+    LockScreenState lockState_; // on Windows 10 and 11
+    std::wstring installedFile_; // the picture the screen shows; empty for the stock one
     bool readPosted_ = false;
     std::pair<int64_t, uint64_t> decodedInstalled_{-1, 0}; // bytes and write time of the picture last decoded
     unsigned installedRequest_ = 0, previewRequest_ = 0; // the decodings awaited

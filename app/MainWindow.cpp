@@ -4,6 +4,7 @@
 #include "background/InstallSteps.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
+#include "common/WindowsVersion.h"
 #include "common/uFunctions.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsWindow.h"
@@ -108,6 +109,9 @@ TForm1::~TForm1() = default;
 TFormDescription TForm1::Description() { return Form1Description(*this); }
 
 void TForm1::FormCreate() {
+    // The banner names what this Windows shows behind the sign-in.
+    if (ThisWindowsTarget() == LogonTarget::LockScreen)
+        Label2.SetText(L"Change the Windows lock screen and sign-in picture");
     const SIZE screen = PrimaryScreenPixels();
     Label4.SetText(L"The recommended image size should be " + std::to_wstring(screen.cx) + L" x " +
                    std::to_wstring(screen.cy) + L"px");
@@ -165,7 +169,8 @@ void TForm1::Button5Click() {
             Cancel();
         return;
     }
-    const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes()};
+    const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
+                                  Preferences.SharpSignIn()};
     // The conversion needs the machine more than a preview does, and the band shows its outcome after.
     band_.StopPreview();
     Run([file = Edit2.Text(), choice](const InstallWatch& watch) {

@@ -265,14 +265,16 @@ std::wstring Shaped(const ConverterOutput& output, Placement placement, const wc
 } // namespace
 
 std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
-                                Placement placement, SourcePicture picture) {
+                                Placement placement, SourcePicture picture, JpegSize jpegSize) {
     const SIZE largest = Largest(outputs);
     // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
     // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
     // Black by its number: a colour name makes the converter look for a colour table it does not have.
     std::wstring arguments = ConverterLimits() + DecoderHint(picture, largest) + L" \"" + imagePath +
                              L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip "
-                             L"-interlace Plane -define jpeg:extent=250kb";
+                             L"-interlace Plane " +
+                             (jpegSize == JpegSize::HighQuality ? L"-quality " + std::to_wstring(HighJpegQuality)
+                                                                : std::wstring(L"-define jpeg:extent=250kb"));
     if (placement == Placement::Fit)
         arguments += kFitBar;
     // A copy is made from an image that covers it: cut down by averaging, or where the image may be
@@ -322,14 +324,14 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
 
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
                                    const std::vector<ConverterOutput>& outputs, Placement placement,
-                                   SourcePicture picture) {
+                                   SourcePicture picture, JpegSize jpegSize) {
     return L"cd \"" + ConverterFolder(programFolder) + L"\" &convert " +
-           ConverterArguments(imagePath, outputs, placement, picture);
+           ConverterArguments(imagePath, outputs, placement, picture, jpegSize);
 }
 
 RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
                        const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
-                       const std::wstring& runFolder, HANDLE cancel) {
+                       const std::wstring& runFolder, HANDLE cancel, JpegSize jpegSize) {
     const ConverterInput input(image, runFolder);
     // The converter's pixel cache goes into the run's folder, which goes whatever happens.
     RunOptions options{cancel, ConverterTimeLimit,
@@ -340,19 +342,19 @@ RunResult RunConverter(const std::wstring& image, const std::wstring& programFol
         std::vector<std::wstring> lines;
         if (CmdRunsTheCommandAsWritten(programFolder)) {
             for (const std::vector<ConverterOutput>& share : shares)
-                lines.push_back(BuildConverterCommand(programFolder, input.Path(), share, placement, picture));
+                lines.push_back(BuildConverterCommand(programFolder, input.Path(), share, placement, picture, jpegSize));
             return RunConsoleCommands(lines, programFolder, options);
         }
         for (std::vector<ConverterOutput> share : shares) {
             for (ConverterOutput& output : share)
                 output.path = InTempFolder(output.path);
-            lines.push_back(ConverterArguments(InTempFolder(input.Path()), share, placement, picture));
+            lines.push_back(ConverterArguments(InTempFolder(input.Path()), share, placement, picture, jpegSize));
         }
         return RunConsolePrograms(ConverterProgram(programFolder), lines, GetTempDir(), options);
     };
     const std::vector<std::vector<ConverterOutput>> shares = ConverterShares(outputs, picture);
     RunResult run = convert(shares);
-    if (run.end == RunEnd::Finished && run.exitCode == 0) {
+    if (run.end == RunEnd::Finished && run.exitCode == 0 && jpegSize == JpegSize::UnderTheLogonLimit) {
         const std::vector<std::vector<ConverterOutput>> again = OverTheLimit(shares);
         if (!again.empty()) {
             const std::wstring said = run.output;

@@ -43,24 +43,31 @@ struct SourcePicture {
     bool storedOnItsSide = false;
     int width = 0, height = 0;
 };
+// How large the JPEGs may come out: under the Windows 7 logon screen's limit, at the best quality that
+// keeps them there, or of any size at a fixed high quality, for a screen without a limit.
+enum class JpegSize { UnderTheLogonLimit, HighQuality };
+// The fixed quality: past it a picture grows much and looks no different on a screen.
+inline constexpr int HighJpegQuality = 92;
+
 // What the converter is given: its limits, the image, and the JPEGs to write from it, each placed on its
 // size as the placement says. The image is read once for all of them. The first gets the best quality
 // that keeps it under the logon screen's limit; the others are written at that quality, so it should be
 // the one of most pixels. Pictures made from the image itself come next, then the copies, those that
 // need the most of the image first: the copy is cut down from one to the next.
 std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
-                                Placement placement = Placement::Stretch, SourcePicture picture = {});
+                                Placement placement = Placement::Stretch, SourcePicture picture = {},
+                                JpegSize jpegSize = JpegSize::UnderTheLogonLimit);
 // The converter command run by cmd.exe, for an image given by its full path.
 std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
                                    const std::vector<ConverterOutput>& outputs, Placement placement = Placement::Stretch,
-                                   SourcePicture picture = {});
+                                   SourcePicture picture = {}, JpegSize jpegSize = JpegSize::UnderTheLogonLimit);
 
 // Runs the converter (two at once where that is quicker) to write the outputs, the screen's picture
-// first, from the image; any picture that came out over the logon screen's limit is made again on its own.
-// The converter works in runFolder (its pixel cache included) and ends when cancel is set.
+// first, from the image; under the logon screen's limit, any picture that came out over it is made again on
+// its own. The converter works in runFolder (its pixel cache included) and ends when cancel is set.
 RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
                        const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
-                       const std::wstring& runFolder, HANDLE cancel);
+                       const std::wstring& runFolder, HANDLE cancel, JpegSize jpegSize = JpegSize::UnderTheLogonLimit);
 // Why the run did not make every picture whole, as said to the user; nothing when it did.
 std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs,
                                            HANDLE cancel);

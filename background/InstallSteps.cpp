@@ -1,5 +1,6 @@
 #include "background/InstallSteps.h"
 
+#include "background/LockScreen.h"
 #include "background/LogonActions.h"
 #include "background/LogonState.h"
 #include "common/FileSwap.h"
@@ -7,7 +8,11 @@
 #include "common/PictureSize.h"
 #include "common/Registry.h"
 #include "common/Screen.h"
+#include "common/WindowsVersion.h"
 #include "common/Worker.h"
+
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <optional>
 #include <vector>
@@ -157,6 +162,12 @@ LogonPictures PlanLogonPictures(const std::wstring& runFolder, const PictureChoi
     return plan;
 }
 
+// The lock screen's one picture, of the screen's real pixels.
+LogonPictures PlanLockScreenPicture(const std::wstring& runFolder) {
+    const auto [width, height] = PrimaryScreenPixels();
+    return {{{runFolder + kConvertedName, width, height}}, {}, {}};
+}
+
 std::optional<UserMessage> CheckPictureBytes(const std::vector<ConverterOutput>& outputs) {
     for (const ConverterOutput& output : outputs)
         if (GetFileSizeByName(output.path) > MaxLogonPictureBytes)
@@ -202,6 +213,200 @@ UserMessage PutLogonPicturesInPlace(const LogonPictures& plan, const std::wstrin
     return Inform(saved);
 }
 
+constexpr wchar_t kNotServed[] =
+    L"This is Windows 8 or 8.1, whose logon screen Brisvane does not serve: nothing was changed.";
+constexpr wchar_t kLockScreenNotSaved[] = L"Failed to save the new lock screen picture.";
+
+// The folder of the lock screen pictures, made where it is missing, and Brisvane's whoever made it: any
+// user may make a folder in ProgramData, and one made before must not stay theirs. The system and
+// administrators may change it, every user may read it (the lock screen shows before anyone signs in).
+std::optional<UserMessage> MakeLockScreenFolder() {
+    const std::wstring folder = LockScreenPicturesFolder();
+    if (folder.empty())
+        return Warn(kLockScreenNotSaved, Outcome::FolderNotMade);
+    const std::wstring parent = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2));
+    ::CreateDirectoryW(parent.c_str(), nullptr);
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    if (!DirectoryExists(folder))
+        return Warn(L"Unable to create the directory " + folder, Outcome::FolderNotMade);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)",
+                                                                SDDL_REVISION_1, &descriptor, nullptr))
+        return Warn(L"Unable to protect the directory " + folder, Outcome::FolderNotMade);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(administrators);
+    const bool sid = ::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size);
+    std::wstring path = folder;
+    const DWORD status = ::SetNamedSecurityInfoW(
+        path.data(), SE_FILE_OBJECT,
+        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION | (sid ? OWNER_SECURITY_INFORMATION : 0),
+        sid ? administrators : nullptr, nullptr, dacl, nullptr);
+    ::LocalFree(descriptor);
+    if (status != ERROR_SUCCESS)
+        return Warn(L"Unable to protect the directory " + folder, Outcome::FolderNotMade);
+    return std::nullopt;
+}
+
+// The system keeps its own copy of a lock screen picture and ignores a file changed in place: every
+// picture gets a name of its own.
+std::wstring NewLockScreenPicture() {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    wchar_t name[40];
+    ::wsprintfW(name, L"LockScreen-%08lX%08lX.jpg", now.dwHighDateTime, now.dwLowDateTime);
+    return LockScreenPicturesFolder() + name;
+}
+
+// The machine's lock screen values as they were, to be put back should an install fail.
+struct LockScreenValues {
+    bool keyThere = false;
+    std::optional<std::wstring> path, url;
+    std::optional<DWORD> status;
+};
+
+LockScreenValues ReadLockScreenValues(const RegistryKey& key, bool keyThere) {
+    LockScreenValues values{keyThere, {}, {}, {}};
+    if (!keyThere)
+        return values;
+    std::wstring text;
+    if (key.QueryString(LockScreenPathValue, text) == ERROR_SUCCESS)
+        values.path = text;
+    if (key.QueryString(LockScreenUrlValue, text) == ERROR_SUCCESS)
+        values.url = text;
+    DWORD status = 0;
+    if (key.QueryDword(LockScreenStatusValue, status) == ERROR_SUCCESS)
+        values.status = status;
+    return values;
+}
+
+void PutBackLockScreenValues(const RegistryKey& key, const LockScreenValues& values) {
+    const auto text = [&](const wchar_t* name, const std::optional<std::wstring>& value) {
+        value ? key.SetString(name, *value) : key.DeleteValue(name);
+    };
+    text(LockScreenPathValue, values.path);
+    text(LockScreenUrlValue, values.url);
+    values.status ? key.SetDword(LockScreenStatusValue, *values.status) : key.DeleteValue(LockScreenStatusValue);
+}
+
+// The sign-in screen's blur: turned off when asked and Windows blurs it, turned on again only where
+// Brisvane turned it off. The record says whether the value is Brisvane's.
+bool SetSharpSignIn(bool sharp, LockScreenRecord& record) {
+    RegistryKey key;
+    const bool alreadySharp = RegReadDword(HKEY_LOCAL_MACHINE, SignInPolicyKey, SharpSignInValue) == DWORD{1};
+    if (sharp && BlursTheSignInPicture(TrueWindowsVersion()) && !alreadySharp) {
+        if (key.Create(HKEY_LOCAL_MACHINE, SignInPolicyKey, KEY_SET_VALUE) != ERROR_SUCCESS ||
+            key.SetDword(SharpSignInValue, 1) != ERROR_SUCCESS)
+            return false;
+        record.wroteSharp = true;
+    } else if (!sharp && record.wroteSharp) {
+        if (alreadySharp && (key.Open(HKEY_LOCAL_MACHINE, SignInPolicyKey, KEY_SET_VALUE) != ERROR_SUCCESS ||
+                             key.DeleteValue(SharpSignInValue) != ERROR_SUCCESS))
+            return false;
+        record.wroteSharp = false;
+    }
+    return true;
+}
+
+// Sets the converted picture as the lock screen of every user, all or nothing: a copy under a new name,
+// the three values, the sign-in choice and the record; then the previous picture of Brisvane's goes.
+UserMessage PutLockScreenPictureInPlace(const std::wstring& converted, bool sharp) {
+    const std::wstring target = NewLockScreenPicture();
+    if (!::CopyFileW(converted.c_str(), target.c_str(), TRUE))
+        return Warn(kLockScreenNotSaved, Outcome::NotSaved);
+    const LockScreenRecord before = ReadLockScreenRecord();
+    LockScreenRecord record = before;
+    RegistryKey key;
+    const REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE | LockScreenView;
+    const bool keyThere = key.Open(HKEY_LOCAL_MACHINE, LockScreenKey, access) == ERROR_SUCCESS;
+    const LockScreenValues old = ReadLockScreenValues(key, keyThere);
+    const auto undo = [&](UserMessage message) {
+        if (keyThere)
+            PutBackLockScreenValues(key, old);
+        else if (key.Open(HKEY_LOCAL_MACHINE, LockScreenKey, KEY_READ | LockScreenView) == ERROR_SUCCESS &&
+                 key.Empty())
+            RegistryKey::Delete(HKEY_LOCAL_MACHINE, LockScreenKey, LockScreenView);
+        LockScreenRecord sharpBack = record;
+        SetSharpSignIn(before.wroteSharp, sharpBack);
+        WriteLockScreenRecord(before);
+        ::DeleteFileW(target.c_str());
+        return message;
+    };
+    if (!keyThere && key.Create(HKEY_LOCAL_MACHINE, LockScreenKey, access) != ERROR_SUCCESS)
+        return undo(Warn(kLockScreenNotSaved, Outcome::RegistryError));
+    record.picture = target;
+    record.madeKey = before.madeKey || !keyThere;
+    // Recorded first: a value Brisvane wrote is never left unrecorded.
+    if (!WriteLockScreenRecord(record))
+        return undo(Warn(kLockScreenNotSaved, Outcome::RegistryError));
+    for (const wchar_t* name : {LockScreenPathValue, LockScreenUrlValue})
+        if (key.SetString(name, target) != ERROR_SUCCESS)
+            return undo(Fail(L"Failed to set data for '" + std::wstring(name) + L"'", Outcome::RegistryError));
+    if (key.SetDword(LockScreenStatusValue, 1) != ERROR_SUCCESS)
+        return undo(Fail(L"Failed to set data for '" + std::wstring(LockScreenStatusValue) + L"'",
+                         Outcome::RegistryError));
+    if (!SetSharpSignIn(sharp, record) || !WriteLockScreenRecord(record))
+        return undo(Fail(L"Failed to set data for '" + std::wstring(SharpSignInValue) + L"'", Outcome::RegistryError));
+    if (!before.picture.empty() && before.picture != target &&
+        before.picture.rfind(LockScreenPicturesFolder(), 0) == 0)
+        ::DeleteFileW(before.picture.c_str());
+    std::wstring saved = L"The new lock screen picture has been saved: the lock screen and the sign-in screen of "
+                         L"every user will show it. Press Windows+L to see it.";
+    for (const LockScreenIgnored& reason : ReasonsTheLockScreenMayDiffer(ReadLockScreenState()))
+        saved += L"\n" + reason.text;
+    return Inform(saved);
+}
+
+// Removes what Brisvane wrote for the lock screen, and only that: the values while they still name its
+// picture, the key when it made it and nothing else is in it, the sign-in choice, its pictures and its
+// record. The lock screen is then each user's own choice again.
+UserMessage RestoreLockScreen() {
+    const LockScreenRecord record = ReadLockScreenRecord();
+    RegistryKey key;
+    const REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE | LockScreenView;
+    if (key.Open(HKEY_LOCAL_MACHINE, LockScreenKey, access) == ERROR_SUCCESS) {
+        std::wstring picture;
+        key.QueryString(LockScreenPathValue, picture);
+        if (!record.picture.empty() &&
+            ::CompareStringOrdinal(picture.c_str(), -1, record.picture.c_str(), -1, TRUE) == CSTR_EQUAL) {
+            for (const wchar_t* name : {LockScreenPathValue, LockScreenUrlValue, LockScreenStatusValue}) {
+                const LSTATUS status = key.DeleteValue(name);
+                if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+                    return Fail(L"Failed to delete '" + std::wstring(name) + L"'", Outcome::RegistryError);
+            }
+        }
+        if (record.madeKey && key.Empty()) {
+            key = RegistryKey();
+            RegistryKey::Delete(HKEY_LOCAL_MACHINE, LockScreenKey, LockScreenView);
+        }
+    }
+    LockScreenRecord cleared = record;
+    if (!SetSharpSignIn(false, cleared))
+        return Fail(L"Failed to delete '" + std::wstring(SharpSignInValue) + L"'", Outcome::RegistryError);
+    std::vector<std::wstring> kept;
+    const std::wstring folder = LockScreenPicturesFolder();
+    WIN32_FIND_DATAW found;
+    UniqueFind find(::FindFirstFileW((folder + L"LockScreen-*.jpg").c_str(), &found));
+    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &found))
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !::DeleteFileW((folder + found.cFileName).c_str()))
+            kept.push_back(folder + found.cFileName);
+    if (kept.empty())
+        ForgetLockScreenRecord();
+    else
+        WriteLockScreenRecord({});
+    std::wstring text = kept.empty() ? L"The lock screen picture set by Brisvane has been removed: the lock screen "
+                                       L"is again each user's own choice in Settings."
+                                     : L"The lock screen picture set by Brisvane could not be fully removed.";
+    for (const std::wstring& file : kept)
+        text += L"\nThe file " + file + L" could not be deleted.";
+    for (const LockScreenIgnored& reason : ReasonsTheLockScreenMayDiffer(ReadLockScreenState()))
+        if (reason.kind == LockScreenReason::PolicyPicture)
+            text += L"\n" + reason.text;
+    return kept.empty() ? Inform(text) : Warn(text, Outcome::NotSaved);
+}
+
 } // namespace
 
 std::wstring ConvertedImageFile() { return GetTempDir() + kConvertedName; }
@@ -217,9 +422,12 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
                                    const InstallWatch& watch, const PictureChoice& choice) {
     // Resolved once, so the file tested is the file converted.
     const std::wstring image = ImageFileFromBox(fileBoxText);
+    const LogonTarget target = ThisWindowsTarget();
+    if (target == LogonTarget::NotServed)
+        return Warn(kNotServed, Outcome::NotServed);
     if (image.empty() || !FileExists(image))
         return Warn(L"The image file does not exist.", Outcome::NoSuchFile);
-    if (const auto fault = MakeBackgroundsFolder())
+    if (const auto fault = target == LogonTarget::LockScreen ? MakeLockScreenFolder() : MakeBackgroundsFolder())
         return *fault;
     // Without it, cmd would run whatever else is called "convert" on the search path (on Windows, the
     // tool that converts a drive's file system).
@@ -235,25 +443,34 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     const std::wstring runName = RunName();
     const RunFolder folder(runName);
     ::DeleteFileW(ConvertedImageFile().c_str());
-    const LogonPictures plan = PlanLogonPictures(folder.Path(), choice);
+    const bool lockScreen = target == LogonTarget::LockScreen;
+    // The lock screen takes one picture, of the screen's size, and has no byte limit.
+    const LogonPictures plan = lockScreen ? PlanLockScreenPicture(folder.Path()) : PlanLogonPictures(folder.Path(), choice);
     if (watch.stage)
         watch.stage(InstallStage::Converting);
-    const RunResult run =
-        RunConverter(image, programFolder, plan.outputs, choice.placement, picture, folder.Path(), watch.cancel);
+    const RunResult run = RunConverter(image, programFolder, plan.outputs, choice.placement, picture, folder.Path(),
+                                       watch.cancel, lockScreen ? JpegSize::HighQuality : JpegSize::UnderTheLogonLimit);
     // The installed background stays untouched until a new one has passed every check.
     if (const auto fault = ConversionFault(run, plan.outputs, watch.cancel))
         return *fault;
     // The last conversion stays in the temporary folder, where it always was.
     ::CopyFileW(plan.outputs.front().path.c_str(), ConvertedImageFile().c_str(), FALSE);
+    if (lockScreen)
+        return PutLockScreenPictureInPlace(plan.outputs.front().path, choice.sharpSignIn);
     if (const auto fault = CheckPictureBytes(plan.outputs))
         return *fault;
     return PutLogonPicturesInPlace(plan, runName);
 }
 
 UserMessage RestoreLogonBackground(const InstallWatch& watch) {
+    const LogonTarget target = ThisWindowsTarget();
+    if (target == LogonTarget::NotServed)
+        return Warn(kNotServed, Outcome::NotServed);
     InstallLock lock;
     if (!lock.Take(watch))
         return Warn(L"The restore was cancelled.", Outcome::Cancelled);
+    if (target == LogonTarget::LockScreen)
+        return RestoreLockScreen();
     const RegistryWrite switched = SetLogonBackgroundSwitch(false);
     // A refused write stops the restore before any file goes.
     if (switched.status == WriteStatus::Refused)

@@ -1,4 +1,5 @@
-// Installing an image as the Windows 7 logon background, and restoring the stock one.
+// Installing an image behind the sign-in, and restoring the stock picture: on Windows 7 as the logon
+// screen's custom background, on Windows 10 and 11 as the lock screen of every user.
 #pragma once
 
 #include "background/Converter.h"
@@ -25,7 +26,8 @@ std::wstring ImageFileFromBox(const std::wstring& fileBoxText);
 // the logon screen knows (ShapePictures), placed alike.
 struct PictureChoice {
     Placement placement = Placement::Stretch;
-    bool allShapes = false;
+    bool allShapes = false; // Windows 7 only
+    bool sharpSignIn = false; // Windows 10 1903 and later: the sign-in screen without its blur
 };
 
 // The steps of an install or a restore that may take long.

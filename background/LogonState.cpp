@@ -5,6 +5,7 @@
 #include "common/Handles.h"
 #include "common/uFunctions.h"
 #include "common/Registry.h"
+#include "common/WindowsVersion.h"
 
 #include <cwctype>
 #include <tuple>
@@ -52,18 +53,6 @@ bool IsResolutionPicture(const std::wstring& name) {
     return x != std::wstring::npos && side(size.substr(0, x)) && side(size.substr(x + 1));
 }
 
-bool Windows8OrLater() {
-    // The true version: GetVersionEx answers what the manifest's compatibility entries allow.
-    using RtlGetVersionProc = LONG(WINAPI*)(OSVERSIONINFOW*);
-    const FARPROC address = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
-    if (!address)
-        return false;
-    OSVERSIONINFOW version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-    reinterpret_cast<RtlGetVersionProc>(reinterpret_cast<void (*)()>(address))(&version);
-    return version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
-}
-
 // The installed picture's size, in pixels when its header tells them, and in bytes.
 std::wstring PictureSizes(const LogonBackgroundState& state) {
     std::wstring text;
@@ -104,7 +93,7 @@ LogonBackgroundState ReadLogonBackgroundState() {
             !IsWrittenPicture(written, found.cFileName, bytes))
             state.resolutionPictures.push_back(found.cFileName);
     }
-    state.windows8OrLater = Windows8OrLater();
+    state.windows8OrLater = ThisWindowsTarget() != LogonTarget::LogonBackground;
     return state;
 }
 
@@ -112,7 +101,7 @@ std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& sta
     std::vector<IgnoredReason> reasons;
     if (state.windows8OrLater)
         reasons.push_back({ReasonKind::Windows8OrLater,
-                           L"This is Windows 8 or later, whose logon screen does not use this background."});
+                           L"This is Windows 8 or 8.1, whose logon screen Brisvane does not serve."});
     if (state.policy)
         reasons.push_back({ReasonKind::Policy, std::wstring(L"A group policy (UseOEMBackground) turns the custom "
                                                             L"background ") +

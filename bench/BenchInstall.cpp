@@ -2,11 +2,12 @@
 // photo: the wall-time ratio (and against the plain command that decodes the photo whole, with how much
 // their pictures differ), the CPU time this process spends waiting during the conversion, and the
 // time from a cancel to the converter gone; and an install with a picture for every screen shape against one
-// without.
+// without. Run as Windows 10 or 11, the lock screen's install against its bare converter command.
 #include "background/LogonLocations.h"
 #include "background/InstallSteps.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
+#include "common/WindowsVersion.h"
 #include "tests/Pixels.h"
 
 #include <windows.h>
@@ -40,9 +41,11 @@ double Now() {
 // The converter command alone, as cmd.exe runs it for the install but without the limits, waited for
 // plainly; with `hinted`, the JPEG decoded no larger than the picture needs, as the install has it.
 double BareConverter(const std::wstring& photo, const std::wstring& output, bool hinted,
-                     SIZE size = PrimaryScreenPixels(), Placement placement = Placement::Stretch) {
+                     SIZE size = PrimaryScreenPixels(), Placement placement = Placement::Stretch,
+                     JpegSize jpegSize = JpegSize::UnderTheLogonLimit) {
     const std::wstring folder = GetProgramFolder();
-    std::wstring command = BuildConverterCommand(folder, photo, {{output, size.cx, size.cy}}, placement, {hinted, false});
+    std::wstring command =
+        BuildConverterCommand(folder, photo, {{output, size.cx, size.cy}}, placement, {hinted, false}, jpegSize);
     command.erase(command.find(ConverterLimits()), ConverterLimits().size() + 1);
     std::wstring commandLine = L"cmd.exe /C " + command;
     // Hidden and with its output handed to a handle, as the install runs it; nobody reads it here.
@@ -128,6 +131,39 @@ double MeanAbsoluteDifference(const std::wstring& a, const std::wstring& b, SIZE
     return static_cast<double>(sum) / (3.0 * screen.cx * screen.cy) / 255.0;
 }
 
+// The lock screen's install against its bare converter command, taking turns after a pair not counted.
+int BenchLockScreen(const std::wstring& photo, int runs) {
+    const std::wstring output = GetTempDir() + L"bench-lockscreen.jpg";
+    std::vector<double> bare, install;
+    for (int i = -1; i < runs; ++i) {
+        for (const bool whole : {i % 2 == 0, i % 2 != 0}) {
+            if (!whole) {
+                const double seconds = BareConverter(photo, output, true, PrimaryScreenPixels(), Placement::Stretch,
+                                                     JpegSize::HighQuality);
+                if (i >= 0)
+                    bare.push_back(seconds);
+                continue;
+            }
+            const double t0 = Now();
+            const UserMessage m = InstallLogonBackground(photo);
+            if (m.icon != UserMessage::Icon::Information) {
+                std::fwprintf(stderr, L"install (lock screen) failed: %ls\n", m.text.c_str());
+                return 1;
+            }
+            if (i >= 0)
+                install.push_back(Now() - t0);
+        }
+    }
+    ::DeleteFileW(output.c_str());
+    const double bytes = static_cast<double>(GetFileSizeByName(ConvertedImageFile()));
+    RestoreLogonBackground();
+    const double ratio = Median(install) / Median(bare);
+    std::wprintf(L"install (lock screen): bare converter %.2f s, whole install %.2f s, ratio %.3f (goal <= 1.05) %ls; "
+                 L"the picture %.0f KB\n",
+                 Median(bare), Median(install), ratio, ratio <= 1.05 ? L"ok" : L"MISSED", bytes / 1024);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -138,6 +174,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring photo = argv[1];
     // An odd count, for a true median.
     const int runs = (argc > 2 ? std::max(1, _wtoi(argv[2])) : 3) | 1;
+    if (ThisWindowsTarget() == LogonTarget::LockScreen)
+        return BenchLockScreen(photo, runs);
     const std::wstring plainOutput = GetTempDir() + L"bench-plain.jpg", hintedOutput = GetTempDir() + L"bench-hinted.jpg";
     // The plain command of before the hint, the hinted one, and the whole install, in an order that turns
     // every run, after one run of each that is not counted: a warm or cold cache favours none of them.

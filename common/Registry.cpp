@@ -27,6 +27,13 @@ bool RegistryKey::HasValue(const std::wstring& name) const {
     return ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
+bool RegistryKey::Empty() const {
+    DWORD subkeys = 0, values = 0;
+    return ::RegQueryInfoKeyW(key_.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                              nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+           subkeys == 0 && values == 0;
+}
+
 LSTATUS RegistryKey::QueryDword(const std::wstring& name, DWORD& value) const {
     DWORD type = REG_NONE, data = 0, size = sizeof(data);
     const LSTATUS status =
@@ -48,6 +55,33 @@ LSTATUS RegistryKey::SetQword(const std::wstring& name, uint64_t value) const {
     return ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_QWORD, reinterpret_cast<const BYTE*>(&value),
                             sizeof(value));
 }
+
+LSTATUS RegistryKey::QueryString(const std::wstring& name, std::wstring& value) const {
+    DWORD type = REG_NONE, size = 0;
+    LSTATUS status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+    if (status != ERROR_SUCCESS)
+        return status;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return ERROR_UNSUPPORTED_TYPE;
+    // Stored text need not end with its terminator; room for one more is made.
+    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    if (status != ERROR_SUCCESS)
+        return status;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return ERROR_UNSUPPORTED_TYPE;
+    data.resize(size / sizeof(wchar_t));
+    value = data.substr(0, data.find(L'\0'));
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryKey::SetString(const std::wstring& name, const std::wstring& value) const {
+    return ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+LSTATUS RegistryKey::DeleteValue(const std::wstring& name) const { return ::RegDeleteValueW(key_.Get(), name.c_str()); }
 
 std::vector<std::pair<std::wstring, uint64_t>> RegistryKey::QwordValues() const {
     std::vector<std::pair<std::wstring, uint64_t>> values;
@@ -80,6 +114,15 @@ std::optional<DWORD> RegReadDword(HKEY root, const std::wstring& key, const std:
     RegistryKey opened;
     DWORD value = 0;
     if (opened.Open(root, key, KEY_READ | view) != ERROR_SUCCESS || opened.QueryDword(name, value) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::wstring> RegReadString(HKEY root, const std::wstring& key, const std::wstring& name,
+                                          REGSAM view) {
+    RegistryKey opened;
+    std::wstring value;
+    if (opened.Open(root, key, KEY_READ | view) != ERROR_SUCCESS || opened.QueryString(name, value) != ERROR_SUCCESS)
         return std::nullopt;
     return value;
 }

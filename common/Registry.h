@@ -24,11 +24,18 @@ public:
     static LSTATUS Delete(HKEY root, const std::wstring& path, REGSAM view = 0);
 
     bool HasValue(const std::wstring& name) const;
+    // Neither values nor subkeys.
+    bool Empty() const;
     // A REG_DWORD. ERROR_MORE_DATA when the data is longer than 4 bytes, ERROR_UNSUPPORTED_TYPE when the
     // value is of another type.
     LSTATUS QueryDword(const std::wstring& name, DWORD& value) const;
     LSTATUS SetDword(const std::wstring& name, DWORD value) const;
     LSTATUS SetQword(const std::wstring& name, uint64_t value) const;
+    // A REG_SZ or REG_EXPAND_SZ, as stored (nothing expanded). ERROR_UNSUPPORTED_TYPE for another type.
+    LSTATUS QueryString(const std::wstring& name, std::wstring& value) const;
+    LSTATUS SetString(const std::wstring& name, const std::wstring& value) const;
+    // ERROR_FILE_NOT_FOUND when there is no such value.
+    LSTATUS DeleteValue(const std::wstring& name) const;
     // Every REG_QWORD value of the key, by name.
     std::vector<std::pair<std::wstring, uint64_t>> QwordValues() const;
 
@@ -49,6 +56,9 @@ RegistryWrite WriteDword(const RegistryKey& key, const std::wstring& name, DWORD
 bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0);
 // A REG_DWORD value; nothing when the key or the value is missing or of another type.
 std::optional<DWORD> RegReadDword(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0);
+// A REG_SZ or REG_EXPAND_SZ value as stored; nothing when the key or the value is missing or of another type.
+std::optional<std::wstring> RegReadString(HKEY root, const std::wstring& key, const std::wstring& name,
+                                          REGSAM view = 0);
 // A number read as a flag: false when the key or the value is missing. A value that is no REG_DWORD
 // reads false, with the accessor's text in `error`: "Invalid data type for 'name'", or "Failed to get
 // data for 'name'" when its data does not fit in 4 bytes.

@@ -17,6 +17,7 @@ enum class Outcome : int {
     Failed = 8, // any other failure
     TooLarge = 9, // a picture too large to convert
     Cancelled = 10,
+    NotServed = 11, // a Windows whose logon screen the program does not serve
 };
 
 struct UserMessage {

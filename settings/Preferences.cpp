@@ -12,6 +12,7 @@ namespace {
 const wchar_t kNotifyValue[] = L"cbxNotifyOnNewVersion";
 const wchar_t kPlacementValue[] = L"Placement"; // 0 stretch, 1 fill, 2 fit
 const wchar_t kAllShapesValue[] = L"PicturesForAllShapes";
+const wchar_t kSharpSignInValue[] = L"SharpSignIn";
 
 } // namespace
 
@@ -20,6 +21,7 @@ TPreferences::Loaded TPreferences::Load() {
     const std::optional<DWORD> placement = RegReadDword(HKEY_LOCAL_MACHINE, SettingsKey, kPlacementValue);
     placement_ = placement && *placement <= 2 ? static_cast<Placement>(*placement) : Placement::Stretch;
     allShapes_ = RegReadDword(HKEY_LOCAL_MACHINE, SettingsKey, kAllShapesValue).value_or(0) != 0;
+    sharpSignIn_ = RegReadDword(HKEY_LOCAL_MACHINE, SettingsKey, kSharpSignInValue).value_or(0) != 0;
     if (!RegValueExists(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue))
         return {};
     const RegistryFlag notify = RegReadBool(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue);
@@ -44,4 +46,9 @@ RegistryWrite TPreferences::SetPicturePlacement(Placement placement) {
 RegistryWrite TPreferences::SetPicturesForAllShapes(bool allShapes) {
     allShapes_ = allShapes;
     return RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, kAllShapesValue, allShapes);
+}
+
+RegistryWrite TPreferences::SetSharpSignIn(bool sharp) {
+    sharpSignIn_ = sharp;
+    return RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, kSharpSignInValue, sharp);
 }

@@ -28,14 +28,18 @@ public:
 
     Placement PicturePlacement() const { return placement_; }
     bool PicturesForAllShapes() const { return allShapes_; }
+    // Windows 10 1903 and later: the sign-in screen shows the picture without its blur (absent means no).
+    bool SharpSignIn() const { return sharpSignIn_; }
     // As SetNotifyOnNewVersion.
     RegistryWrite SetPicturePlacement(Placement placement);
     RegistryWrite SetPicturesForAllShapes(bool allShapes);
+    RegistryWrite SetSharpSignIn(bool sharp);
 
 private:
     bool notifyOnNewVersion_ = true;
     Placement placement_ = Placement::Stretch;
     bool allShapes_ = false;
+    bool sharpSignIn_ = false;
 };
 
 extern TPreferences Preferences;

@@ -1,5 +1,6 @@
 #include "settings/SettingsWindow.h"
 
+#include "common/WindowsVersion.h"
 #include "settings/SettingsWindowLayout.h"
 #include "settings/Preferences.h"
 #include "ui/Application.h"
@@ -15,6 +16,14 @@ void TFrmSettings::FormCreate() {
     const Placement placement = Preferences.PicturePlacement();
     (placement == Placement::Fill ? rbFill : placement == Placement::Fit ? rbFit : rbStretch).SetChecked(true, false);
     cbxAllShapes.SetChecked(Preferences.PicturesForAllShapes(), false);
+    cbxSharpSignIn.SetChecked(Preferences.SharpSignIn(), false);
+    // The lock screen has no pictures for other shapes; its sign-in screen blurs from Windows 10 1903.
+    const WindowsVersion version = TrueWindowsVersion();
+    if (TargetOf(version) == LogonTarget::LockScreen) {
+        cbxAllShapes.SetVisible(false);
+        lblAllShapes.SetVisible(false);
+        cbxSharpSignIn.SetVisible(BlursTheSignInPicture(version));
+    }
     if (!loaded.error.empty())
         ShowUserMessage(Fail(loaded.error, Outcome::RegistryError));
     else if (!loaded.stored)
@@ -34,6 +43,8 @@ void TFrmSettings::rbPlacementClick() {
 void TFrmSettings::cbxAllShapesClick() {
     Tell(Preferences.SetPicturesForAllShapes(cbxAllShapes.Checked()));
 }
+
+void TFrmSettings::cbxSharpSignInClick() { Tell(Preferences.SetSharpSignIn(cbxSharpSignIn.Checked())); }
 
 void TFrmSettings::Tell(const RegistryWrite& write) {
     if (write.status == WriteStatus::NoKey)

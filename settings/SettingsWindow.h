@@ -14,6 +14,7 @@ public:
     TRadioButton rbFit;
     TCheckBox cbxAllShapes;
     TLabel lblAllShapes;
+    TCheckBox cbxSharpSignIn; // Windows 10 1903 and later, in the place of the every-shape box
     TBevel Bevel2;
     TPanel Panel1; // the bottom panel
     TButton btnOK;
@@ -22,6 +23,7 @@ public:
     void cbxNotifyOnNewVersionClick();
     void rbPlacementClick();
     void cbxAllShapesClick();
+    void cbxSharpSignInClick();
     void btnOKClick();
 
 protected:

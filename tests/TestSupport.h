@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A time limit of a test, longer where Windows programs run slower than natively: the emulated machine
 // that runs the 32-bit build on hosts without 32-bit support says how much (BRISVANE_TIME_SCALE).
@@ -136,6 +138,64 @@ inline bool KeyExists(HKEY root, const std::wstring& key, REGSAM view = 0) {
 }
 
 inline std::string Dword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), sizeof(v)); }
+
+// A REG_SZ's data as stored, its terminator included.
+inline std::string TextData(const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
+}
+
+// The Windows that programs started while the object lives are told they run on. "win7", "win81" and
+// "win10" are Wine's own setting for the one program named; "win11", which this Wine does not know, is
+// the version the registry holds (10.0, build 22000), for every program started meanwhile, in both
+// registry views, and put back as it was afterwards.
+class TellsWindows {
+public:
+    TellsWindows(const std::wstring& program, const std::wstring& version)
+        : appDefaults_(L"Software\\Wine\\AppDefaults\\" + program), windows11_(version == L"win11") {
+        if (!windows11_) {
+            SetRawValue(HKEY_CURRENT_USER, appDefaults_, L"Version", REG_SZ, TextData(version));
+            return;
+        }
+        // All read before any is written: the views may share the key.
+        for (const REGSAM view : kViews)
+            for (const auto& [name, text] : kWindows11)
+                saved_.push_back(ReadRawValue(HKEY_LOCAL_MACHINE, kVersionKey, name, view));
+        for (const REGSAM view : kViews)
+            for (const auto& [name, text] : kWindows11)
+                SetRawValue(HKEY_LOCAL_MACHINE, kVersionKey, name, REG_SZ, TextData(text), view);
+    }
+    ~TellsWindows() {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, appDefaults_.c_str());
+        auto was = saved_.begin();
+        for (const REGSAM view : kViews) {
+            for (const auto& [name, text] : kWindows11) {
+                if (was == saved_.end())
+                    return;
+                if (was->exists) {
+                    SetRawValue(HKEY_LOCAL_MACHINE, kVersionKey, name, was->type, was->data, view);
+                } else {
+                    UniqueKey key;
+                    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kVersionKey, 0, KEY_SET_VALUE | view, key.Receive()) ==
+                        ERROR_SUCCESS)
+                        ::RegDeleteValueW(key.Get(), name);
+                }
+                ++was;
+            }
+        }
+    }
+    TellsWindows(const TellsWindows&) = delete;
+    TellsWindows& operator=(const TellsWindows&) = delete;
+
+private:
+    static constexpr wchar_t kVersionKey[] = L"Software\\Microsoft\\Windows NT\\CurrentVersion";
+    static constexpr REGSAM kViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+    static constexpr std::pair<const wchar_t*, const wchar_t*> kWindows11[] = {
+        {L"CurrentVersion", L"10.0"}, {L"CurrentBuildNumber", L"22000"}, {L"CurrentBuild", L"22000"},
+        {L"CSDVersion", L""}};
+    const std::wstring appDefaults_;
+    const bool windows11_;
+    std::vector<RawValue> saved_;
+};
 
 // CreateProcessW, tried again when Wine refuses a start with an internal error while an earlier
 // program is still going away; a later try then works. Says on stderr what failed.

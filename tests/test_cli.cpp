@@ -1,6 +1,7 @@
 // The command line, used as an administrator's script uses it: Brisvane.com (and Brisvane.exe) started
 // with switches, their exit codes and what they print, and what the machine holds afterwards.
 #include "app/CommandLine.h"
+#include "background/LockScreen.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
@@ -503,6 +504,156 @@ TEST_F(CommandLine, WindowProgramTakesTheSameSwitches) {
     const Ran wrong = RunProgram(exe + L" /apply");
     EXPECT_EQ(wrong.code, 1u);
     EXPECT_TRUE(Contains(wrong.err, "Brisvane /status")) << wrong.err;
+}
+
+// Windows 10 and 11: the lock screen of every user. Brisvane.com runs as the Windows the prefix is told
+// for it; every test starts and ends with nothing of the lock screen's set.
+class LockScreen : public LogonBackgroundTest {
+protected:
+    void SetUp() override {
+        LogonBackgroundTest::SetUp();
+        Clear();
+    }
+    void TearDown() override {
+        Clear();
+        LogonBackgroundTest::TearDown();
+    }
+    void Clear() {
+        windows_.reset();
+        UniqueKey k;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                            KEY_ALL_ACCESS | KEY_WOW64_64KEY, k.Receive()) == ERROR_SUCCESS)
+            ::RegDeleteTreeW(k.Get(), L"PersonalizationCSP");
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, LockScreenRecordKey);
+        ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, PersonalizationPolicyKey, PolicyPictureValue);
+        ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, SignInPolicyKey, SharpSignInValue);
+        TempFolder::RemoveTree(LockScreenPicturesFolder());
+    }
+    // The Windows Brisvane.com is told it runs on: "win7", "win81", "win10", "win11".
+    void RunsOn(const wchar_t* version) {
+        windows_.reset();
+        windows_.emplace(L"Brisvane.com", version);
+    }
+    static RawValue Value(const wchar_t* name) {
+        return ReadRawValue(HKEY_LOCAL_MACHINE, LockScreenKey, name, KEY_WOW64_64KEY);
+    }
+    // The picture the values name, or empty.
+    static std::wstring Picture() {
+        const RawValue path = Value(LockScreenPathValue);
+        return path.type == REG_SZ ? std::wstring(reinterpret_cast<const wchar_t*>(path.data.data())) : L"";
+    }
+    static std::vector<std::wstring> PicturesInFolder() {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        UniqueFind find(::FindFirstFileW((LockScreenPicturesFolder() + L"*.jpg").c_str(), &found));
+        for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &found))
+            names.push_back(LockScreenPicturesFolder() + found.cFileName);
+        return names;
+    }
+    std::optional<TellsWindows> windows_;
+};
+
+const std::string kLockScreenSaved = "The new lock screen picture has been saved: the lock screen and the sign-in "
+                                     "screen of every user will show it. Press Windows+L to see it.";
+const std::string kLockScreenRestored = "The lock screen picture set by Brisvane has been removed: the lock screen "
+                                        "is again each user's own choice in Settings.";
+
+// Apply sets the three values in the 64-bit view to a JPEG of the screen's size under a name of its own;
+// a second apply takes a new name and removes the first; restore takes back all of it, and only it.
+TEST_F(LockScreen, ApplySetsThePictureForEveryUserAndRestoreTakesItBack) {
+    for (const wchar_t* version : {L"win10", L"win11"}) {
+        SCOPED_TRACE(Narrow(version));
+        RunsOn(version);
+        const Ran first = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"circle.png")) + L" /fill");
+        EXPECT_EQ(first.code, 0u) << first.err;
+        EXPECT_EQ(first.out, kLockScreenSaved + "\r\n");
+        const std::wstring picture = Picture();
+        ASSERT_FALSE(picture.empty());
+        EXPECT_EQ(picture.rfind(LockScreenPicturesFolder(), 0), 0u) << Narrow(picture);
+        EXPECT_EQ(Value(LockScreenUrlValue).data, Value(LockScreenPathValue).data);
+        EXPECT_EQ(Value(LockScreenStatusValue).data, Dword(1));
+        const SIZE screen = PrimaryScreenPixels();
+        EXPECT_EQ(PictureSize(picture), std::make_pair(static_cast<int>(screen.cx), static_cast<int>(screen.cy)));
+        EXPECT_EQ(ReadBytes(picture).substr(0, 3), "\xFF\xD8\xFF");
+        // The Windows 7 places stay as they were.
+        EXPECT_FALSE(Switch().exists);
+        EXPECT_FALSE(FileExists(LogonBackgroundFile()));
+
+        const Ran status = RunProgram(Console() + L" /status");
+        EXPECT_EQ(status.code, 0u);
+        EXPECT_TRUE(Contains(status.out, "Lock screen picture: " + Narrow(picture))) << status.out;
+        EXPECT_TRUE(Contains(status.out, "set by Brisvane")) << status.out;
+
+        const Ran second = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png")));
+        EXPECT_EQ(second.code, 0u) << second.err;
+        EXPECT_NE(Picture(), picture);
+        EXPECT_EQ(PicturesInFolder(), std::vector<std::wstring>{Picture()});
+
+        const Ran restored = RunProgram(Console() + L" /restore");
+        EXPECT_EQ(restored.code, 0u) << restored.err;
+        EXPECT_EQ(restored.out, kLockScreenRestored + "\r\n");
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LockScreenKey, KEY_WOW64_64KEY));
+        EXPECT_TRUE(PicturesInFolder().empty());
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LockScreenRecordKey));
+    }
+}
+
+// A failed apply leaves the picture set before, its file and its values as they were, and no new file.
+TEST_F(LockScreen, FailedApplyKeepsThePreviousPicture) {
+    RunsOn(L"win10");
+    ASSERT_EQ(RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png"))).code, 0u);
+    const std::wstring picture = Picture();
+    const std::string bytes = ReadBytes(picture);
+    const Ran failed = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"notimage.png")));
+    EXPECT_EQ(failed.code, 4u);
+    EXPECT_TRUE(Contains(failed.err, "Failed to convert the image to JPG format in temp folder.")) << failed.err;
+    EXPECT_EQ(Picture(), picture);
+    EXPECT_EQ(Value(LockScreenStatusValue).data, Dword(1));
+    EXPECT_EQ(ReadBytes(picture), bytes);
+    EXPECT_EQ(PicturesInFolder(), std::vector<std::wstring>{picture});
+}
+
+// An organisation's policy is told of, and never touched; the sharp sign-in value is written for /sharp
+// and taken back for /blur and by restore, where Brisvane wrote it, and only there.
+TEST_F(LockScreen, PoliciesAreToldOfAndOnlyBrisvanesSharpValueComesAndGoes) {
+    RunsOn(L"win10");
+    const std::wstring policyPicture = L"C:\\Corporate\\lock.jpg";
+    SetRawValue(HKEY_LOCAL_MACHINE, PersonalizationPolicyKey, PolicyPictureValue, REG_SZ, TextData(policyPicture));
+    const Ran applied = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png")) + L" /sharp");
+    EXPECT_EQ(applied.code, 0u) << applied.err;
+    EXPECT_TRUE(Contains(applied.out, "(LockScreenImage) sets the lock screen picture to C:\\Corporate\\lock.jpg"))
+        << applied.out;
+    EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, SignInPolicyKey, SharpSignInValue).data, Dword(1));
+    const Ran blurred = RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png")) + L" /blur");
+    EXPECT_EQ(blurred.code, 0u) << blurred.err;
+    EXPECT_FALSE(ReadRawValue(HKEY_LOCAL_MACHINE, SignInPolicyKey, SharpSignInValue).exists);
+
+    // Set by someone else: /blur and restore leave it.
+    SetRawValue(HKEY_LOCAL_MACHINE, SignInPolicyKey, SharpSignInValue, REG_DWORD, Dword(1));
+    EXPECT_EQ(RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png")) + L" /blur").code, 0u);
+    const Ran restored = RunProgram(Console() + L" /restore");
+    EXPECT_EQ(restored.code, 0u) << restored.err;
+    EXPECT_TRUE(Contains(restored.out, "C:\\Corporate\\lock.jpg")) << restored.out;
+    EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, SignInPolicyKey, SharpSignInValue).data, Dword(1));
+    EXPECT_TRUE(ReadRawValue(HKEY_LOCAL_MACHINE, PersonalizationPolicyKey, PolicyPictureValue).exists);
+}
+
+// Windows 8.1 is not served: apply and restore say so with their own code and change nothing; Windows 7
+// writes nothing of the lock screen's.
+TEST_F(LockScreen, Windows81IsNotServedAndWindows7WritesNoLockScreen) {
+    RunsOn(L"win81");
+    PutOldBackground();
+    for (const wchar_t* command : {L" /apply ", L" /restore"}) {
+        const Ran ran = RunProgram(Console() + command +
+                                   (std::wstring(command) == L" /apply " ? Quoted(Fixture(L"small.png")) : L""));
+        EXPECT_EQ(ran.code, 11u);
+        EXPECT_TRUE(Contains(ran.err, "Windows 8 or 8.1")) << ran.err;
+        ExpectOldBackgroundKept();
+    }
+    RunsOn(L"win7");
+    EXPECT_EQ(RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png"))).code, 0u);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LockScreenKey, KEY_WOW64_64KEY));
+    EXPECT_FALSE(DirectoryExists(LockScreenPicturesFolder()));
 }
 
 } // namespace

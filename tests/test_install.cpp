@@ -1081,7 +1081,7 @@ TEST(LogonState, ReasonsFollowFromTheStateInOrder) {
                                      L"screens of that size: move them out of the backgrounds folder.";
     const std::wstring kTooBig = L"The installed picture is larger than 256000 bytes, which the logon screen "
                                  L"refuses: apply it again to make it smaller.";
-    const std::wstring kWindows8 = L"This is Windows 8 or later, whose logon screen does not use this background.";
+    const std::wstring kWindows8 = L"This is Windows 8 or 8.1, whose logon screen Brisvane does not serve.";
     const std::wstring kEmpty = L"The installed file is empty, so the logon screen shows the stock picture: apply a "
                                 L"picture again.";
     const std::wstring kNoPicture = L"The installed file is no picture, so the logon screen shows the stock picture: "

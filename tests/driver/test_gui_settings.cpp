@@ -216,4 +216,36 @@ TEST_F(Settings, PlacementIsStoredAndThePreviewFollowsIt) {
     EXPECT_TRUE(app.Closes());
 }
 
+// Windows 10 and 11 have no pictures for other screen shapes; from 1903 their sign-in screen blurs, and
+// Settings offers the sharp picture in the every-shape box's place. Windows 7 shows the every-shape box.
+TEST_F(Settings, SharpSignInIsOfferedOnWindows10AndStored) {
+    const wchar_t kSharp[] = L"Show the picture sharp on the sign-in screen (no blur)";
+    const wchar_t kAllShapes[] = L"Also make a picture for every other screen shape";
+    for (const wchar_t* version : {L"win7", L"win10", L"win11"}) {
+        SCOPED_TRACE(Narrow(version));
+        const TellsWindows windows(L"Brisvane.exe", version);
+        const bool lockScreen = std::wstring(version) != L"win7";
+        StartedProgram app;
+        ASSERT_TRUE(app.main);
+        const HWND dialog = app.OpenSettings();
+        ASSERT_TRUE(dialog);
+        const HWND sharp = FindControl(dialog, L"Button", kSharp), shapes = FindControl(dialog, L"Button", kAllShapes);
+        ASSERT_TRUE(sharp && shapes);
+        EXPECT_EQ(::IsWindowVisible(sharp) != FALSE, lockScreen);
+        EXPECT_EQ(::IsWindowVisible(shapes) != FALSE, !lockScreen);
+        if (lockScreen) {
+            Click(sharp);
+            EXPECT_TRUE(WaitUntil([] { return ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"SharpSignIn").data == Dword(1); }));
+            EXPECT_TRUE(IsChecked(sharp));
+            if (std::wstring(version) == L"win10")
+                Screenshot(L"settings-windows10-sharp");
+            Click(sharp);
+            EXPECT_TRUE(WaitUntil([] { return ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"SharpSignIn").data == Dword(0); }));
+        }
+        Click(FindControl(dialog, L"Button", L"OK"));
+        EXPECT_TRUE(Hidden(dialog));
+        EXPECT_TRUE(app.Closes());
+    }
+}
+
 } // namespace

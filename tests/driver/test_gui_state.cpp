@@ -1,5 +1,6 @@
 // The band of the main window that shows what the logon screen will show and why it might not, from
 // machines prepared as users find them, and the actions it offers.
+#include "background/LockScreen.h"
 #include "background/LogonState.h"
 #include "tests/LogonBackgroundTest.h"
 #include "tests/driver/Driver.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -26,6 +28,19 @@ void InstallPicture(const std::wstring& fixture, bool switchOn) {
 
 std::string Bytes(const std::wstring& fixture) { return std::to_string(ReadBytes(Fixture(fixture)).size()); }
 
+void SetText(const std::wstring& key, const std::wstring& name, const std::wstring& text, REGSAM view = 0) {
+    SetRawValue(HKEY_LOCAL_MACHINE, key, name, REG_SZ, TextData(text), view);
+}
+
+// Nothing of the lock screen's set, as on a machine where nobody set it.
+void ForgetLockScreen() {
+    UniqueKey k;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                        KEY_ALL_ACCESS | KEY_WOW64_64KEY, k.Receive()) == ERROR_SUCCESS)
+        ::RegDeleteTreeW(k.Get(), L"PersonalizationCSP");
+    ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, PersonalizationPolicyKey, PolicyPictureValue);
+}
+
 class LogonState : public LogonBackgroundTest {
 protected:
     // The main window and its band.
@@ -35,8 +50,10 @@ protected:
             return ::ChildWindowFromPointEx(main, {24 + 80, 193 + 45}, CWP_SKIPINVISIBLE);
         }
         HWND Status() const {
-            const HWND status = FindControl(main, L"Static", L"Custom logon background: ", true);
-            return status ? status : FindControl(main, L"Static", L"This is Windows 8", true);
+            for (const wchar_t* start : {L"Custom logon background: ", L"This is Windows 8", L"Lock screen picture: "})
+                if (const HWND status = FindControl(main, L"Static", start, true))
+                    return status;
+            return nullptr;
         }
         HWND Reasons() const { return FindControl(main, L"SysLink", L"", true); }
         std::wstring ReasonsShown() const {
@@ -88,7 +105,18 @@ bool Contains(const std::wstring& text, const std::wstring& part) { return text.
 // Each machine shows its state, its picture and the sentence of each reason the logon screen would
 // ignore the picture; reading the state changes nothing.
 TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
-    enum class Machine { Nothing, SwitchedOff, Unreadable, Policy, ResolutionPictures, Oversized, Everything, Windows8 };
+    enum class Machine {
+        Nothing,
+        SwitchedOff,
+        Unreadable,
+        Policy,
+        ResolutionPictures,
+        Oversized,
+        Everything,
+        Windows8,
+        Windows10,
+        Windows11WithPolicy
+    };
     const struct {
         const char* what;
         Machine machine;
@@ -117,13 +145,21 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
          {L"larger than 256000 bytes, which the logon screen refuses"}, L"", nullptr},
         {"three reasons at once", Machine::Everything, L"Custom logon background: on; installed picture: 6000 x 4000",
          {L"A group policy", L"All the reasons..."}, L"", L"state-three-reasons"},
-        {"Windows 8", Machine::Windows8, L"This is Windows 8 or later, whose logon screen does not use this background.",
+        {"Windows 8.1", Machine::Windows8, L"This is Windows 8 or 8.1, whose logon screen Brisvane does not serve.",
          {}, kStockPicture, nullptr},
+        {"Windows 10, no lock screen picture", Machine::Windows10,
+         L"Lock screen picture: none set for every user; each user's own choice shows.", {},
+         L"Each user's own lock screen: no picture is set for every user", L"state-windows10"},
+        {"Windows 11, an organisation's policy", Machine::Windows11WithPolicy,
+         L"Lock screen picture: red.jpg (400 x 300 pixels), set by someone else.",
+         {L"An organisation's policy (LockScreenImage) sets the lock screen picture to C:\\Corporate\\lock.jpg"},
+         L"", L"state-windows11-policy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, LogonBackgroundKey);
+        std::optional<TellsWindows> windows;
         switch (c.machine) {
         case Machine::Nothing:
             break;
@@ -152,8 +188,16 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
             WriteBytes(LogonBackgroundsFolder() + L"background1920x1080.jpg", "stale 1920");
             break;
         case Machine::Windows8:
-            SetRawValue(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Brisvane.exe", L"Version", REG_SZ,
-                        std::string(reinterpret_cast<const char*>(L"win10"), sizeof(L"win10")));
+            windows.emplace(L"Brisvane.exe", L"win81");
+            break;
+        case Machine::Windows10:
+            windows.emplace(L"Brisvane.exe", L"win10");
+            break;
+        case Machine::Windows11WithPolicy:
+            windows.emplace(L"Brisvane.exe", L"win11");
+            SetText(LockScreenKey, LockScreenPathValue, Fixture(L"red.jpg"), KEY_WOW64_64KEY);
+            SetRawValue(HKEY_LOCAL_MACHINE, LockScreenKey, LockScreenStatusValue, REG_DWORD, Dword(1), KEY_WOW64_64KEY);
+            SetText(PersonalizationPolicyKey, PolicyPictureValue, L"C:\\Corporate\\lock.jpg");
             break;
         }
         App app;
@@ -187,10 +231,13 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
             EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(80)); }, 10000));
             EXPECT_TRUE(White(app.PictureColour(6)));
         }
+        if (c.machine == Machine::Windows10 || c.machine == Machine::Windows11WithPolicy) {
+            EXPECT_TRUE(FindControl(app.main, L"Static", L"Change the Windows lock screen and sign-in picture"));
+        }
         if (c.screenshot)
             Screenshot(c.screenshot);
         EXPECT_TRUE(app.Closes());
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Brisvane.exe");
+        ForgetLockScreen();
     }
     // Reading wrote nothing: a machine with nothing installed still has no key and no folder.
     Reset();
