@@ -349,7 +349,7 @@ UserMessage PutLockScreenPictureInPlace(const std::wstring& converted, bool shar
                          Outcome::RegistryError));
     if (!SetSharpSignIn(sharp, record) || !WriteLockScreenRecord(record))
         return undo(Fail(L"Failed to set data for '" + std::wstring(SharpSignInValue) + L"'", Outcome::RegistryError));
-    if (!before.picture.empty() && before.picture != target &&
+    if (!before.picture.empty() && !SamePicture(before.picture, target) &&
         before.picture.rfind(LockScreenPicturesFolder(), 0) == 0)
         ::DeleteFileW(before.picture.c_str());
     std::wstring saved = L"The new lock screen picture has been saved: the lock screen and the sign-in screen of "
@@ -369,8 +369,7 @@ UserMessage RestoreLockScreen() {
     if (key.Open(HKEY_LOCAL_MACHINE, LockScreenKey, access) == ERROR_SUCCESS) {
         std::wstring picture;
         key.QueryString(LockScreenPathValue, picture);
-        if (!record.picture.empty() &&
-            ::CompareStringOrdinal(picture.c_str(), -1, record.picture.c_str(), -1, TRUE) == CSTR_EQUAL) {
+        if (SamePicture(record.picture, picture)) {
             for (const wchar_t* name : {LockScreenPathValue, LockScreenUrlValue, LockScreenStatusValue}) {
                 const LSTATUS status = key.DeleteValue(name);
                 if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)

@@ -14,10 +14,6 @@ constexpr wchar_t kRecordPicture[] = L"Picture";
 constexpr wchar_t kRecordMadeKey[] = L"Made the key";
 constexpr wchar_t kRecordSharp[] = L"Wrote sharp sign-in";
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return !a.empty() && ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
 // Home editions, whose lock screen is reported not to honour the machine-wide picture.
 bool HomeEdition() {
     DWORD product = 0;
@@ -28,6 +24,10 @@ bool HomeEdition() {
 }
 
 } // namespace
+
+bool SamePicture(const std::wstring& a, const std::wstring& b) {
+    return !a.empty() && ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
 
 std::wstring LockScreenPicturesFolder() {
     const std::wstring common = GetSpecialFolderPath(CSIDL_COMMON_APPDATA);
@@ -70,7 +70,7 @@ LockScreenState ReadLockScreenState() {
             state.status = status;
     }
     const LockScreenRecord record = ReadLockScreenRecord();
-    state.ours = SamePath(state.picture, record.picture);
+    state.ours = SamePicture(state.picture, record.picture);
     if (!state.picture.empty()) {
         WIN32_FILE_ATTRIBUTE_DATA data = {};
         state.pictureThere = ::GetFileAttributesExW(state.picture.c_str(), GetFileExInfoStandard, &data) &&

@@ -25,6 +25,9 @@ inline constexpr wchar_t SignInPolicyKey[] = L"SOFTWARE\\Policies\\Microsoft\\Wi
 inline constexpr wchar_t PlainSignInValue[] = L"DisableLogonBackgroundImage";
 inline constexpr wchar_t SharpSignInValue[] = L"DisableAcrylicBackgroundOnLogon";
 
+// Whether two paths name the same picture, letter case aside; an empty path names none.
+bool SamePicture(const std::wstring& a, const std::wstring& b);
+
 // Where Brisvane keeps its lock screen pictures: %ProgramData%\Quillmoth\Brisvane\, with a trailing "\".
 std::wstring LockScreenPicturesFolder();
 

@@ -37,10 +37,8 @@ void TFrmUpdate::RunCheckForUpdates(bool tellEveryOutcome) {
 
 LRESULT TFrmUpdate::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_UPDATECHECKED) {
-        if (check_ && wParam == serial_) {
-            tmrAnswer.SetEnabled(false);
-            Tell(std::exchange(check_, nullptr)->Result());
-        }
+        if (check_ && wParam == serial_)
+            CheckEnded();
         return 0;
     }
     return TForm::HandleMessage(message, wParam, lParam);
@@ -48,10 +46,12 @@ LRESULT TFrmUpdate::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TFrmUpdate::tmrAnswerTimer() {
     // A WM_TIMER already queued when the answer came still arrives.
-    if (!tmrAnswer.Enabled() || !check_)
-        return;
+    if (tmrAnswer.Enabled() && check_)
+        CheckEnded(); // no answer in time is no answer
+}
+
+void TFrmUpdate::CheckEnded() {
     tmrAnswer.SetEnabled(false);
-    // No answer in time is no answer.
     Tell(std::exchange(check_, nullptr)->Result());
 }
 

@@ -46,6 +46,8 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The check has its answer, or no longer waits for one.
+    void CheckEnded();
     void Tell(const std::wstring& result);
 
     std::unique_ptr<Worker> checker_;
