@@ -1,6 +1,7 @@
 #include "background/Converter.h"
 
 #include "background/LogonLocations.h"
+#include "common/LowRights.h"
 #include "common/PictureSize.h"
 #include "common/uFunctions.h"
 
@@ -8,24 +9,23 @@
 
 namespace {
 
-// cmd.exe expands %name% even inside quotes and has no escape for "%" that every cmd honours, so an
-// image whose path holds one reaches the converter as a link (or copy) under a plain temporary name.
+// The image as the converter reads it. cmd.exe expands %name% even inside quotes and has no escape for
+// "%" that every cmd honours, and the converter's restricted token may not be allowed to read where the
+// image is: such an image reaches it as a link (or copy) under a plain name in the run's folder.
 class ConverterInput {
 public:
-    ConverterInput(const std::wstring& image, const std::wstring& folder) : path_(image) {
-        if (image.find(L'%') == std::wstring::npos)
+    ConverterInput(const std::wstring& image, const std::wstring& folder, HANDLE token) : path_(image) {
+        if (image.find(L'%') == std::wstring::npos && CanRead(token, image))
             return;
-        // The converter may go by the extension; keep it when it is plain.
-        const size_t dot = image.find_last_of(L"\\.");
-        std::wstring extension = image[dot] == L'.' ? image.substr(dot) : L"";
-        if (extension.find_first_not_of(L".abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") !=
-            std::wstring::npos)
-            extension.clear();
-        staged_ = folder + L"000wallpapersource" + extension;
+        staged_ = folder + L"000wallpapersource";
         ::DeleteFileW(staged_.c_str());
-        if (::CreateHardLinkW(staged_.c_str(), image.c_str(), nullptr) ||
-            ::CopyFileW(image.c_str(), staged_.c_str(), FALSE))
-            path_ = staged_;
+        // A link shares the file's access rules; a copy gets the run folder's.
+        if (!::CreateHardLinkW(staged_.c_str(), image.c_str(), nullptr) || !CanRead(token, staged_)) {
+            ::DeleteFileW(staged_.c_str());
+            if (!::CopyFileW(image.c_str(), staged_.c_str(), FALSE))
+                return;
+        }
+        path_ = staged_;
     }
     ~ConverterInput() {
         if (!staged_.empty())
@@ -87,7 +87,7 @@ DecoderScale LeastCoveringScale(int64_t width, int64_t height, SIZE need) {
 // The picture's decoder scale for making pictures of at most `largest` (upright): the whole picture but
 // for a JPEG.
 DecoderScale ScaleFor(const SourcePicture& picture, SIZE largest) {
-    if (!picture.jpeg)
+    if (picture.format != PictureFormat::Jpeg)
         return {8, 1};
     if (picture.storedOnItsSide)
         std::swap(largest.cx, largest.cy);
@@ -211,6 +211,28 @@ std::wstring ConverterProgram(const std::wstring& programFolder) {
     return ConverterFolder(programFolder) + L"\\convert.exe";
 }
 
+std::wstring CoderPrefix(PictureFormat format) {
+    switch (format) {
+    case PictureFormat::Jpeg:
+        return L"jpeg:";
+    case PictureFormat::Png:
+        return L"png:";
+    case PictureFormat::Gif:
+        return L"gif:";
+    case PictureFormat::Bmp:
+        return L"bmp:";
+    case PictureFormat::Tiff:
+        return L"tiff:";
+    case PictureFormat::WebP:
+        return L"webp:";
+    case PictureFormat::Heic:
+        return L"heic:";
+    case PictureFormat::Unknown:
+        break;
+    }
+    return L"";
+}
+
 std::wstring ConvertibleSizes() {
     return L"pictures of up to " + std::to_wstring(MaxConvertedPixels / 1000000) + L" megapixels and " +
            std::to_wstring(MaxConvertedSide) + L" pixels a side can be converted.";
@@ -237,7 +259,7 @@ std::wstring DecoderHint(const SourcePicture& picture, SIZE largest) {
     } else if (picture.storedOnItsSide) {
         std::swap(hinted.cx, hinted.cy);
     }
-    if (!picture.jpeg || hinted.cx <= 0)
+    if (picture.format != PictureFormat::Jpeg || hinted.cx <= 0)
         return L"";
     return L" -define jpeg:size=" + std::to_wstring(hinted.cx) + L"x" + std::to_wstring(hinted.cy);
 }
@@ -270,8 +292,8 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     // The first frame of an animation or a multi-page file, turned as its orientation tag says (before
     // -strip removes the tag), in sRGB whatever its colour space, on black where it is see-through.
     // Black by its number: a colour name makes the converter look for a colour table it does not have.
-    std::wstring arguments = ConverterLimits() + DecoderHint(picture, largest) + L" \"" + imagePath +
-                             L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip "
+    std::wstring arguments = ConverterLimits() + DecoderHint(picture, largest) + L" \"" +
+                             CoderPrefix(picture.format) + imagePath + L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip "
                              L"-interlace Plane " +
                              (jpegSize == JpegSize::HighQuality ? L"-quality " + std::to_wstring(HighJpegQuality)
                                                                 : std::wstring(L"-define jpeg:extent=250kb"));
@@ -332,10 +354,16 @@ std::wstring BuildConverterCommand(const std::wstring& programFolder, const std:
 RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
                        const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
                        const std::wstring& runFolder, HANDLE cancel, JpegSize jpegSize) {
-    const ConverterInput input(image, runFolder);
+    // The converter and cmd.exe read what anyone may have made: they run without administrator rights,
+    // at low integrity where they can still write into the run's folder, and write nowhere else.
+    const UniqueKernelHandle token = RestrictedToken(LetLowIntegrityWrite(runFolder));
+    if (!token)
+        return {};
+    const ConverterInput input(image, runFolder, token.Get());
     // The converter's pixel cache goes into the run's folder, which goes whatever happens.
     RunOptions options{cancel, ConverterTimeLimit,
-                       {{L"MAGICK_TEMPORARY_PATH", runFolder}, {L"TMP", runFolder}, {L"TEMP", runFolder}}};
+                       {{L"MAGICK_TEMPORARY_PATH", runFolder}, {L"TMP", runFolder}, {L"TEMP", runFolder}},
+                       token.Get()};
     const DWORD start = ::GetTickCount();
     const auto convert = [&](const std::vector<std::vector<ConverterOutput>>& shares) {
         options.timeLimit = ConverterTimeLimit - std::min<DWORD>(::GetTickCount() - start, ConverterTimeLimit);

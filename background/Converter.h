@@ -2,6 +2,7 @@
 // output says of the pictures it made.
 #pragma once
 
+#include "common/PictureSize.h"
 #include "common/Placement.h"
 #include "common/ProcessRunner.h"
 #include "common/UserMessage.h"
@@ -33,16 +34,19 @@ struct ConverterOutput {
     int width, height;
     bool fromImage = true;
 };
-// What is known of the picture before the converter reads it: whether it is a JPEG, whose decoder makes
-// the picture at 1/2, 3/8, 1/4 or 1/8 of its size for a fraction of the work when told the least size the
-// pictures to make need; whether its file stores it on its side (by its orientation tag), which turns
-// that size; and its size as stored (0 x 0 when not known), which tells the least scale that covers them
-// and whether it needs enlarging.
+// What is known of the picture before the converter reads it: its format, which the converter is told
+// rather than left to guess from the name or the content; for a JPEG, whose decoder makes the picture at
+// 1/2, 3/8, 1/4 or 1/8 of its size for a fraction of the work when told the least size the pictures to
+// make need, whether its file stores it on its side (by its orientation tag), which turns that size; and
+// its size as stored (0 x 0 when not known), which tells the least scale that covers them and whether it
+// needs enlarging.
 struct SourcePicture {
-    bool jpeg = false;
+    PictureFormat format = PictureFormat::Unknown;
     bool storedOnItsSide = false;
     int width = 0, height = 0;
 };
+// What names the format before the picture's path: "png:" and the like; nothing for an unknown format.
+std::wstring CoderPrefix(PictureFormat format);
 // How large the JPEGs may come out: under the Windows 7 logon screen's limit, at the best quality that
 // keeps them there, or of any size at a fixed high quality, for a screen without a limit.
 enum class JpegSize { UnderTheLogonLimit, HighQuality };

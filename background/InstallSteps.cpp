@@ -124,16 +124,22 @@ std::optional<UserMessage> MakeBackgroundsFolder() {
     return std::nullopt;
 }
 
-// What is known of the image before the converter reads it; a picture far too large is refused before
-// the converter spends minutes and gigabytes on it.
+// What is known of the image before the converter reads it. Only the formats it is meant to read reach
+// it, whatever the file's name: not a drawing or a script, which could make it read, write or start other
+// things. A picture far too large is refused before the converter spends minutes and gigabytes on it.
 std::optional<UserMessage> CheckPicture(const std::wstring& image, SourcePicture& picture) {
     const std::vector<unsigned char> header = PictureFileStart(image);
+    const PictureFormat format = PictureFormatOf(header);
+    if (format == PictureFormat::Unknown)
+        return Warn(std::wstring(NotConvertedText) + L"\n" + image.substr(image.find_last_of(L'\\') + 1) +
+                        L" is not a picture Brisvane can use: it takes " + ReadableFormats + L" files.",
+                    Outcome::NotConverted);
     const auto [width, height] = PictureSizeOf(header);
     if (TooLargeToConvert(width, height))
         return Warn(L"The picture is " + std::to_wstring(width) + L" x " + std::to_wstring(height) +
                         L" pixels, too large to convert: " + ConvertibleSizes(),
                     Outcome::TooLarge);
-    picture = {IsJpeg(header), ExifOrientation(header) >= 5, width, height};
+    picture = {format, ExifOrientation(header) >= 5, width, height};
     return std::nullopt;
 }
 

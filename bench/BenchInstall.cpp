@@ -45,7 +45,8 @@ double BareConverter(const std::wstring& photo, const std::wstring& output, bool
                      JpegSize jpegSize = JpegSize::UnderTheLogonLimit) {
     const std::wstring folder = GetProgramFolder();
     std::wstring command =
-        BuildConverterCommand(folder, photo, {{output, size.cx, size.cy}}, placement, {hinted, false}, jpegSize);
+        BuildConverterCommand(folder, photo, {{output, size.cx, size.cy}}, placement,
+                              {hinted ? PictureFormat::Jpeg : PictureFormat::Unknown}, jpegSize);
     command.erase(command.find(ConverterLimits()), ConverterLimits().size() + 1);
     std::wstring commandLine = L"cmd.exe /C " + command;
     // Hidden and with its output handed to a handle, as the install runs it; nobody reads it here.

@@ -111,6 +111,14 @@ struct DcTraits {
     static void Close(Type h) { ::DeleteDC(h); }
 };
 
+// Memory the system allocated for the caller with LocalAlloc: security descriptors from SDDL.
+struct LocalMemoryTraits {
+    using Type = HLOCAL;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { ::LocalFree(h); }
+};
+
 // A COM interface pointer, released once.
 template <typename I>
 struct ComTraits {
@@ -131,6 +139,7 @@ using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueDc = UniqueHandle<DcTraits>;
+using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
 template <typename I>
 using UniqueCom = UniqueHandle<ComTraits<I>>;
 

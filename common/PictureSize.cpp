@@ -2,10 +2,14 @@
 
 #include "common/Handles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -31,6 +35,118 @@ std::pair<int, int> JpegPixels(const std::vector<unsigned char>& b) {
     return {0, 0};
 }
 
+bool Holds(const std::vector<unsigned char>& b, size_t at, std::string_view text) {
+    return b.size() >= at + text.size() && std::memcmp(&b[at], text.data(), text.size()) == 0;
+}
+
+// The first directory's ImageWidth and ImageLength, each a SHORT or a LONG; the first directory is the
+// first page, the one converted.
+std::pair<int, int> TiffPixels(const std::vector<unsigned char>& b) {
+    const bool big = b[0] == 'M';
+    const auto at16 = [&](size_t i) { return big ? BigEndian16(&b[i]) : LittleEndian16(&b[i]); };
+    const auto at32 = [&](size_t i) { return big ? BigEndian32(&b[i]) : LittleEndian32(&b[i]); };
+    const size_t directory = at32(4);
+    if (b.size() < 8 || directory + 2 > b.size())
+        return {0, 0};
+    uint32_t width = 0, height = 0;
+    for (size_t e = directory + 2, n = at16(directory); n > 0 && e + 12 <= b.size(); --n, e += 12) {
+        const uint32_t value = at16(e + 2) == 3 ? at16(e + 8) : at32(e + 8);
+        if (at16(e) == 256)
+            width = value;
+        else if (at16(e) == 257)
+            height = value;
+    }
+    return width && height ? Pixels(width, height) : std::pair<int, int>{0, 0};
+}
+
+// Lossy (VP8), lossless (VP8L) and extended (VP8X) files each keep the size in their first chunk.
+std::pair<int, int> WebPPixels(const std::vector<unsigned char>& b) {
+    const auto at24 = [&](size_t i) { return LittleEndian16(&b[i]) | static_cast<uint32_t>(b[i + 2]) << 16; };
+    if (Holds(b, 12, "VP8 ") && Holds(b, 23, "\x9d\x01\x2a") && b.size() >= 30)
+        return Pixels(LittleEndian16(&b[26]) & 0x3FFF, LittleEndian16(&b[28]) & 0x3FFF);
+    if (Holds(b, 12, "VP8L") && b.size() >= 25 && b[20] == 0x2F) {
+        const uint32_t bits = LittleEndian32(&b[21]);
+        return Pixels((bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1);
+    }
+    if (Holds(b, 12, "VP8X") && b.size() >= 30)
+        return Pixels(at24(24) + 1, at24(27) + 1);
+    return {0, 0};
+}
+
+// Calls `each` with the type, the start of the contents and the end of every box of an ISO base media
+// file between `from` and `to`, until it returns false.
+template <typename Each>
+void ForEachBox(const std::vector<unsigned char>& b, size_t from, size_t to, Each each) {
+    for (size_t at = from; at + 8 <= to;) {
+        uint64_t size = BigEndian32(&b[at]);
+        size_t header = 8;
+        if (size == 1 && at + 16 <= to) {
+            size = uint64_t{BigEndian32(&b[at + 8])} << 32 | BigEndian32(&b[at + 12]);
+            header = 16;
+        } else if (size == 0) {
+            size = to - at;
+        }
+        if (size < header || size > to - at ||
+            !each(std::string_view(reinterpret_cast<const char*>(&b[at + 4]), 4), at + header, at + size))
+            return;
+        at += size;
+    }
+}
+
+// The brands of HEVC-coded HEIF pictures and sequences.
+bool IsHeicBrand(const std::vector<unsigned char>& b, size_t at) {
+    for (const char* brand : {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs"})
+        if (Holds(b, at, brand))
+            return true;
+    return false;
+}
+
+// An HEIF file whose pictures are HEVC-coded, by its major brand or, under the general HEIF brands, by a
+// compatible one: not AVIF, which shares the container.
+bool IsHeic(const std::vector<unsigned char>& b) {
+    if (!Holds(b, 4, "ftyp") || b.size() < 16)
+        return false;
+    if (IsHeicBrand(b, 8))
+        return true;
+    const size_t end = std::min<size_t>(BigEndian32(&b[0]), b.size());
+    if (!Holds(b, 8, "mif1") && !Holds(b, 8, "msf1"))
+        return false;
+    for (size_t at = 16; at + 4 <= end; at += 4)
+        if (IsHeicBrand(b, at))
+            return true;
+    return false;
+}
+
+// The largest picture extent ("ispe") among the item properties (meta, iprp, ipco): the primary
+// picture's, which a grid of tiles has for the whole, beside its tiles' and its thumbnail's.
+std::pair<int, int> HeicPixels(const std::vector<unsigned char>& b) {
+    size_t from = 0, to = b.size();
+    for (const std::string_view parent : {"meta", "iprp", "ipco"}) {
+        bool found = false;
+        ForEachBox(b, from, to, [&](std::string_view type, size_t contents, size_t end) {
+            if (type != parent)
+                return true;
+            // "meta" is a full box: a version and flags before its contents.
+            from = contents + (parent == "meta" ? 4 : 0);
+            to = end;
+            found = true;
+            return false;
+        });
+        if (!found)
+            return {0, 0};
+    }
+    uint32_t width = 0, height = 0;
+    ForEachBox(b, from, to, [&](std::string_view type, size_t contents, size_t end) {
+        if (type == "ispe" && end - contents >= 12 &&
+            uint64_t{BigEndian32(&b[contents + 4])} * BigEndian32(&b[contents + 8]) > uint64_t{width} * height) {
+            width = BigEndian32(&b[contents + 4]);
+            height = BigEndian32(&b[contents + 8]);
+        }
+        return true;
+    });
+    return Pixels(width, height);
+}
+
 } // namespace
 
 std::vector<unsigned char> PictureFileStart(const std::wstring& path) {
@@ -46,9 +162,26 @@ std::vector<unsigned char> PictureFileStart(const std::wstring& path) {
 
 std::pair<int, int> PictureSize(const std::wstring& path) { return PictureSizeOf(PictureFileStart(path)); }
 
-bool IsJpeg(const std::vector<unsigned char>& start) {
-    return start.size() >= 4 && start[0] == 0xFF && start[1] == 0xD8;
+PictureFormat PictureFormatOf(const std::vector<unsigned char>& b) {
+    if (Holds(b, 0, "\xFF\xD8\xFF"))
+        return PictureFormat::Jpeg;
+    if (Holds(b, 0, "\x89PNG\r\n\x1a\n"))
+        return PictureFormat::Png;
+    if (Holds(b, 0, "GIF87a") || Holds(b, 0, "GIF89a"))
+        return PictureFormat::Gif;
+    if (Holds(b, 0, "BM") && b.size() >= 26)
+        return PictureFormat::Bmp;
+    // Classic TIFF (42) and BigTIFF (43), in either byte order.
+    if (Holds(b, 0, "II*\0"sv) || Holds(b, 0, "MM\0*"sv) || Holds(b, 0, "II+\0"sv) || Holds(b, 0, "MM\0+"sv))
+        return PictureFormat::Tiff;
+    if (Holds(b, 0, "RIFF") && Holds(b, 8, "WEBP"))
+        return PictureFormat::WebP;
+    if (IsHeic(b))
+        return PictureFormat::Heic;
+    return PictureFormat::Unknown;
 }
+
+bool IsJpeg(const std::vector<unsigned char>& start) { return PictureFormatOf(start) == PictureFormat::Jpeg; }
 
 int ExifOrientation(const std::vector<unsigned char>& b) {
     const auto at16 = [&](size_t i, bool big) { return big ? BigEndian16(&b[i]) : LittleEndian16(&b[i]); };
@@ -77,19 +210,32 @@ int ExifOrientation(const std::vector<unsigned char>& b) {
 }
 
 std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& b) {
-    if (IsJpeg(b))
+    switch (PictureFormatOf(b)) {
+    case PictureFormat::Jpeg:
         return JpegPixels(b);
-    // The signature, then the IHDR chunk: length, type, width, height.
-    if (b.size() >= 24 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(&b[12], "IHDR", 4) == 0)
-        return Pixels(BigEndian32(&b[16]), BigEndian32(&b[20]));
-    if (b.size() >= 10 && (std::memcmp(b.data(), "GIF87a", 6) == 0 || std::memcmp(b.data(), "GIF89a", 6) == 0))
+    case PictureFormat::Png:
+        // The signature, then the IHDR chunk: length, type, width, height.
+        return Holds(b, 12, "IHDR") && b.size() >= 24 ? Pixels(BigEndian32(&b[16]), BigEndian32(&b[20]))
+                                                      : std::pair<int, int>{0, 0};
+    case PictureFormat::Gif:
         return Pixels(LittleEndian16(&b[6]), LittleEndian16(&b[8]));
-    // BITMAPINFOHEADER and its successors: signed width, and a height that is negative for top-down rows.
-    if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M' && LittleEndian32(&b[14]) >= 40) {
+    case PictureFormat::Bmp: {
+        // BITMAPINFOHEADER and its successors: signed width, and a height that is negative for top-down rows.
+        if (LittleEndian32(&b[14]) < 40)
+            return {0, 0};
         const auto width = static_cast<int32_t>(LittleEndian32(&b[18]));
         const auto height = static_cast<int32_t>(LittleEndian32(&b[22]));
         return Pixels(static_cast<uint32_t>(std::abs(static_cast<int64_t>(width))),
                       static_cast<uint32_t>(std::abs(static_cast<int64_t>(height))));
+    }
+    case PictureFormat::Tiff:
+        return TiffPixels(b);
+    case PictureFormat::WebP:
+        return WebPPixels(b);
+    case PictureFormat::Heic:
+        return HeicPixels(b);
+    case PictureFormat::Unknown:
+        break;
     }
     return {0, 0};
 }

@@ -11,8 +11,14 @@
 // metadata, which a camera keeps well within them. Empty when it cannot be read.
 std::vector<unsigned char> PictureFileStart(const std::wstring& path);
 
-// Width and height of a JPEG, PNG, GIF or BMP file; {0, 0} when the header tells none (another format,
-// or no picture at all).
+// The picture formats the program reads, known by their first bytes, whatever the file's name says.
+enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, Tiff, WebP, Heic };
+PictureFormat PictureFormatOf(const std::vector<unsigned char>& start);
+// The formats, as said to the user.
+inline constexpr wchar_t ReadableFormats[] = L"JPEG, PNG, GIF, BMP, TIFF, WebP and HEIC";
+
+// Width and height of a picture file of a known format, as stored; {0, 0} when the header tells none
+// (another format, no picture at all, or a header past the file's first bytes).
 std::pair<int, int> PictureSize(const std::wstring& path);
 // The same, from the file's first bytes (or all of them).
 std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& start);

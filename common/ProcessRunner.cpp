@@ -108,14 +108,17 @@ public:
     RunProcesses& operator=(const RunProcesses&) = delete;
 
     bool Start(const wchar_t* application, std::wstring& commandLine, std::vector<wchar_t>& environment,
-               const std::wstring& workingDir, STARTUPINFOW& startup) {
+               const std::wstring& workingDir, STARTUPINFOW& startup, HANDLE token) {
         const DWORD flags =
             CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT);
         PROCESS_INFORMATION process = {};
         const auto create = [&](DWORD extra) {
-            return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra,
-                                    environment.empty() ? nullptr : environment.data(), workingDir.c_str(), &startup,
-                                    &process) != FALSE;
+            void* const variables = environment.empty() ? nullptr : environment.data();
+            if (token)
+                return ::CreateProcessAsUserW(token, application, commandLine.data(), nullptr, nullptr, TRUE,
+                                              flags | extra, variables, workingDir.c_str(), &startup, &process) != FALSE;
+            return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra, variables,
+                                    workingDir.c_str(), &startup, &process) != FALSE;
         };
         if (!(create(job_ ? CREATE_BREAKAWAY_FROM_JOB : 0) || (job_ && create(0))))
             return false;
@@ -168,7 +171,7 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
         environment = EnvironmentWith(options.environment);
     RunProcesses run;
     for (std::wstring& commandLine : commandLines) {
-        if (!run.Start(application, commandLine, environment, workingDir, startup)) {
+        if (!run.Start(application, commandLine, environment, workingDir, startup, options.token)) {
             run.EndAll();
             return result;
         }

@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
-// What may bound a run: an event that ends it when set, a time limit from its start, and variables
-// its environment has in place of this process's.
+// What may bound a run: an event that ends it when set, a time limit from its start, variables its
+// environment has in place of this process's, and the primary token its programs run with (by default
+// this process's).
 struct RunOptions {
     HANDLE cancel = nullptr;
     DWORD timeLimit = INFINITE; // milliseconds
     std::vector<std::pair<std::wstring, std::wstring>> environment;
+    HANDLE token = nullptr;
 };
 
 enum class RunEnd { Finished, NotStarted, Cancelled, TimedOut };

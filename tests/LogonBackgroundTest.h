@@ -157,9 +157,11 @@ struct StandInProgram {
         WriteBytes(program.Path() + L"library\\standin.txt", size);
     }
     // What the converter was given, the limits first, then for a JPEG the size to decode it at, the picture
-    // (its first frame), the steps that shape it, then for each JPEG to write the steps that make it;
-    // `output` is the first JPEG, `written` the file names of all it writes. Empty when it never ran.
+    // (the name of its format, and its first frame), the steps that shape it, then for each JPEG to write the
+    // steps that make it; `output` is the first JPEG, `written` the file names of all it writes. Empty when
+    // it never ran.
     struct Call {
+        std::wstring coder; // as named before the picture: "png", "jpeg" and so on
         std::wstring image;
         std::vector<std::wstring> steps, pictures;
         std::wstring output;
@@ -208,14 +210,20 @@ private:
             ADD_FAILURE() << "not the limits, then the first frame of a picture";
             return {};
         }
-        const std::wstring& image = args[at];
+        std::wstring image = args[at];
+        // A format's name before the path, unlike a drive's letter, has more than one letter.
+        std::wstring coder;
+        if (const size_t colon = image.find(L':'); colon != std::wstring::npos && colon > 1) {
+            coder = image.substr(0, colon);
+            image.erase(0, colon + 1);
+        }
         const auto firstPicture = std::find(args.begin(), args.end(), L"(");
         const auto write = std::find(args.begin(), args.end(), L"-write");
         std::vector<std::wstring> written;
         for (size_t i = 0; i + 1 < args.size(); ++i)
             if (args[i] == L"-write" && args[i + 1].rfind(L"mpr:", 0) != 0)
                 written.push_back(args[i + 1].substr(args[i + 1].find_last_of(L'\\') + 1));
-        return {image.substr(0, image.size() - frame.size()),
+        return {coder, image.substr(0, image.size() - frame.size()),
                 std::vector<std::wstring>(args.begin() + static_cast<std::ptrdiff_t>(at) + 1, firstPicture),
                 std::vector<std::wstring>(firstPicture, args.end()), write < args.end() - 1 ? *(write + 1) : L"",
                 jpegSize, written};

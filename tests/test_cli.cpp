@@ -236,7 +236,8 @@ TEST_F(CommandLine, FailuresHaveTheirCodeAndTextAndKeepTheInstalledBackground) {
         {"no oobe folder", Fixture(L"small.png"), nullptr, FailingMachine::NoOobeFolder, 3,
          "Unable to create the directory " + Narrow(GetSystemDir()) + "oobe\\info\\backgrounds"},
         {"not an image", Fixture(L"notimage.png"), nullptr, FailingMachine::AsItIs, 4,
-         "Failed to convert the image to JPG format in temp folder."},
+         "Failed to convert the image to JPG format in temp folder.\r\nnotimage.png is not a picture Brisvane can "
+         "use: it takes JPEG, PNG, GIF, BMP, TIFF, WebP and HEIC files."},
         {"too big", Fixture(L"small.png"), "256001", FailingMachine::AsItIs, 5,
          "The converted image file is too big, the limit is 256 KB."},
         {"copy refused", Fixture(L"small.png"), "1000", FailingMachine::FolderInTheWay, 6,

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,6 +130,7 @@ TEST_F(Install, LargePictureBecomesAScreenSizedProgressiveJpeg) {
 TEST_F(Install, FailuresWarnWithTheirOutcomeAndKeepTheInstalledBackground) {
     TempFolder dir(L"failures");
     const std::wstring folder = dir.Path();
+    WriteBytes(folder + L"fake.png", "\x89PNG\r\n\x1a\nand then no picture at all");
     const struct {
         const char* what;
         std::wstring fileBox;
@@ -144,8 +146,12 @@ TEST_F(Install, FailuresWarnWithTheirOutcomeAndKeepTheInstalledBackground) {
         {"a folder", folder, nullptr, true, FailingMachine::AsItIs, kNoImage, Outcome::NoSuchFile},
         {"no oobe folder", Fixture(L"small.png"), nullptr, true, FailingMachine::NoOobeFolder,
          L"Unable to create the directory " + GetSystemDir() + L"oobe\\info\\backgrounds", Outcome::FolderNotMade},
-        {"not an image", Fixture(L"notimage.png"), nullptr, true, FailingMachine::AsItIs, kNotConverted,
+        {"not an image", Fixture(L"notimage.png"), nullptr, true, FailingMachine::AsItIs,
+         kNotConverted + L"\nnotimage.png is not a picture Brisvane can use: it takes JPEG, PNG, GIF, BMP, TIFF, WebP "
+                         L"and HEIC files.",
          Outcome::NotConverted},
+        {"a picture's signature before something else", folder + L"fake.png", nullptr, true, FailingMachine::AsItIs,
+         L"The image file is damaged or incomplete.", Outcome::NotConverted},
         {"no converter", Fixture(L"small.png"), "1000", false, FailingMachine::AsItIs, kNotConverted,
          Outcome::NotConverted},
         {"too big", Fixture(L"small.png"), "256001", true, FailingMachine::AsItIs, kTooBig, Outcome::TooBig},
@@ -443,7 +449,7 @@ TEST_F(Install, ConverterCommandForAnOrdinaryName) {
          L"b.jpg\" +define jpeg:size -sample 1x1! ) +swap +repage -layers merge ( -clone 0 -resize \"1920x1080^\""},
         {"an image known to cover them",
          {{L"o.jpg", 1366, 768}, {L"a.jpg", 1024, 768, false}},
-         {false, false, 3000, 2000},
+         {PictureFormat::Png, false, 3000, 2000},
          L"-layers merge -scale \"1024x768^>\" ( -clone 0 -scale \"1024x768^\""},
     };
     for (const auto& c : cases) {
@@ -602,7 +608,8 @@ TEST_F(Install, AnyValidFileNameIsConvertedAndNothingElseRuns) {
         if (name.find(L'%') == std::wstring::npos)
             EXPECT_EQ(call.image, image);
         else
-            EXPECT_TRUE(IsRunFile(call.image, L"000wallpapersource.png")) << Narrow(call.image);
+            EXPECT_TRUE(IsRunFile(call.image, L"000wallpapersource")) << Narrow(call.image);
+        EXPECT_EQ(call.coder, L"png");
         EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg")) << Narrow(call.output);
         ExpectNothingLeftInTheTemporaryFolder();
         EXPECT_FALSE(DirectoryExists(standIn.program.Path() + L"library\\injected"));
@@ -727,6 +734,130 @@ TEST_F(Install, ConverterStartsDirectlyWhereCmdWouldChangeTheCommand) {
         EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
         EXPECT_FALSE(decoy.Ran());
         ::DeleteFileW(ConvertedImageFile().c_str());
+    }
+}
+
+// Whether the system lowers a token's integrity level when asked to; Wine keeps the level it made the
+// token with.
+bool SystemLowersIntegrity() {
+    UniqueKernelHandle own, copy;
+    BYTE low[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(low);
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE, own.Receive()) ||
+        !::DuplicateTokenEx(own.Get(), TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary, copy.Receive()) ||
+        !::CreateWellKnownSid(WinLowLabelSid, nullptr, low, &size))
+        return false;
+    TOKEN_MANDATORY_LABEL label = {{low, SE_GROUP_INTEGRITY}};
+    ::SetTokenInformation(copy.Get(), TokenIntegrityLevel, &label, sizeof(label) + ::GetLengthSid(low));
+    BYTE read[256];
+    DWORD got = 0;
+    if (!::GetTokenInformation(copy.Get(), TokenIntegrityLevel, read, sizeof(read), &got))
+        return false;
+    PSID sid = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(read)->Label.Sid;
+    const bool lowered = *::GetSidSubAuthority(sid, *::GetSidSubAuthorityCount(sid) - 1u) == SECURITY_MANDATORY_LOW_RID;
+    if (!lowered)
+        std::printf("This system keeps a token's integrity level: the converter's is not checked.\n");
+    return lowered;
+}
+
+// Drawings, scripts and text are no pictures, whatever their names say: refused before the converter
+// starts, with nothing changed; a drawing script that would delete a file deletes nothing.
+TEST_F(Install, FilesThatAreNoPictureNeverReachTheConverter) {
+    TempFolder dir(L"no-pictures");
+    const std::wstring victim = dir.Path() + L"victim.txt";
+    std::string victimPath = Narrow(victim);
+    std::replace(victimPath.begin(), victimPath.end(), '\\', '/');
+    const struct {
+        const char* what;
+        const wchar_t* name;
+        std::string content;
+    } cases[] = {
+        {"a drawing", L"logo.svg",
+         "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+         "<rect width=\"64\" height=\"64\" fill=\"red\"/></svg>\n"},
+        {"a drawing named as a picture", L"logo.png",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\"></svg>\n"},
+        {"PostScript", L"drawing.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 64 64\nnewpath 0 0 moveto showpage\n"},
+        {"a drawing script that deletes a file", L"script.jpg",
+         "push graphic-context\nviewbox 0 0 64 64\nimage over 0,0 0,0 'ephemeral:" + victimPath +
+             "'\npop graphic-context\n"},
+        {"text", L"text.png", "this is a note, not a picture\n"},
+        {"an empty file", L"empty.jpg", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(victim, "still here");
+        const std::wstring file = dir.Path() + c.name;
+        WriteBytes(file, c.content);
+        const std::wstring refused = kNotConverted + L"\n" + c.name +
+                                     L" is not a picture Brisvane can use: it takes JPEG, PNG, GIF, BMP, TIFF, WebP and "
+                                     L"HEIC files.";
+        PutOldBackground();
+        {
+            StandInProgram standIn("1000");
+            const UserMessage m = InstallLogonBackground(file, standIn.program.Path());
+            ExpectMessage(m, UserMessage::Icon::Warning, refused);
+            EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(Outcome::NotConverted));
+            EXPECT_TRUE(standIn.Calls().empty()) << "the converter ran";
+        }
+        ExpectMessage(InstallLogonBackground(file), UserMessage::Icon::Warning, refused);
+        ExpectOldBackgroundKept();
+        ExpectNothingLeftInTheTemporaryFolder();
+        EXPECT_EQ(ReadBytes(victim), "still here");
+    }
+}
+
+// The converter is told the format the file holds, whatever its name says, and converts it.
+TEST_F(Install, TheConverterIsToldTheFormatTheFileHolds) {
+    TempFolder dir(L"misnamed");
+    const struct {
+        const wchar_t* fixture;
+        const wchar_t* name;
+        const wchar_t* coder;
+    } cases[] = {
+        {L"red.jpg", L"photo.png", L"jpeg"}, {L"small.png", L"picture.jpg", L"png"}, {L"red.gif", L"animation.bmp", L"gif"},
+        {L"red.bmp", L"bitmap.gif", L"bmp"}, {L"small.png", L"no extension", L"png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        const std::wstring file = dir.Path() + c.name;
+        ASSERT_TRUE(::CopyFileW(Fixture(c.fixture).c_str(), file.c_str(), FALSE));
+        {
+            StandInProgram standIn("1000");
+            ExpectMessage(InstallLogonBackground(file, standIn.program.Path()), UserMessage::Icon::Information, kSaved);
+            EXPECT_EQ(standIn.Received().coder, c.coder);
+        }
+        ::DeleteFileW(LogonBackgroundFile().c_str());
+        ExpectMessage(InstallLogonBackground(file), UserMessage::Icon::Information, kSaved);
+        EXPECT_EQ(ReadJpeg(ReadBytes(LogonBackgroundFile())).width, PrimaryScreenPixels().cx);
+    }
+}
+
+// cmd.exe and the converter read what anyone may have made: they run without the program's administrator
+// rights, through cmd.exe and started directly alike.
+TEST_F(Install, ConverterRunsWithoutAdministratorRights) {
+    BOOL administrator = FALSE;
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(administrators);
+    ASSERT_TRUE(::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size));
+    ASSERT_TRUE(::CheckTokenMembership(nullptr, administrators, &administrator));
+    ASSERT_TRUE(administrator) << "the tests run as administrator, as the program does";
+    for (const std::wstring folderName : {L"probe", L"probe %PATH% x"}) {
+        SCOPED_TRACE(Narrow(folderName));
+        StandInProgram probe("none", folderName);
+        ASSERT_TRUE(::CopyFileW((GetProgramFolder() + L"tests\\TokenProbe.exe").c_str(),
+                                (probe.program.Path() + L"library\\convert.exe").c_str(), FALSE));
+        TempFolder run(L"probe-run");
+        const RunResult ran = RunConverter(Fixture(L"small.png"), probe.program.Path(), {{run.Path() + L"o.jpg", 64, 64}},
+                                           Placement::Stretch, {PictureFormat::Png}, run.Path(), nullptr);
+        ASSERT_EQ(static_cast<int>(ran.end), static_cast<int>(RunEnd::Finished));
+        EXPECT_NE(ran.output.find(L"administrators: not a member\r\n"), std::wstring::npos) << Narrow(ran.output);
+        EXPECT_NE(ran.output.find(L"privileges: SeChangeNotifyPrivilege\r\n"), std::wstring::npos) << Narrow(ran.output);
+        const size_t integrity = ran.output.find(L"integrity: 0x");
+        ASSERT_NE(integrity, std::wstring::npos) << Narrow(ran.output);
+        if (SystemLowersIntegrity()) {
+            EXPECT_LE(std::wcstoul(ran.output.c_str() + integrity + 13, nullptr, 16), 0x2000ul) << Narrow(ran.output);
+        }
     }
 }
 

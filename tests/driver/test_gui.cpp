@@ -169,7 +169,9 @@ TEST_F(Gui, FailedApplyWarnsAndLeavesTheInstalledBackground) {
         std::wstring message;
     } cases[] = {
         {"missing file", L"C:\\no such folder\\sea.png", L"The image file does not exist."},
-        {"not an image", Fixture(L"notimage.png"), L"Failed to convert the image to JPG format in temp folder."},
+        {"not an image", Fixture(L"notimage.png"),
+         L"Failed to convert the image to JPG format in temp folder.\nnotimage.png is not a picture Brisvane can use: "
+         L"it takes JPEG, PNG, GIF, BMP, TIFF, WebP and HEIC files."},
         {"too large to convert", Fixture(L"bomb.png"),
          L"The picture is 40000 x 40000 pixels, too large to convert: pictures of up to 250 megapixels and 65000 "
          L"pixels a side can be converted."},
