@@ -235,7 +235,8 @@ TEST_F(Install, PicturesTooLargeToConvertAreRefusedAndLeaveNothing) {
         std::wstring message;
     } cases[] = {
         {L"bomb.png", L"The picture is 40000 x 40000 pixels, too large to convert: " + kLimits},
-        {L"bomb.tif", L"The picture is too large to convert: " + kLimits},
+        {L"bomb.tif", L"The picture is 60000 x 60000 pixels, too large to convert: " + kLimits},
+        {L"farbomb.tif", L"The picture is too large to convert: " + kLimits}, // the converter's limits
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.fixture));
@@ -333,12 +334,69 @@ TEST(PictureSize, HeadersTellTheSizeWithoutDecoding) {
     } cases[] = {
         {L"red.jpg", {400, 300}},   {L"small.png", {320, 200}},      {L"red.gif", {40, 30}},
         {L"red.bmp", {40, 30}},     {L"bomb.png", {40000, 40000}},  {L"photo100.jpg", {12000, 8400}},
-        {L"bomb.tif", {0, 0}}, // another format: the converter's limits see to it
+        {L"bomb.tif", {60000, 60000}},
+        {L"farbomb.tif", {0, 0}}, // told too far into the file: the converter's limits see to it
         {L"notimage.png", {0, 0}},  {L"no such file.png", {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.fixture));
         EXPECT_EQ(PictureSize(Fixture(c.fixture)), c.size);
+    }
+}
+
+// Headers as the formats' writers lay them out: each known by its first bytes, whatever the name, with the
+// size stored in it.
+TEST(PictureSize, FormatsAreKnownByTheirFirstBytes) {
+    const auto be32 = [](uint32_t n) {
+        return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                           static_cast<char>(n)};
+    };
+    const auto box = [&](const std::string& type, const std::string& contents) {
+        return be32(static_cast<uint32_t>(8 + contents.size())) + type + contents;
+    };
+    const auto ispe = [&](uint32_t width, uint32_t height) { return box("ispe", be32(0) + be32(width) + be32(height)); };
+    // An HEIF file's brands, then its item properties: the picture, its tiles and its thumbnail.
+    const auto heif = [&](const std::string& brands) {
+        return box("ftyp", brands) + box("meta", be32(0) + box("hdlr", std::string(24, '\0')) +
+                                                     box("iprp", box("ipco", ispe(512, 512) + ispe(4032, 3024) +
+                                                                                 ispe(320, 240))));
+    };
+    using namespace std::string_literals;
+    const std::string vp8 = "RIFF\x30\0\0\0WEBPVP8 \x20\0\0\0\x10\x02\x00\x9d\x01\x2a\x80\x07\x38\x04"s;
+    const struct {
+        const char* what;
+        std::string bytes;
+        PictureFormat format;
+        std::pair<int, int> size;
+    } cases[] = {
+        {"JPEG", "\xFF\xD8\xFF\xC0\0\x11\x08\x01\x2C\x01\x90\x03"s, PictureFormat::Jpeg, {400, 300}},
+        {"two bytes of JPEG", "\xFF\xD8 and text", PictureFormat::Unknown, {0, 0}},
+        {"TIFF, little-endian, LONG sizes",
+         "II*\0\x08\0\0\0\x02\0\0\x01\x04\0\x01\0\0\0\x20\x03\0\0\x01\x01\x04\0\x01\0\0\0\x58\x02\0\0"s,
+         PictureFormat::Tiff, {800, 600}},
+        {"TIFF, big-endian, SHORT sizes",
+         "MM\0*\0\0\0\x08\0\x02\x01\0\0\x03\0\0\0\x01\x03\x20\0\0\x01\x01\0\x03\0\0\0\x01\x02\x58\0\0"s,
+         PictureFormat::Tiff, {800, 600}},
+        {"BigTIFF", "II+\0\x08\0\0\0"s, PictureFormat::Tiff, {0, 0}},
+        {"lossy WebP", vp8, PictureFormat::WebP, {1920, 1080}},
+        {"lossless WebP", "RIFF\x20\0\0\0WEBPVP8L\x10\0\0\0\x2f\x7f\xc7\x0d\x01"s, PictureFormat::WebP, {1920, 1080}},
+        {"extended WebP", "RIFF\x40\0\0\0WEBPVP8X\x0a\0\0\0\x10\0\0\0\x3f\x9c\0\x3f\x9c\0"s, PictureFormat::WebP,
+         {40000, 40000}},
+        {"a RIFF that is no WebP", "RIFF\x20\0\0\0WAVEfmt "s, PictureFormat::Unknown, {0, 0}},
+        {"HEIC", heif("heic" + be32(0) + "mif1heic"), PictureFormat::Heic, {4032, 3024}},
+        {"HEIF holding HEIC", heif("mif1" + be32(0) + "mif1heic"), PictureFormat::Heic, {4032, 3024}},
+        {"AVIF, in the same container", heif("avif" + be32(0) + "mif1avif"), PictureFormat::Unknown, {0, 0}},
+        {"HEIF of another coding", heif("mif1" + be32(0) + "mif1miaf"), PictureFormat::Unknown, {0, 0}},
+        {"a video", box("ftyp", "isom" + be32(0) + "isomavc1"), PictureFormat::Unknown, {0, 0}},
+        {"HEIC cut short", heif("heic" + be32(0) + "mif1heic").substr(0, 60), PictureFormat::Heic, {0, 0}},
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", PictureFormat::Unknown, {0, 0}},
+        {"nothing", "", PictureFormat::Unknown, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(static_cast<int>(PictureFormatOf(bytes)), static_cast<int>(c.format));
+        EXPECT_EQ(PictureSizeOf(bytes), c.size);
     }
 }
 
