@@ -7,6 +7,7 @@
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
+#include "tests/LoopbackServer.h"
 #include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
@@ -415,8 +416,9 @@ TEST(PictureSize, TooLargeToConvertAbove250MegapixelsOr65000PixelsASide) {
 }
 
 // Pictures as people bring them, each through the real converter and checked by the installed picture's
-// pixels: turned upright by their orientation tag, the first frame of an animation, see-through parts on
-// black, CMYK made sRGB, a path in quotes; a picture cut short is refused, one with a harmless fault is not.
+// pixels: turned upright by their orientation tag, the first frame of an animation or page of a TIFF,
+// see-through parts on black, CMYK made sRGB, a phone's HEIC, a path in quotes; a picture cut short is
+// refused, one with a harmless fault is not.
 TEST_F(Install, PicturesAsPeopleBringThem) {
     const ComApartment com(COINIT_MULTITHREADED);
     const std::wstring kDamaged = L"The image file is damaged or incomplete.";
@@ -439,6 +441,9 @@ TEST_F(Install, PicturesAsPeopleBringThem) {
         {"animated", Fixture(L"animated.gif"), kSaved, {{left, red}, {right, red}}},
         {"see-through", Fixture(L"clear.png"), kSaved, {{left, blue}, {right, black}}},
         {"CMYK", Fixture(L"cmyk.jpg"), kSaved, {{left, red}, {right, red}}},
+        {"an iPhone's HEIC, turned by its irot", Fixture(L"iphone.heic"), kSaved, {{top, red}, {bottom, blue}}},
+        {"a see-through WebP", Fixture(L"clear.webp"), kSaved, {{left, blue}, {right, black}}},
+        {"a TIFF of two pages", Fixture(L"pages.tif"), kSaved, {{left, red}, {right, red}}},
         {"a PNG with a harmless fault", Fixture(L"badtextcrc.png"), kSaved, {}},
         {"a JPEG with a harmless fault", Fixture(L"extrabyte.jpg"), kSaved, {}},
         {"a path in quotes", L"  \"" + Fixture(L"red.jpg") + L"\" ", kSaved, {{left, red}}},
@@ -1331,6 +1336,160 @@ TEST(LogonState, ReasonsFollowFromTheStateInOrder) {
         for (size_t i = 0; i < reasons.size(); ++i) {
             EXPECT_EQ(reasons[i].kind, c.reasons[i].kind) << i;
             EXPECT_EQ(Narrow(reasons[i].text), Narrow(c.reasons[i].text)) << i;
+        }
+    }
+}
+
+// The converter as the zip ships it: library\convert.exe with its rules beside it (resources/policy.xml),
+// which let it read pictures and write JPEGs and nothing else.
+class ConverterPolicy : public ::testing::Test {
+protected:
+    // The converter beside the program run directly in the folder, as the program does where cmd would
+    // change its command, its temporary files kept there.
+    static RunResult Convert(const std::wstring& arguments, const TempFolder& folder,
+                             const std::wstring& programFolder = GetProgramFolder()) {
+        const RunOptions options{nullptr, TimeLimit(120000),
+                                 {{L"MAGICK_TEMPORARY_PATH", folder.Path()}, {L"TMP", folder.Path()}, {L"TEMP", folder.Path()}}};
+        return RunConsoleProgram(ConverterProgram(programFolder), arguments, folder.Path(), options);
+    }
+};
+
+// In a folder without rules of its own, the converter lists the rules beside it, and their limits hold:
+// in the build, and in the zip's contents that the test run unpacked (BRISVANE_PROGRAM names its program).
+TEST_F(ConverterPolicy, TheRulesBesideTheConverterAreLoaded) {
+    const TempFolder folder(L"policy-list");
+    std::vector<std::wstring> programFolders = {GetProgramFolder()};
+    if (const wchar_t* unpacked = ::_wgetenv(L"BRISVANE_PROGRAM")) {
+        const std::wstring program = unpacked;
+        programFolders.push_back(program.substr(0, program.find_last_of(L'\\') + 1));
+    }
+    for (const std::wstring& programFolder : programFolders) {
+        SCOPED_TRACE(Narrow(programFolder));
+        const RunResult rules = Convert(L"-list policy", folder, programFolder);
+        ASSERT_EQ(rules.end, RunEnd::Finished);
+        EXPECT_EQ(rules.exitCode, 0u) << Narrow(rules.output);
+        const RunResult resources = Convert(L"-list resource", folder, programFolder);
+        ASSERT_EQ(resources.end, RunEnd::Finished);
+        const struct {
+            const RunResult& run;
+            std::wstring line;
+        } expected[] = {
+            {rules, L"Path: " + programFolder + L"library\\policy.xml"},
+            {rules, L"pattern: {PNG,GIF,BMP,TIFF,WEBP,HEIC}"},
+            {rules, L"pattern: {MSL,MVG,SVG,SVGZ,MSVG,TEXT,TXT,LABEL,CAPTION,PANGO}"},
+            {rules, L"Policy: Delegate"},
+            {rules, L"pattern: @*"},
+            {resources, L"Width: 65000P"},
+            {resources, L"Height: 65000P"},
+            {resources, L"Area: 250000000P"},
+            {resources, L"Memory: 768MiB"},
+            {resources, L"Map: 1GiB"},
+            {resources, L"Disk: 4GiB"},
+            {resources, L"Time: 300"},
+        };
+        for (const auto& e : expected)
+            EXPECT_NE(e.run.output.find(e.line), std::wstring::npos) << Narrow(e.line) << " in\n" << Narrow(e.run.output);
+    }
+}
+
+// Scripts, drawings, text, lists of files and addresses: each refused before it is read, nothing is
+// written or fetched, and the file a script would delete is still there.
+TEST_F(ConverterPolicy, RefusesWhatIsNoPicture) {
+    const TempFolder folder(L"policy-refuses");
+    const std::wstring victim = folder.Path() + L"victim.jpg", out = folder.Path() + L"out.jpg";
+    const std::string victimBytes = ReadBytes(Fixture(L"red.jpg"));
+    const std::wstring drawing = folder.Path() + L"delete.mvg", list = folder.Path() + L"list.txt",
+                       msl = folder.Path() + L"script.msl";
+    WriteBytes(drawing, "push graphic-context\nviewbox 0 0 64 64\nimage over 0,0 0,0 'ephemeral:" + Narrow(victim) +
+                            "'\npop graphic-context\n");
+    WriteBytes(list, Narrow(Fixture(L"red.jpg")) + "\n");
+    WriteBytes(msl, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<image>\n  <read filename=\"" +
+                        Narrow(Fixture(L"red.jpg")) + "\"/>\n  <write filename=\"" + Narrow(out) + "\"/>\n</image>\n");
+    LoopbackServer server;
+    server.Serve("/red.jpg", Answer(200, victimBytes));
+    const std::wstring web = L"//127.0.0.1:" + std::to_wstring(server.Port()) + L"/red.jpg";
+    const std::wstring kRefused = L"NotAuthorized";
+    // ephemeral: and url: are no formats of this converter: it looks for a file of that name.
+    const std::wstring kNoSuchFile = L"UnableToOpenBlob";
+    const struct {
+        const char* what;
+        std::wstring input;
+        const std::wstring& said;
+    } cases[] = {
+        {"a drawing script that would delete a file", L"mvg:" + drawing, kRefused},
+        {"a drawing script named as a JPEG", Fixture(L"script.jpg"), kRefused},
+        {"an SVG drawing", L"svg:" + Fixture(L"logo.svg"), kRefused},
+        {"an SVG drawing by its name", Fixture(L"logo.svg"), kRefused},
+        {"PostScript, which Ghostscript would draw", L"eps:" + Fixture(L"drawing.eps"), kRefused},
+        {"a text file", L"text:" + Fixture(L"text.png"), kRefused},
+        {"a label", L"label:Brisvane", kRefused},
+        {"a caption", L"caption:Brisvane", kRefused},
+        {"a list of files to read", L"@" + list, kRefused},
+        {"a conversion script", L"msl:" + msl, kRefused},
+        {"an address", L"http:" + web, kRefused},
+        {"a secure address", L"https:" + web, kRefused},
+        {"an address as a url", L"url:http:" + web, kNoSuchFile},
+        {"a file read and then deleted", L"ephemeral:" + victim, kNoSuchFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(victim, victimBytes);
+        ::DeleteFileW(out.c_str());
+        const RunResult run = Convert(L"\"" + c.input + L"\" \"" + out + L"\"", folder);
+        ASSERT_EQ(run.end, RunEnd::Finished);
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_NE(run.output.find(c.said), std::wstring::npos) << Narrow(run.output);
+        EXPECT_FALSE(FileExists(out));
+        EXPECT_EQ(ReadBytes(victim), victimBytes);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// Each format the converter may read, named before the path as the program names it: the first page or
+// frame, turned upright as the file says, on black where it is see-through.
+TEST_F(ConverterPolicy, PicturesConvertWithTheirFormatNamed) {
+    const ComApartment com(COINIT_MULTITHREADED);
+    const TempFolder folder(L"policy-pictures");
+    const std::wstring odd = folder.Path() + L"a & b 100% \x00e9\x65e5\\";
+    ::CreateDirectoryW(odd.c_str(), nullptr);
+    ::CopyFileW(Fixture(L"red.jpg").c_str(), (odd + L"sea & sky 50%.jpg").c_str(), FALSE);
+    constexpr COLORREF red = 0xFF0000, blue = 0x0000FF, black = 0x000000;
+    struct Spot {
+        POINT at;
+        COLORREF colour;
+    };
+    const struct {
+        const char* what;
+        std::wstring input;
+        SIZE size;
+        std::vector<Spot> spots;
+    } cases[] = {
+        {"an iPhone's HEIC, turned by its irot", L"heic:" + Fixture(L"iphone.heic"), {40, 80},
+         {{{20, 10}, red}, {{20, 70}, blue}}},
+        {"a see-through WebP", L"webp:" + Fixture(L"clear.webp"), {64, 64}, {{{10, 32}, blue}, {{54, 32}, black}}},
+        {"a TIFF's first page", L"tiff:" + Fixture(L"pages.tif"), {40, 30}, {{{20, 15}, red}}},
+        {"a JPEG turned by its orientation tag", L"jpeg:" + Fixture(L"orientation6.jpg"), {40, 80},
+         {{{20, 10}, red}, {{20, 70}, blue}}},
+        {"a see-through PNG", L"png:" + Fixture(L"clear.png"), {64, 64}, {{{10, 32}, blue}, {{54, 32}, black}}},
+        {"an animation's first frame", L"gif:" + Fixture(L"animated.gif"), {40, 30}, {{{20, 15}, red}}},
+        {"a bitmap", L"bmp:" + Fixture(L"red.bmp"), {40, 30}, {{{20, 15}, red}}},
+        {"a path with blanks, &, % and letters of other scripts", L"jpeg:" + odd + L"sea & sky 50%.jpg", {400, 300},
+         {{{200, 150}, red}}},
+    };
+    const std::wstring out = folder.Path() + L"out.jpg";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::DeleteFileW(out.c_str());
+        const RunResult run = Convert(L"\"" + c.input + L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" "
+                                      L"-alpha remove \"" + out + L"\"", folder);
+        ASSERT_EQ(run.end, RunEnd::Finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.output);
+        for (const Spot& spot : c.spots) {
+            const Decoded decoded = Decode(out, c.size, {}, spot.at);
+            EXPECT_EQ(decoded.size.cx, c.size.cx);
+            EXPECT_EQ(decoded.size.cy, c.size.cy);
+            EXPECT_TRUE(Near(decoded.pixel, spot.colour))
+                << std::hex << decoded.pixel << " at " << std::dec << spot.at.x << "," << spot.at.y;
         }
     }
 }
