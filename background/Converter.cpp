@@ -43,16 +43,17 @@ private:
 
 // cmd.exe cannot enter a UNC folder (it would stay elsewhere and find another "convert" on the search
 // path), and it expands %name% anywhere in its line. Where either would change the command, the
-// converter is started directly, by its full path, from the temporary folder.
+// converter is started directly, by its full path, from the run's folder: it also reads rules from the
+// folder it runs in, and nobody else puts any there.
 bool CmdRunsTheCommandAsWritten(const std::wstring& programFolder) {
     return programFolder.rfind(L"\\\\", 0) != 0 && programFolder.find(L'%') == std::wstring::npos &&
            GetTempDir().find(L'%') == std::wstring::npos;
 }
 
-// A path in the temporary folder as a name relative to it; any other path as it is.
-std::wstring InTempFolder(const std::wstring& path) {
-    const std::wstring temp = GetTempDir();
-    return path.rfind(temp, 0) == 0 ? path.substr(temp.size()) : path;
+// A path in the folder as a name relative to it, where the converter sees no "%" of the folder's; any
+// other path as it is.
+std::wstring InFolder(const std::wstring& path, const std::wstring& folder) {
+    return path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
 }
 
 // The widest and the tallest of the pictures, or of those not made from the image itself.
@@ -375,10 +376,10 @@ RunResult RunConverter(const std::wstring& image, const std::wstring& programFol
         }
         for (std::vector<ConverterOutput> share : shares) {
             for (ConverterOutput& output : share)
-                output.path = InTempFolder(output.path);
-            lines.push_back(ConverterArguments(InTempFolder(input.Path()), share, placement, picture, jpegSize));
+                output.path = InFolder(output.path, runFolder);
+            lines.push_back(ConverterArguments(InFolder(input.Path(), runFolder), share, placement, picture, jpegSize));
         }
-        return RunConsolePrograms(ConverterProgram(programFolder), lines, GetTempDir(), options);
+        return RunConsolePrograms(ConverterProgram(programFolder), lines, runFolder, options);
     };
     const std::vector<std::vector<ConverterOutput>> shares = ConverterShares(outputs, picture);
     RunResult run = convert(shares);

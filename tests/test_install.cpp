@@ -792,8 +792,8 @@ TEST_F(Install, ConverterStartsDirectlyWhereCmdWouldChangeTheCommand) {
         const auto call = standIn.Received();
         EXPECT_EQ(call.image, Fixture(L"small.png"));
         EXPECT_EQ(call.steps.size(), 12u);
-        // Written in the temporary folder, its working folder.
-        EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg", true)) << Narrow(call.output);
+        // Written in the run's folder, its working folder.
+        EXPECT_EQ(call.output, L"000wallpapernew.jpg");
         EXPECT_EQ(GetFileSizeByName(LogonBackgroundFile()), 1000);
         EXPECT_FALSE(decoy.Ran());
         ::DeleteFileW(ConvertedImageFile().c_str());
