@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 using namespace std::string_view_literals;
@@ -117,34 +118,75 @@ bool IsHeic(const std::vector<unsigned char>& b) {
     return false;
 }
 
-// The largest picture extent ("ispe") among the item properties (meta, iprp, ipco): the primary
-// picture's, which a grid of tiles has for the whole, beside its tiles' and its thumbnail's.
-std::pair<int, int> HeicPixels(const std::vector<unsigned char>& b) {
-    size_t from = 0, to = b.size();
-    for (const std::string_view parent : {"meta", "iprp", "ipco"}) {
-        bool found = false;
-        ForEachBox(b, from, to, [&](std::string_view type, size_t contents, size_t end) {
-            if (type != parent)
-                return true;
-            // "meta" is a full box: a version and flags before its contents.
-            from = contents + (parent == "meta" ? 4 : 0);
-            to = end;
-            found = true;
-            return false;
-        });
-        if (!found)
-            return {0, 0};
-    }
-    uint32_t width = 0, height = 0;
-    ForEachBox(b, from, to, [&](std::string_view type, size_t contents, size_t end) {
-        if (type == "ispe" && end - contents >= 12 &&
-            uint64_t{BigEndian32(&b[contents + 4])} * BigEndian32(&b[contents + 8]) > uint64_t{width} * height) {
-            width = BigEndian32(&b[contents + 4]);
-            height = BigEndian32(&b[contents + 8]);
+// Where a box's contents are: from its start (past a full box's version and flags) to its end.
+struct BoxContents {
+    size_t from = 0, to = 0;
+    explicit operator bool() const { return to > 0; }
+};
+
+// The first box of the type between `from` and `to`; none when there is none.
+BoxContents FindBox(const std::vector<unsigned char>& b, BoxContents within, std::string_view type, bool full = false) {
+    BoxContents found;
+    ForEachBox(b, within.from, within.to, [&](std::string_view t, size_t contents, size_t end) {
+        if (t != type)
+            return true;
+        if (contents + (full ? 4 : 0) <= end)
+            found = {contents + (full ? 4 : 0), end};
+        return false;
+    });
+    return found;
+}
+
+// The item properties' indexes (from 1) associated with an item, as the "ipma" box lists them.
+std::vector<unsigned> PropertiesOf(const std::vector<unsigned char>& b, BoxContents ipma, uint32_t item) {
+    const bool wideItems = b[ipma.from - 4] >= 1, wideIndexes = b[ipma.from - 1] & 1;
+    size_t at = ipma.from + 4;
+    for (uint32_t entries = ipma.from + 4 <= ipma.to ? BigEndian32(&b[ipma.from]) : 0; entries > 0; --entries) {
+        if (at + (wideItems ? 5 : 3) > ipma.to)
+            break;
+        const uint32_t id = wideItems ? BigEndian32(&b[at]) : BigEndian16(&b[at]);
+        at += wideItems ? 4 : 2;
+        const unsigned count = b[at++];
+        std::vector<unsigned> indexes;
+        for (unsigned i = 0; i < count && at + (wideIndexes ? 2 : 1) <= ipma.to; ++i) {
+            indexes.push_back(wideIndexes ? BigEndian16(&b[at]) & 0x7FFF : b[at] & 0x7Fu);
+            at += wideIndexes ? 2 : 1;
         }
+        if (id == item)
+            return indexes;
+    }
+    return {};
+}
+
+// The primary picture's extent ("ispe"): the item "pitm" names, its properties in "iprp"'s "ipco" as
+// "ipma" associates them. Where that cannot be followed, the largest extent there, as a grid of tiles
+// has for the whole beside its tiles' and its thumbnail's: a picture is never taken for smaller.
+std::pair<int, int> HeicPixels(const std::vector<unsigned char>& b) {
+    const BoxContents meta = FindBox(b, {0, b.size()}, "meta", true);
+    const BoxContents iprp = meta ? FindBox(b, meta, "iprp") : BoxContents{};
+    const BoxContents ipco = iprp ? FindBox(b, iprp, "ipco") : BoxContents{};
+    if (!ipco)
+        return {0, 0};
+    const BoxContents pitm = FindBox(b, meta, "pitm", true);
+    const BoxContents ipma = FindBox(b, iprp, "ipma", true);
+    uint32_t primary = 0;
+    if (pitm && pitm.to - pitm.from >= 2)
+        primary = b[pitm.from - 4] >= 1 && pitm.to - pitm.from >= 4 ? BigEndian32(&b[pitm.from]) : BigEndian16(&b[pitm.from]);
+    const std::vector<unsigned> associated = ipma ? PropertiesOf(b, ipma, primary) : std::vector<unsigned>{};
+    uint32_t width = 0, height = 0, largestWidth = 0, largestHeight = 0;
+    unsigned index = 0;
+    ForEachBox(b, ipco.from, ipco.to, [&](std::string_view type, size_t contents, size_t end) {
+        ++index;
+        if (type != "ispe" || end - contents < 12)
+            return true;
+        const uint32_t w = BigEndian32(&b[contents + 4]), h = BigEndian32(&b[contents + 8]);
+        if (uint64_t{w} * h > uint64_t{largestWidth} * largestHeight)
+            std::tie(largestWidth, largestHeight) = std::pair{w, h};
+        if (width == 0 && std::find(associated.begin(), associated.end(), index) != associated.end())
+            std::tie(width, height) = std::pair{w, h};
         return true;
     });
-    return Pixels(width, height);
+    return width ? Pixels(width, height) : Pixels(largestWidth, largestHeight);
 }
 
 } // namespace

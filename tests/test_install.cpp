@@ -335,6 +335,8 @@ TEST(PictureSize, HeadersTellTheSizeWithoutDecoding) {
     } cases[] = {
         {L"red.jpg", {400, 300}},   {L"small.png", {320, 200}},      {L"red.gif", {40, 30}},
         {L"red.bmp", {40, 30}},     {L"bomb.png", {40000, 40000}},  {L"photo100.jpg", {12000, 8400}},
+        {L"iphone.heic", {80, 40}}, // as stored (coded 80 x 64), turned when shown
+        {L"clear.webp", {64, 64}},  {L"pages.tif", {40, 30}}, // the first page
         {L"bomb.tif", {60000, 60000}},
         {L"farbomb.tif", {0, 0}}, // told too far into the file: the converter's limits see to it
         {L"notimage.png", {0, 0}},  {L"no such file.png", {0, 0}},
@@ -386,6 +388,13 @@ TEST(PictureSize, FormatsAreKnownByTheirFirstBytes) {
         {"a RIFF that is no WebP", "RIFF\x20\0\0\0WAVEfmt "s, PictureFormat::Unknown, {0, 0}},
         {"HEIC", heif("heic" + be32(0) + "mif1heic"), PictureFormat::Heic, {4032, 3024}},
         {"HEIF holding HEIC", heif("mif1" + be32(0) + "mif1heic"), PictureFormat::Heic, {4032, 3024}},
+        // The primary item, 7, has the third property: smaller than the coded picture's, the second.
+        {"HEIC whose picture is cropped from a larger one",
+         box("ftyp", "heic" + be32(0) + "mif1heic") +
+             box("meta", be32(0) + box("pitm", be32(0) + "\0\x07"s) +
+                             box("iprp", box("ipco", ispe(512, 512) + ispe(4096, 3072) + ispe(4032, 3024)) +
+                                             box("ipma", be32(0) + be32(2) + "\0\x01\x01\x82\0\x07\x01\x83"s))),
+         PictureFormat::Heic, {4032, 3024}},
         {"AVIF, in the same container", heif("avif" + be32(0) + "mif1avif"), PictureFormat::Unknown, {0, 0}},
         {"HEIF of another coding", heif("mif1" + be32(0) + "mif1miaf"), PictureFormat::Unknown, {0, 0}},
         {"a video", box("ftyp", "isom" + be32(0) + "isomavc1"), PictureFormat::Unknown, {0, 0}},
