@@ -211,6 +211,20 @@ std::wstring ConverterProgram(const std::wstring& programFolder) {
     return ConverterFolder(programFolder) + L"\\convert.exe";
 }
 
+std::wstring CoderPrefix(PictureFormat format) {
+    switch (format) {
+    case PictureFormat::Jpeg: return L"jpeg:";
+    case PictureFormat::Png: return L"png:";
+    case PictureFormat::Gif: return L"gif:";
+    case PictureFormat::Bmp: return L"bmp:";
+    case PictureFormat::Tiff: return L"tiff:";
+    case PictureFormat::WebP: return L"webp:";
+    case PictureFormat::Heic: return L"heic:";
+    case PictureFormat::Unknown: break;
+    }
+    return L"";
+}
+
 std::wstring ConvertibleSizes() {
     return L"pictures of up to " + std::to_wstring(MaxConvertedPixels / 1000000) + L" megapixels and " +
            std::to_wstring(MaxConvertedSide) + L" pixels a side can be converted.";
@@ -385,4 +399,24 @@ std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vect
     if (!allMade || run.exitCode != 0)
         return Warn(NotConvertedText, Outcome::NotConverted);
     return std::nullopt;
+}
+
+std::wstring PreviewArguments(const std::wstring& image, PictureFormat format, SIZE box, const std::wstring& jpeg) {
+    // Covering the box rather than fitted in it: the preview may fill the screen's shape with it, or
+    // stretch it to that shape, and should not have to enlarge it first.
+    const std::wstring size = std::to_wstring(box.cx) + L"x" + std::to_wstring(box.cy);
+    return ConverterLimits() + L" \"" + CoderPrefix(format) + image +
+           L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip -resize \"" + size +
+           L"^>\" -quality " + std::to_wstring(HighJpegQuality) + L" \"jpeg:" + jpeg + L"\"";
+}
+
+RunResult RunPreviewConverter(const std::wstring& image, PictureFormat format, const std::wstring& programFolder,
+                              SIZE box, const std::wstring& jpeg, const std::wstring& runFolder, HANDLE cancel) {
+    if (format == PictureFormat::Unknown)
+        return {};
+    RunOptions options{cancel, PreviewTimeLimit,
+                       {{L"MAGICK_TEMPORARY_PATH", runFolder}, {L"TMP", runFolder}, {L"TEMP", runFolder}}};
+    options.lowRights = true;
+    return RunConsoleProgram(ConverterProgram(programFolder), PreviewArguments(image, format, box, jpeg), runFolder,
+                             options);
 }

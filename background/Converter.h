@@ -2,6 +2,7 @@
 // output says of the pictures it made.
 #pragma once
 
+#include "common/PictureSize.h"
 #include "common/Placement.h"
 #include "common/ProcessRunner.h"
 #include "common/UserMessage.h"
@@ -24,6 +25,9 @@ std::wstring ConvertibleSizes();
 // and the program's, which ends it after ConverterTimeLimit whatever it does.
 std::wstring ConverterLimits();
 inline constexpr DWORD ConverterTimeLimit = 6 * 60 * 1000;
+
+// What goes before an image's path to tell the converter its format ("heic:"); empty for Unknown.
+std::wstring CoderPrefix(PictureFormat format);
 
 // A JPEG the converter writes, and its size in pixels; made from the image itself with the converter's
 // best resampling (the screen's picture), or else by plain averaging from a copy cut down to the size it
@@ -71,3 +75,12 @@ RunResult RunConverter(const std::wstring& image, const std::wstring& programFol
 // Why the run did not make every picture whole, as said to the user; nothing when it did.
 std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs,
                                            HANDLE cancel);
+
+// A preview of a picture the system's codecs cannot read: the converter, with the rules of an install
+// and without administrators' rights, writes its first frame upright, on black, as a JPEG large enough to
+// cover the box, which the system's JPEG codec reads. The run ends when cancel is set, or after
+// PreviewTimeLimit.
+inline constexpr DWORD PreviewTimeLimit = 60 * 1000;
+std::wstring PreviewArguments(const std::wstring& image, PictureFormat format, SIZE box, const std::wstring& jpeg);
+RunResult RunPreviewConverter(const std::wstring& image, PictureFormat format, const std::wstring& programFolder,
+                              SIZE box, const std::wstring& jpeg, const std::wstring& runFolder, HANDLE cancel);

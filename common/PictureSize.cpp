@@ -50,6 +50,30 @@ bool IsJpeg(const std::vector<unsigned char>& start) {
     return start.size() >= 4 && start[0] == 0xFF && start[1] == 0xD8;
 }
 
+PictureFormat PictureFormatOf(const std::vector<unsigned char>& b) {
+    const auto starts = [&](size_t at, const char* bytes, size_t n) {
+        return b.size() >= at + n && std::memcmp(&b[at], bytes, n) == 0;
+    };
+    if (IsJpeg(b))
+        return PictureFormat::Jpeg;
+    if (starts(0, "\x89PNG\r\n\x1a\n", 8))
+        return PictureFormat::Png;
+    if (starts(0, "GIF87a", 6) || starts(0, "GIF89a", 6))
+        return PictureFormat::Gif;
+    if (starts(0, "BM", 2))
+        return PictureFormat::Bmp;
+    if (starts(0, "II*\0", 4) || starts(0, "MM\0*", 4))
+        return PictureFormat::Tiff;
+    if (starts(0, "RIFF", 4) && starts(8, "WEBP", 4))
+        return PictureFormat::WebP;
+    // An ISO media file whose major brand is one of HEIF's still-picture brands.
+    if (starts(4, "ftyp", 4))
+        for (const char* brand : {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"})
+            if (starts(8, brand, 4))
+                return PictureFormat::Heic;
+    return PictureFormat::Unknown;
+}
+
 int ExifOrientation(const std::vector<unsigned char>& b) {
     const auto at16 = [&](size_t i, bool big) { return big ? BigEndian16(&b[i]) : LittleEndian16(&b[i]); };
     const auto at32 = [&](size_t i, bool big) { return big ? BigEndian32(&b[i]) : LittleEndian32(&b[i]); };

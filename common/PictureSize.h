@@ -18,6 +18,10 @@ std::pair<int, int> PictureSize(const std::wstring& path);
 std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& start);
 bool IsJpeg(const std::vector<unsigned char>& start);
 
+// What a picture file holds, by its first bytes, whatever its name says: the converter is told it.
+enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, Tiff, WebP, Heic };
+PictureFormat PictureFormatOf(const std::vector<unsigned char>& start);
+
 // The orientation tag of a JPEG's EXIF data (1 to 8; 1, upright, when there is none), which says how the
 // stored picture is to be turned and mirrored to be seen as taken: 5 to 8 turn it a quarter.
 int ExifOrientation(const std::vector<unsigned char>& start);

@@ -98,12 +98,30 @@ UniqueKernelHandle KillOnCloseJob() {
     return job;
 }
 
+// This process's token with the administrators' group for deny only and no privileges but the one to
+// traverse folders: for a program that parses outside input. Empty when it cannot be made.
+UniqueKernelHandle LowRightsToken() {
+    HANDLE own = nullptr, restricted = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY, &own))
+        return {};
+    const UniqueKernelHandle process(own);
+    BYTE admins[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(admins);
+    if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &size))
+        return {};
+    SID_AND_ATTRIBUTES denied = {admins, 0};
+    if (!::CreateRestrictedToken(process.Get(), DISABLE_MAX_PRIVILEGE, 1, &denied, 0, nullptr, 0, nullptr, &restricted))
+        return {};
+    return UniqueKernelHandle(restricted);
+}
+
 // The processes of one run, each started suspended so that it is in the run's job before it can start
 // anything. Out of a job this program may itself run in, where that job allows it (Windows 7 nests no
 // jobs). In a process group of its own, so that Ctrl+C in a console stops it only through this program.
 class RunProcesses {
 public:
-    RunProcesses() : job_(KillOnCloseJob()), inJob_(static_cast<bool>(job_)) {}
+    // With a token, each runs as it says.
+    explicit RunProcesses(HANDLE token) : token_(token), job_(KillOnCloseJob()), inJob_(static_cast<bool>(job_)) {}
     RunProcesses(const RunProcesses&) = delete;
     RunProcesses& operator=(const RunProcesses&) = delete;
 
@@ -112,10 +130,13 @@ public:
         const DWORD flags =
             CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT);
         PROCESS_INFORMATION process = {};
+        void* const block = environment.empty() ? nullptr : environment.data();
         const auto create = [&](DWORD extra) {
-            return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra,
-                                    environment.empty() ? nullptr : environment.data(), workingDir.c_str(), &startup,
-                                    &process) != FALSE;
+            if (token_)
+                return ::CreateProcessAsUserW(token_, application, commandLine.data(), nullptr, nullptr, TRUE,
+                                              flags | extra, block, workingDir.c_str(), &startup, &process) != FALSE;
+            return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra, block,
+                                    workingDir.c_str(), &startup, &process) != FALSE;
         };
         if (!(create(job_ ? CREATE_BREAKAWAY_FROM_JOB : 0) || (job_ && create(0))))
             return false;
@@ -140,6 +161,7 @@ public:
     const std::vector<UniqueKernelHandle>& Processes() const { return processes_; }
 
 private:
+    HANDLE token_;
     const UniqueKernelHandle job_;
     bool inJob_;
     std::vector<UniqueKernelHandle> processes_;
@@ -166,7 +188,10 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
     std::vector<wchar_t> environment;
     if (!options.environment.empty())
         environment = EnvironmentWith(options.environment);
-    RunProcesses run;
+    const UniqueKernelHandle token = options.lowRights ? LowRightsToken() : UniqueKernelHandle();
+    if (options.lowRights && !token)
+        return result;
+    RunProcesses run(token.Get());
     for (std::wstring& commandLine : commandLines) {
         if (!run.Start(application, commandLine, environment, workingDir, startup)) {
             run.EndAll();

@@ -7,12 +7,13 @@
 #include <utility>
 #include <vector>
 
-// What may bound a run: an event that ends it when set, a time limit from its start, and variables
-// its environment has in place of this process's.
+// What may bound a run: an event that ends it when set, a time limit from its start, variables its
+// environment has in place of this process's, and whether it runs without administrators' rights.
 struct RunOptions {
     HANDLE cancel = nullptr;
     DWORD timeLimit = INFINITE; // milliseconds
     std::vector<std::pair<std::wstring, std::wstring>> environment;
+    bool lowRights = false; // a restricted token: no administrators' rights, no privileges; not run without it
 };
 
 enum class RunEnd { Finished, NotStarted, Cancelled, TimedOut };
