@@ -2,6 +2,8 @@
 
 #include "background/LogonActions.h"
 #include "background/InstallSteps.h"
+#include "common/PictureSize.h"
+#include "common/RunFolder.h"
 #include "common/Screen.h"
 #include "common/WindowsVersion.h"
 #include "common/uFunctions.h"
@@ -29,6 +31,22 @@ RECT PlaceIn(HWND control, HWND window) {
     return r;
 }
 
+// A picture of a format the system has no codec for (HEIC and WebP on Windows 7), made by the converter
+// as a JPEG of the preview's size in a folder of its own, then decoded and placed as any other.
+DecodedPicture ConvertedPreview(const TPictureLoader::Job& job, HANDLE cancel) {
+    const PictureFormat format = PictureFormatOf(PictureFileStart(job.path));
+    if (format == PictureFormat::Unknown)
+        return {UniqueBitmap(), DecodeOutcome::Unreadable};
+    const RunFolder folder(RunName());
+    const std::wstring jpeg = folder.Path() + L"preview.jpg";
+    const RunResult run = RunPreviewConverter(job.path, format, GetProgramFolder(), job.box, jpeg, folder.Path(), cancel);
+    if (const std::optional<UserMessage> fault = ConversionFault(run, {{jpeg, job.box.cx, job.box.cy}}, cancel))
+        return {UniqueBitmap(), fault->outcome == Outcome::TooLarge   ? DecodeOutcome::TooLarge
+                                : fault->outcome == Outcome::Cancelled ? DecodeOutcome::Cancelled
+                                                                       : DecodeOutcome::Unreadable};
+    return DecodePicture(jpeg, job.box, job.proportions, job.placement, &job.cancelled);
+}
+
 } // namespace
 
 TLogonStateBand::TLogonStateBand(TImage& picture, TLabel& status, TLinkLabel& reasons)
@@ -40,7 +58,7 @@ void TLogonStateBand::Start(HWND window) {
     window_ = window;
     lockScreen_ = ThisWindowsTarget() == LogonTarget::LockScreen;
     // Read once the window has painted: a large picture never holds up the first paint.
-    pictures_ = std::make_unique<TPictureLoader>(window, WM_PICTUREDECODED);
+    pictures_ = std::make_unique<TPictureLoader>(window, WM_PICTUREDECODED, ConvertedPreview);
     readPosted_ = ::PostMessageW(window, WM_READLOGONSTATE, 0, 0);
 }
 

@@ -155,7 +155,7 @@ void TForm1::Button4Click() {
     TOpenDialog dialog;
     dialog.InitialDir = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
     dialog.Title = L"Select image file...";
-    dialog.Filter = L"Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;";
+    dialog.Filter = L"Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif";
     dialog.Options = OFN_FILEMUSTEXIST;
     if (dialog.Execute())
         Edit2.SetText(dialog.FileName);

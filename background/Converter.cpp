@@ -56,6 +56,18 @@ std::wstring InFolder(const std::wstring& path, const std::wstring& folder) {
     return path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
 }
 
+// The converter and cmd.exe read what anyone may have made: they run without administrator rights, at
+// low integrity where they can still write into the run's folder, and write nowhere else. Empty when such
+// a token cannot be made: then nothing runs.
+UniqueKernelHandle ConverterToken(const std::wstring& runFolder) {
+    return RestrictedToken(LetLowIntegrityWrite(runFolder));
+}
+
+// The converter's pixel cache goes into the run's folder, which goes whatever happens.
+RunOptions ConverterOptions(const std::wstring& runFolder, HANDLE cancel, DWORD timeLimit, HANDLE token) {
+    return {cancel, timeLimit, {{L"MAGICK_TEMPORARY_PATH", runFolder}, {L"TMP", runFolder}, {L"TEMP", runFolder}}, token};
+}
+
 // The widest and the tallest of the pictures, or of those not made from the image itself.
 SIZE Largest(const std::vector<ConverterOutput>& outputs, bool copiesOnly = false, size_t from = 0) {
     SIZE largest = {0, 0};
@@ -355,16 +367,11 @@ std::wstring BuildConverterCommand(const std::wstring& programFolder, const std:
 RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
                        const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
                        const std::wstring& runFolder, HANDLE cancel, JpegSize jpegSize) {
-    // The converter and cmd.exe read what anyone may have made: they run without administrator rights,
-    // at low integrity where they can still write into the run's folder, and write nowhere else.
-    const UniqueKernelHandle token = RestrictedToken(LetLowIntegrityWrite(runFolder));
+    const UniqueKernelHandle token = ConverterToken(runFolder);
     if (!token)
         return {};
     const ConverterInput input(image, runFolder, token.Get());
-    // The converter's pixel cache goes into the run's folder, which goes whatever happens.
-    RunOptions options{cancel, ConverterTimeLimit,
-                       {{L"MAGICK_TEMPORARY_PATH", runFolder}, {L"TMP", runFolder}, {L"TEMP", runFolder}},
-                       token.Get()};
+    RunOptions options = ConverterOptions(runFolder, cancel, ConverterTimeLimit, token.Get());
     const DWORD start = ::GetTickCount();
     const auto convert = [&](const std::vector<std::vector<ConverterOutput>>& shares) {
         options.timeLimit = ConverterTimeLimit - std::min<DWORD>(::GetTickCount() - start, ConverterTimeLimit);
@@ -414,4 +421,24 @@ std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vect
     if (!allMade || run.exitCode != 0)
         return Warn(NotConvertedText, Outcome::NotConverted);
     return std::nullopt;
+}
+
+std::wstring PreviewArguments(const std::wstring& image, PictureFormat format, SIZE box, const std::wstring& jpeg) {
+    // Covering the box rather than fitted in it: the preview may fill the screen's shape with it, or
+    // stretch it to that shape, and should not have to enlarge it first.
+    const std::wstring size = std::to_wstring(box.cx) + L"x" + std::to_wstring(box.cy);
+    return ConverterLimits() + L" \"" + CoderPrefix(format) + image +
+           L"[0]\" -auto-orient -colorspace sRGB -background \"#000000\" -alpha remove -strip -resize \"" + size +
+           L"^>\" -quality " + std::to_wstring(HighJpegQuality) + L" \"jpeg:" + jpeg + L"\"";
+}
+
+RunResult RunPreviewConverter(const std::wstring& image, PictureFormat format, const std::wstring& programFolder,
+                              SIZE box, const std::wstring& jpeg, const std::wstring& runFolder, HANDLE cancel) {
+    const UniqueKernelHandle token = ConverterToken(runFolder);
+    if (format == PictureFormat::Unknown || !token)
+        return {};
+    const ConverterInput input(image, runFolder, token.Get());
+    return RunConsoleProgram(ConverterProgram(programFolder),
+                             PreviewArguments(InFolder(input.Path(), runFolder), format, box, InFolder(jpeg, runFolder)),
+                             runFolder, ConverterOptions(runFolder, cancel, PreviewTimeLimit, token.Get()));
 }

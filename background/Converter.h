@@ -75,3 +75,12 @@ RunResult RunConverter(const std::wstring& image, const std::wstring& programFol
 // Why the run did not make every picture whole, as said to the user; nothing when it did.
 std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs,
                                            HANDLE cancel);
+
+// A preview of a picture the system's codecs cannot read: the converter, with the rules of an install
+// and without administrators' rights, writes its first frame upright, on black, as a JPEG large enough to
+// cover the box, which the system's JPEG codec reads. The run ends when cancel is set, or after
+// PreviewTimeLimit.
+inline constexpr DWORD PreviewTimeLimit = 60 * 1000;
+std::wstring PreviewArguments(const std::wstring& image, PictureFormat format, SIZE box, const std::wstring& jpeg);
+RunResult RunPreviewConverter(const std::wstring& image, PictureFormat format, const std::wstring& programFolder,
+                              SIZE box, const std::wstring& jpeg, const std::wstring& runFolder, HANDLE cancel);

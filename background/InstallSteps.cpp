@@ -7,6 +7,7 @@
 #include "common/Handles.h"
 #include "common/PictureSize.h"
 #include "common/Registry.h"
+#include "common/RunFolder.h"
 #include "common/Screen.h"
 #include "common/WindowsVersion.h"
 #include "common/Worker.h"
@@ -34,12 +35,6 @@ std::wstring FullPath(const std::wstring& path) {
             return std::wstring(buffer.data(), n);
         buffer.resize(n);
     }
-}
-
-// A name of this run's own, unique among the runs on the machine while it lasts.
-std::wstring RunName() {
-    static LONG serial = 0;
-    return std::to_wstring(::GetCurrentProcessId()) + L"." + std::to_wstring(::InterlockedIncrement(&serial));
 }
 
 // One install or restore at a time on the machine, whoever starts it: the window, a script, another
@@ -75,41 +70,6 @@ public:
 private:
     UniqueKernelHandle mutex_;
     bool owned_ = false;
-};
-
-// A folder of the run's own in the temporary folder, for the converter's picture, its pixel cache and
-// a staged input; removed with all in it when the run ends. Folders that runs of ended programs left
-// behind go too.
-class RunFolder {
-public:
-    explicit RunFolder(const std::wstring& runName) : path_(GetTempDir() + kPrefix + runName + L"\\") {
-        RemoveLeftBehind();
-        RemoveFolderTree(path_);
-        ::CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ~RunFolder() { RemoveFolderTree(path_); }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-
-    const std::wstring& Path() const { return path_; }
-
-private:
-    static constexpr wchar_t kPrefix[] = L"Brisvane.";
-
-    static void RemoveLeftBehind() {
-        WIN32_FIND_DATAW data;
-        UniqueFind find(::FindFirstFileW((GetTempDir() + kPrefix + L"*").c_str(), &data));
-        for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &data)) {
-            const DWORD process = wcstoul(data.cFileName + std::size(kPrefix) - 1, nullptr, 10);
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || process == 0)
-                continue;
-            const UniqueKernelHandle running(::OpenProcess(SYNCHRONIZE, FALSE, process));
-            if (!running && ::GetLastError() == ERROR_INVALID_PARAMETER) // no such process
-                RemoveFolderTree(GetTempDir() + data.cFileName);
-        }
-    }
-
-    std::wstring path_;
 };
 
 // The folder the logon screen takes its pictures from, made where it is missing.

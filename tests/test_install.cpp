@@ -5,6 +5,7 @@
 #include "background/LogonState.h"
 #include "common/Exception.h"
 #include "common/LateBound.h"
+#include "common/RunFolder.h"
 #include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
 #include "tests/LoopbackServer.h"
@@ -400,6 +401,7 @@ TEST(PictureSize, FormatsAreKnownByTheirFirstBytes) {
         {"a video", box("ftyp", "isom" + be32(0) + "isomavc1"), PictureFormat::Unknown, {0, 0}},
         {"HEIC cut short", heif("heic" + be32(0) + "mif1heic").substr(0, 60), PictureFormat::Heic, {0, 0}},
         {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", PictureFormat::Unknown, {0, 0}},
+        {"GIF cut short", "GIF8", PictureFormat::Unknown, {0, 0}},
         {"nothing", "", PictureFormat::Unknown, {0, 0}},
     };
     for (const auto& c : cases) {
@@ -480,6 +482,70 @@ TEST_F(Install, PicturesAsPeopleBringThem) {
                 << std::hex << decoded.pixel << " at " << std::dec << spot.at.x << "," << spot.at.y;
         }
     }
+}
+
+// A picture the system's codecs may not read becomes a JPEG that they do, by the rules of an install:
+// upright, on black where it is see-through, its first page, covering the preview's box, read as the
+// format it is told whatever its name; a file of no known format starts nothing, and a cancelled run
+// ends without a picture.
+TEST(PreviewConverter, MakesAJpegOfWhatTheSystemMayNotRead) {
+    const ComApartment com(COINIT_MULTITHREADED);
+    struct Spot {
+        POINT at;
+        COLORREF colour;
+    };
+    const POINT left = {30, 45}, right = {130, 45}, top = {80, 15}, bottom = {80, 75};
+    constexpr COLORREF red = 0xFF0000, blue = 0x0000FF, black = 0x000000;
+    const struct {
+        const wchar_t* fixture;
+        const wchar_t* name; // as the user's file is called
+        std::vector<Spot> spots; // on the JPEG stretched to 160 x 90
+        std::pair<int, int> size; // when it tells
+    } cases[] = {
+        {L"iphone.heic", L"IMG_0001.HEIC", {{top, red}, {bottom, blue}}, {}},
+        {L"clear.webp", L"clear.webp", {{left, blue}, {right, black}}, {}},
+        {L"pages.tif", L"scan.tiff", {{left, red}, {right, red}}, {}},
+        {L"clear.webp", L"download.jpg", {{left, blue}, {right, black}}, {}},
+        {L"large.png", L"large.png", {}, {160, 107}}, // 3000 x 2000 covering 160 x 90
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        const RunFolder folder(RunName());
+        const std::wstring image = folder.Path() + c.name, jpeg = folder.Path() + L"preview.jpg";
+        ASSERT_TRUE(::CopyFileW(Fixture(c.fixture).c_str(), image.c_str(), FALSE));
+        const RunResult run = RunPreviewConverter(image, PictureFormatOf(PictureFileStart(image)), GetProgramFolder(),
+                                                  {160, 90}, jpeg, folder.Path(), nullptr);
+        EXPECT_EQ(run.end, RunEnd::Finished);
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.output);
+        ASSERT_EQ(PictureFormatOf(PictureFileStart(jpeg)), PictureFormat::Jpeg);
+        if (c.size.first) {
+            EXPECT_EQ(PictureSize(jpeg), c.size);
+        }
+        for (const Spot& spot : c.spots) {
+            const Decoded decoded = Decode(jpeg, {160, 90}, {16, 9}, spot.at);
+            EXPECT_TRUE(Near(decoded.pixel, spot.colour))
+                << std::hex << decoded.pixel << " at " << std::dec << spot.at.x << "," << spot.at.y;
+        }
+    }
+
+    // The converter is told the format, and takes the first frame by its number.
+    EXPECT_EQ(PreviewArguments(L"D:\\Photos\\IMG_0001.JPG", PictureFormat::Heic, {160, 90}, L"C:\\Temp\\run\\p.jpg"),
+              L"-limit width 65000 -limit height 65000 -limit memory 768MiB -limit map 1GiB -limit disk 4GiB "
+              L"-limit time 300 \"heic:D:\\Photos\\IMG_0001.JPG[0]\" -auto-orient -colorspace sRGB -background "
+              L"\"#000000\" -alpha remove -strip -resize \"160x90^>\" -quality 92 \"jpeg:C:\\Temp\\run\\p.jpg\"");
+
+    const RunFolder folder(RunName());
+    const std::wstring jpeg = folder.Path() + L"preview.jpg";
+    EXPECT_EQ(RunPreviewConverter(Fixture(L"notimage.png"), PictureFormat::Unknown, GetProgramFolder(), {160, 90}, jpeg,
+                                  folder.Path(), nullptr)
+                  .end,
+              RunEnd::NotStarted);
+    const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    EXPECT_EQ(RunPreviewConverter(Fixture(L"large80.png"), PictureFormat::Png, GetProgramFolder(), {160, 90}, jpeg,
+                                  folder.Path(), cancel.Get())
+                  .end,
+              RunEnd::Cancelled);
+    EXPECT_FALSE(FileExists(jpeg));
 }
 
 TEST_F(Install, ConverterCommandForAnOrdinaryName) {

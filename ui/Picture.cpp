@@ -374,8 +374,10 @@ unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportio
 }
 
 void TPictureLoader::Cancel(unsigned number) {
-    if (current_ && current_->number == number)
+    if (current_ && current_->number == number) {
         current_->cancelled = true;
+        worker_.Cancel(); // a stand-in's run ends too
+    }
     if (next_ && next_->number == number)
         next_.reset();
 }
@@ -396,10 +398,12 @@ DecodedPicture TPictureLoader::Take() {
 void TPictureLoader::Start(std::shared_ptr<Job> job) {
     current_ = job;
     next_.reset();
-    const auto decode = [job](HANDLE) {
+    const auto decode = [job, standIn = standIn_](HANDLE cancel) {
         // The job is the thread's as much as the loader's: a decode left behind writes only into it.
         const ComApartment com(COINIT_MULTITHREADED);
         job->picture = DecodePicture(job->path, job->box, job->proportions, job->placement, &job->cancelled);
+        if (standIn && job->picture.outcome == DecodeOutcome::Unreadable && !job->cancelled)
+            job->picture = standIn(*job, cancel);
     };
     if (!worker_.Start(decode, window_, message_, job->number))
         ::PostMessageW(window_, message_, job->number, 0); // answered at once, without a picture

@@ -9,6 +9,7 @@
 #include <wincodec.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,10 +63,17 @@ DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportion
 // Decodes picture files on a worker thread, one at a time, so that a large one never holds up the
 // window. When a picture is ready, `message` is posted to the window with the request's number as
 // wParam; Take then hands the picture over. A request made while another is decoded waits, in place
-// of any request that waited before it. A picture nobody takes is deleted with the loader.
+// of any request that waited before it. A picture nobody takes is deleted with the loader. A picture
+// the system's codecs cannot read goes to the stand-in, when there is one.
 class TPictureLoader {
 public:
-    TPictureLoader(HWND window, UINT message) : window_(window), message_(message) {}
+    struct Job;
+    // Makes the job's picture as DecodePicture would, another way, on the worker; it stops soon after
+    // `cancel` (an event) is set.
+    using StandIn = std::function<DecodedPicture(const Job& job, HANDLE cancel)>;
+
+    TPictureLoader(HWND window, UINT message, StandIn standIn = {})
+        : window_(window), message_(message), standIn_(std::move(standIn)) {}
     // Stops the decoding and gives it a moment to end; one stuck in a codec or on a network path is left
     // to the end of the process, writing only into what it owns.
     ~TPictureLoader();
@@ -99,6 +107,7 @@ private:
 
     HWND window_;
     UINT message_;
+    StandIn standIn_;
     unsigned last_ = 0;
     std::shared_ptr<Job> current_; // decoding, or decoded and not yet taken
     std::shared_ptr<Job> next_; // waiting

@@ -367,6 +367,36 @@ TEST_F(LogonState, PreviewThenApplyThenRestore) {
     EXPECT_TRUE(app.Closes());
 }
 
+// Pictures the system may have no codec for show as the conversion will make them: a phone's HEIC
+// upright, a WebP on black where it is see-through, a scan's first page.
+TEST_F(LogonState, PreviewOfPicturesTheConverterReads) {
+    App app;
+    ASSERT_TRUE(app.Shows(kNothingInstalled));
+    struct Spot {
+        POINT at; // in the picture box
+        bool (*colour)(COLORREF);
+    };
+    const struct {
+        const wchar_t* fixture;
+        Spot spots[2];
+    } cases[] = {
+        {L"iphone.heic", {{{80, 15}, Reddish}, {{80, 75}, Bluish}}}, // stored on its side
+        {L"clear.webp", {{{40, 45}, Bluish}, {{120, 45}, Black}}},
+        {L"pages.tif", {{{40, 45}, Reddish}, {{120, 45}, Reddish}}}, // the second page is blue
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.fixture));
+        SetText(app.FileBox(), Fixture(c.fixture));
+        const auto seen = [&](const Spot& spot) { return app.PictureColourAt(spot.at.x, spot.at.y); };
+        EXPECT_TRUE(WaitUntil([&] {
+            return Text(app.Picture()) == L"Preview" && c.spots[0].colour(seen(c.spots[0])) &&
+                   c.spots[1].colour(seen(c.spots[1]));
+        }, 20000)) << Narrow(Text(app.Picture())) << std::hex << " " << seen(c.spots[0]) << " " << seen(c.spots[1]);
+    }
+    Screenshot(L"state-preview-tiff");
+    EXPECT_TRUE(app.Closes());
+}
+
 // While a large preview is made, the picture box says so, not that the installed picture cannot be shown.
 TEST_F(LogonState, MakingALargePreviewSaysNothingWrong) {
     PutOldBackground(); // no picture
