@@ -1457,13 +1457,27 @@ TEST_F(ConverterPolicy, TheRulesBesideTheConverterAreLoaded) {
             {resources, L"Width: 65000P"},
             {resources, L"Height: 65000P"},
             {resources, L"Area: 250000000P"},
-            {resources, L"Memory: 768MiB"},
-            {resources, L"Map: 1GiB"},
+            {rules, L"value: 768MiB"},
+            {rules, L"value: 1GiB"},
             {resources, L"Disk: 4GiB"},
             {resources, L"Time: 300"},
         };
         for (const auto& e : expected)
             EXPECT_NE(e.run.output.find(e.line), std::wstring::npos) << Narrow(e.line) << " in\n" << Narrow(e.run.output);
+        // Memory and map hold at most the rules' values: the converter starts lower on a machine of less
+        // memory, and rules never raise a limit.
+        const auto mebibytes = [&](const std::wstring& name) {
+            const size_t at = resources.output.find(L"  " + name + L": ");
+            if (at == std::wstring::npos)
+                return -1.0;
+            wchar_t* unit = nullptr;
+            const double n = std::wcstod(resources.output.c_str() + at + name.size() + 4, &unit);
+            return std::wstring(unit, 3) == L"GiB" ? n * 1024 : std::wstring(unit, 3) == L"MiB" ? n : -1.0;
+        };
+        EXPECT_GT(mebibytes(L"Memory"), 0.0) << Narrow(resources.output);
+        EXPECT_LE(mebibytes(L"Memory"), 768.0) << Narrow(resources.output);
+        EXPECT_GT(mebibytes(L"Map"), 0.0) << Narrow(resources.output);
+        EXPECT_LE(mebibytes(L"Map"), 1024.0) << Narrow(resources.output);
     }
 }
 
