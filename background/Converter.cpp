@@ -225,25 +225,9 @@ std::wstring ConverterProgram(const std::wstring& programFolder) {
 }
 
 std::wstring CoderPrefix(PictureFormat format) {
-    switch (format) {
-    case PictureFormat::Jpeg:
-        return L"jpeg:";
-    case PictureFormat::Png:
-        return L"png:";
-    case PictureFormat::Gif:
-        return L"gif:";
-    case PictureFormat::Bmp:
-        return L"bmp:";
-    case PictureFormat::Tiff:
-        return L"tiff:";
-    case PictureFormat::WebP:
-        return L"webp:";
-    case PictureFormat::Heic:
-        return L"heic:";
-    case PictureFormat::Unknown:
-        break;
-    }
-    return L"";
+    // In PictureFormat's order.
+    constexpr const wchar_t* kPrefixes[] = {L"", L"jpeg:", L"png:", L"gif:", L"bmp:", L"tiff:", L"webp:", L"heic:"};
+    return kPrefixes[static_cast<size_t>(format)];
 }
 
 std::wstring ConvertibleSizes() {
@@ -434,8 +418,10 @@ std::wstring PreviewArguments(const std::wstring& image, PictureFormat format, S
 
 RunResult RunPreviewConverter(const std::wstring& image, PictureFormat format, const std::wstring& programFolder,
                               SIZE box, const std::wstring& jpeg, const std::wstring& runFolder, HANDLE cancel) {
+    if (format == PictureFormat::Unknown)
+        return {};
     const UniqueKernelHandle token = ConverterToken(runFolder);
-    if (format == PictureFormat::Unknown || !token)
+    if (!token)
         return {};
     const ConverterInput input(image, runFolder, token.Get());
     return RunConsoleProgram(ConverterProgram(programFolder),

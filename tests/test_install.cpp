@@ -426,6 +426,14 @@ TEST(PictureSize, TooLargeToConvertAbove250MegapixelsOr65000PixelsASide) {
     }
 }
 
+// Where a converted picture, decoded to 160 x 90, is looked at, and what it should show there.
+struct Spot {
+    POINT at;
+    COLORREF colour;
+};
+constexpr POINT left = {30, 45}, right = {130, 45}, top = {80, 15}, bottom = {80, 75};
+constexpr COLORREF red = 0xFF0000, blue = 0x0000FF, black = 0x000000;
+
 // Pictures as people bring them, each through the real converter and checked by the installed picture's
 // pixels: turned upright by their orientation tag, the first frame of an animation or page of a TIFF,
 // see-through parts on black, CMYK made sRGB, a phone's HEIC, a path in quotes; a picture cut short is
@@ -433,13 +441,6 @@ TEST(PictureSize, TooLargeToConvertAbove250MegapixelsOr65000PixelsASide) {
 TEST_F(Install, PicturesAsPeopleBringThem) {
     const ComApartment com(COINIT_MULTITHREADED);
     const std::wstring kDamaged = L"The image file is damaged or incomplete.";
-    // Where the installed picture, decoded to 160 x 90, is looked at.
-    struct Spot {
-        POINT at;
-        COLORREF colour;
-    };
-    const POINT left = {30, 45}, right = {130, 45}, top = {80, 15}, bottom = {80, 75};
-    constexpr COLORREF red = 0xFF0000, blue = 0x0000FF, black = 0x000000;
     const struct {
         const char* what;
         std::wstring fileBox;
@@ -490,12 +491,6 @@ TEST_F(Install, PicturesAsPeopleBringThem) {
 // ends without a picture.
 TEST(PreviewConverter, MakesAJpegOfWhatTheSystemMayNotRead) {
     const ComApartment com(COINIT_MULTITHREADED);
-    struct Spot {
-        POINT at;
-        COLORREF colour;
-    };
-    const POINT left = {30, 45}, right = {130, 45}, top = {80, 15}, bottom = {80, 75};
-    constexpr COLORREF red = 0xFF0000, blue = 0x0000FF, black = 0x000000;
     const struct {
         const wchar_t* fixture;
         const wchar_t* name; // as the user's file is called
