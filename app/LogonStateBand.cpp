@@ -75,10 +75,14 @@ bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
         return true;
     case WM_PICTUREDECODED: {
         DecodedPicture picture = pictures_->Take();
+        bool readAgain = false;
         if (wParam == installedRequest_) {
             installedRequest_ = 0;
             installedUnreadable_ = !picture;
             installedPicture_ = std::move(picture.bitmap);
+            // A restore may have deleted the file while it was read: the name stays until the last
+            // reader lets go, so the state read then can still have shown it.
+            readAgain = true;
         } else if (wParam == previewRequest_) {
             previewRequest_ = 0;
             preview_ = std::move(picture);
@@ -88,7 +92,10 @@ bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
             previewRequest_ = pictures_->Load(previewFile_, PictureRoom(), PrimaryScreenPixels(), previewPlacement_);
         if (installedRequest_ && !pictures_->Pending(installedRequest_))
             installedRequest_ = pictures_->Load(installedFile_, PictureRoom());
-        ShowPicture();
+        if (readAgain)
+            Read();
+        else
+            ShowPicture();
         return true;
     }
     }
