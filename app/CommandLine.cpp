@@ -3,6 +3,8 @@
 #include "background/InstallSteps.h"
 #include "background/LockScreen.h"
 #include "background/LogonState.h"
+#include "background/Rotation.h"
+#include "common/EventLog.h"
 #include "common/Handles.h"
 #include "common/WindowsVersion.h"
 #include "common/Worker.h"
@@ -88,8 +90,55 @@ std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switche
 }
 
 int Report(const UserMessage& message) {
-    PrintLine(message.outcome != Outcome::Done, message.text);
+    if (!message.text.empty())
+        PrintLine(message.outcome != Outcome::Done, message.text);
     return static_cast<int>(message.outcome);
+}
+
+// One run of the task: the next picture, and its line in the Application event log, where
+// administrators look for what ran unattended.
+int ShowNext() {
+    if (const TPreferences::Loaded loaded = Preferences.Load(); !loaded.error.empty())
+        return Report(Fail(loaded.error, Outcome::RegistryError));
+    const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
+                                  Preferences.SharpSignIn()};
+    RotationRun run;
+    run.message = RunCancellable([&](const InstallWatch& watch) {
+        run = ShowNextPicture(choice, GetProgramFolder(), watch);
+        return run.message;
+    });
+    const Outcome outcome = run.message.outcome;
+    WriteEvent(outcome == Outcome::Done && !run.skipped ? EventKind::Information
+               : outcome == Outcome::Done || outcome == Outcome::NoPictureToShow || outcome == Outcome::Cancelled
+                   ? EventKind::Warning
+                   : EventKind::Error,
+               run.message.text);
+    return Report(run.message);
+}
+
+// /rotate <folder> [/shuffle] and /rotate off.
+std::optional<int> Rotate(const std::vector<std::wstring>& arguments) {
+    if (arguments.size() == 2 && IsSwitch(arguments[1], L"off"))
+        return Report(StopRotation());
+    if (arguments.size() == 2 && IsSwitch(arguments[1], L"/off")) // as the other switches are written
+        return Report(StopRotation());
+    const bool shuffled = arguments.size() == 3 && IsSwitch(arguments[2], L"/shuffle");
+    if ((arguments.size() != 2 && !shuffled) || Trim(arguments[1]).empty())
+        return std::nullopt;
+    return Report(StartRotation(Trim(arguments[1]), shuffled ? RotationOrder::Shuffled : RotationOrder::ByName,
+                                GetProgramFolder() + L"Brisvane.com"));
+}
+
+void PrintState(const std::wstring& state) {
+    const RotationRecord rotation = ReadRotation();
+    std::wstring text = state;
+    if (!rotation.folder.empty()) {
+        text += L"Rotation: " + RotationStatusLine(rotation) + L"\n";
+        for (const std::wstring& note : RotationNotes(rotation, ReadRotationTask()))
+            text += note + L"\n";
+    }
+    text.pop_back(); // PrintLine ends the last line
+    PrintLine(false, text);
 }
 
 } // namespace
@@ -113,6 +162,12 @@ std::wstring UsageText() {
            L"                               Without them, as Settings says.\n"
            L"Brisvane /restore              brings back the stock logon background (Windows 10 and 11:\n"
            L"                               each user's own lock screen)\n"
+           L"Brisvane /rotate <folder> [/shuffle]\n"
+           L"                               changes the picture at each sign-in to the next picture of\n"
+           L"                               the folder, by name or shuffled, as Settings places it\n"
+           L"Brisvane /rotate off           stops changing it (Restore stops it too)\n"
+           L"Brisvane /next                 installs the next picture of that folder now (what the task\n"
+           L"                               runs at each sign-in)\n"
            L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
            L"Brisvane /?                    shows this text\n"
            L"Switches may begin with - or -- instead of /.\n"
@@ -121,7 +176,8 @@ std::wstring UsageText() {
            L"4 the conversion failed, 5 the converted image is too big, 6 the file cannot be saved or\n"
            L"deleted, 7 a registry error (with /status: the switch could not be read), 8 any other failure,\n"
            L"9 the picture is too large to convert,\n"
-           L"10 cancelled (Ctrl+C or Ctrl+Break), 11 Windows 8 or 8.1, which Brisvane does not serve.";
+           L"10 cancelled (Ctrl+C or Ctrl+Break), 11 Windows 8 or 8.1, which Brisvane does not serve,\n"
+           L"12 the rotation's folder is not set, holds no picture or cannot be reached.";
 }
 
 void PrintLine(bool toStandardError, const std::wstring& text) {
@@ -163,19 +219,20 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
             }));
     }
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
-        return Report(RunCancellable([](const InstallWatch& watch) { return RestoreLogonBackground(watch); }));
+        return Report(RunCancellable([](const InstallWatch& watch) { return RestoreAndStopRotation(watch); }));
+    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/next"))
+        return ShowNext();
+    if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/rotate"))
+        if (const std::optional<int> code = Rotate(arguments))
+            return *code;
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status") &&
         ThisWindowsTarget() == LogonTarget::LockScreen) {
-        std::wstring state = DescribeLockScreenState(ReadLockScreenState());
-        state.pop_back();
-        PrintLine(false, state);
+        PrintState(DescribeLockScreenState(ReadLockScreenState()));
         return static_cast<int>(Outcome::Done);
     }
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {
         const LogonBackgroundState read = ReadLogonBackgroundState();
-        std::wstring state = DescribeLogonBackgroundState(read);
-        state.pop_back(); // PrintLine ends the last line
-        PrintLine(false, state);
+        PrintState(DescribeLogonBackgroundState(read));
         return static_cast<int>(read.switchUnreadable ? Outcome::RegistryError : Outcome::Done);
     }
     PrintLine(true, UsageText());

@@ -1,7 +1,8 @@
 #include "app/LogonStateBand.h"
 
-#include "background/LogonActions.h"
 #include "background/InstallSteps.h"
+#include "background/LogonActions.h"
+#include "background/Rotation.h"
 #include "common/PictureSize.h"
 #include "common/RunFolder.h"
 #include "common/Screen.h"
@@ -129,6 +130,12 @@ void TLogonStateBand::Read() {
         }
         installedFile_ = state_.installed ? LogonBackgroundFile() : std::wstring();
         installed = {state_.bytes, state_.written};
+    }
+    // A picture that changes at each sign-in: from where, which comes next, how the last change went.
+    if (const RotationRecord rotation = ReadRotation(); !rotation.folder.empty()) {
+        status += L"\n" + RotationStatusLine(rotation);
+        const std::vector<std::wstring> notes = RotationNotes(rotation, ReadRotationTask());
+        reasons.insert(reasons.begin(), notes.begin(), notes.end());
     }
     // Unchanged, nothing is touched: activation reads the state again every time.
     if (status != status_.Text() || Join(reasons, L"\n") != shownReasons_)

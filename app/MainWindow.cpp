@@ -2,6 +2,7 @@
 
 #include "app/MainWindowLayout.h"
 #include "background/InstallSteps.h"
+#include "background/Rotation.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "common/WindowsVersion.h"
@@ -96,6 +97,7 @@ private:
     void SetButtons(bool enabled) {
         form_.Button1.SetEnabled(enabled);
         form_.Button4.SetEnabled(enabled);
+        form_.lnkDesktopPicture.SetEnabled(enabled);
         form_.lnkLogonReasons.SetEnabled(enabled);
     }
 
@@ -161,6 +163,15 @@ void TForm1::Button4Click() {
         Edit2.SetText(dialog.FileName);
 }
 
+void TForm1::lnkDesktopPictureClick() {
+    const std::wstring picture = DesktopPictureFile();
+    if (picture.empty())
+        ShowUserMessage(Inform(L"The desktop has no picture to use: it shows a plain colour, or its picture "
+                               L"is no longer there."));
+    else
+        Edit2.SetText(picture);
+}
+
 void TForm1::Button5Click() {
     // Apply is Cancel once the work takes long; a click before that (the second of a double click) is
     // no cancel.
@@ -180,7 +191,7 @@ void TForm1::Button5Click() {
 
 void TForm1::Button1Click() {
     if (!running_)
-        Run([](const InstallWatch& watch) { return RestoreLogonBackground(watch); });
+        Run([](const InstallWatch& watch) { return RestoreAndStopRotation(watch); });
 }
 
 void TForm1::Run(std::function<UserMessage(const InstallWatch&)> work) {

@@ -24,6 +24,7 @@ public:
     TLabel Label5; // "Select custom wallpaper image file:"
     TEdit Edit2; // the file box
     TButton Button4; // "...": browse for the image
+    TLinkLabel lnkDesktopPicture; // fills the file box with the desktop's picture
     TButton Button5; // "Apply"
     TLabel Label4; // the recommended image size, in red
     TBevel Bevel1; // the line above the bottom panel
@@ -44,6 +45,7 @@ public:
     ~TForm1() override;
     void FormCreate() override;
     void Button4Click();
+    void lnkDesktopPictureClick();
     void Button5Click();
     void Button1Click();
     void Button2Click();

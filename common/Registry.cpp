@@ -1,5 +1,7 @@
 #include "common/Registry.h"
 
+#include <algorithm>
+
 namespace {
 
 std::wstring RelativeKey(const std::wstring& key) { return !key.empty() && key[0] == L'\\' ? key.substr(1) : key; }
@@ -79,6 +81,41 @@ LSTATUS RegistryKey::QueryString(const std::wstring& name, std::wstring& value) 
 LSTATUS RegistryKey::SetString(const std::wstring& name, const std::wstring& value) const {
     return ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+LSTATUS RegistryKey::QueryStrings(const std::wstring& name, std::vector<std::wstring>& values) const {
+    DWORD type = REG_NONE, size = 0;
+    LSTATUS status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+    if (status != ERROR_SUCCESS)
+        return status;
+    if (type != REG_MULTI_SZ)
+        return ERROR_UNSUPPORTED_TYPE;
+    std::wstring data(size / sizeof(wchar_t) + 2, L'\0');
+    size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    if (status != ERROR_SUCCESS)
+        return status;
+    if (type != REG_MULTI_SZ)
+        return ERROR_UNSUPPORTED_TYPE;
+    data.resize(size / sizeof(wchar_t));
+    values.clear();
+    for (size_t start = 0; start < data.size();) {
+        const size_t end = std::min(data.find(L'\0', start), data.size());
+        if (end == start)
+            break; // the empty text that ends the list
+        values.push_back(data.substr(start, end - start));
+        start = end + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryKey::SetStrings(const std::wstring& name, const std::vector<std::wstring>& values) const {
+    std::wstring data;
+    for (const std::wstring& value : values)
+        data += value + L'\0';
+    data += L'\0';
+    return ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                            static_cast<DWORD>(data.size() * sizeof(wchar_t)));
 }
 
 LSTATUS RegistryKey::DeleteValue(const std::wstring& name) const { return ::RegDeleteValueW(key_.Get(), name.c_str()); }

@@ -34,6 +34,9 @@ public:
     // A REG_SZ or REG_EXPAND_SZ, as stored (nothing expanded). ERROR_UNSUPPORTED_TYPE for another type.
     LSTATUS QueryString(const std::wstring& name, std::wstring& value) const;
     LSTATUS SetString(const std::wstring& name, const std::wstring& value) const;
+    // A REG_MULTI_SZ, one text a line. ERROR_UNSUPPORTED_TYPE for another type.
+    LSTATUS QueryStrings(const std::wstring& name, std::vector<std::wstring>& values) const;
+    LSTATUS SetStrings(const std::wstring& name, const std::vector<std::wstring>& values) const;
     // ERROR_FILE_NOT_FOUND when there is no such value.
     LSTATUS DeleteValue(const std::wstring& name) const;
     // Every REG_QWORD value of the key, by name.

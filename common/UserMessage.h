@@ -18,6 +18,7 @@ enum class Outcome : int {
     TooLarge = 9, // a picture too large to convert
     Cancelled = 10,
     NotServed = 11, // a Windows whose logon screen the program does not serve
+    NoPictureToShow = 12, // the rotation's folder is not set, empty or cannot be reached
 };
 
 struct UserMessage {

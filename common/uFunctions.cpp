@@ -97,6 +97,20 @@ bool FileExists(const std::wstring& path) {
            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::wstring DesktopPictureFile() {
+    wchar_t named[MAX_PATH * 2] = L"";
+    if (::SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH * 2, named, 0) && named[0] && FileExists(named))
+        return named;
+    // Windows 7 keeps it as a JPEG; later ones as they got it, without an extension.
+    const std::wstring appData = GetSpecialFolderPath(CSIDL_APPDATA);
+    if (appData.empty())
+        return L"";
+    for (const wchar_t* copy : {L"TranscodedWallpaper", L"TranscodedWallpaper.jpg"})
+        if (FileExists(appData + L"Microsoft\\Windows\\Themes\\" + copy))
+            return appData + L"Microsoft\\Windows\\Themes\\" + copy;
+    return L"";
+}
+
 bool DirectoryExists(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

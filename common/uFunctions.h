@@ -20,6 +20,9 @@ int64_t GetFileSizeByName(const std::wstring& path);
 std::wstring GetFileVersionStr(const std::wstring& path);
 // True for an existing file (links followed); folders do not count.
 bool FileExists(const std::wstring& path);
+// The picture the desktop of this process's user shows: the file the wallpaper setting names, or where
+// that is gone, the copy Windows keeps of it; empty for none.
+std::wstring DesktopPictureFile();
 bool DirectoryExists(const std::wstring& path);
 // Removes the folder with everything in it, as far as it can.
 void RemoveFolderTree(const std::wstring& folder);

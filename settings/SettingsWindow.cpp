@@ -1,9 +1,13 @@
 #include "settings/SettingsWindow.h"
 
+#include "background/Rotation.h"
 #include "common/WindowsVersion.h"
+#include "common/uFunctions.h"
 #include "settings/SettingsWindowLayout.h"
 #include "settings/Preferences.h"
 #include "ui/Application.h"
+
+#include <shlobj.h>
 
 TFrmSettings* FrmSettings = nullptr;
 
@@ -24,6 +28,9 @@ void TFrmSettings::FormCreate() {
         lblAllShapes.SetVisible(false);
         cbxSharpSignIn.SetVisible(BlursTheSignInPicture(version));
     }
+    const RotationRecord rotation = ReadRotation();
+    edtRotationFolder.SetText(rotation.folder);
+    (rotation.order == RotationOrder::Shuffled ? rbShuffled : rbByName).SetChecked(true, false);
     if (!loaded.error.empty())
         ShowUserMessage(Fail(loaded.error, Outcome::RegistryError));
     else if (!loaded.stored)
@@ -63,4 +70,32 @@ void TFrmSettings::TellNotStored() {
                          L" can be neither opened nor created. It applies until Brisvane is closed."));
 }
 
-void TFrmSettings::btnOKClick() { Close(); }
+void TFrmSettings::btnRotationFolderClick() {
+    TOpenDialog dialog;
+    dialog.PickFolder = true;
+    dialog.Title = L"Select the folder of pictures...";
+    dialog.InitialDir = Trim(edtRotationFolder.Text());
+    if (dialog.InitialDir.empty())
+        dialog.InitialDir = GetSpecialFolderPath(CSIDL_MYPICTURES);
+    if (dialog.Execute())
+        edtRotationFolder.SetText(dialog.FileName);
+}
+
+// The rotation changes with OK: the task is made, changed or removed, and what became of it told. A
+// failure keeps the dialog open.
+void TFrmSettings::btnOKClick() {
+    const std::wstring folder = Trim(edtRotationFolder.Text());
+    const RotationOrder order = rbShuffled.Checked() ? RotationOrder::Shuffled : RotationOrder::ByName;
+    const RotationRecord was = ReadRotation();
+    UserMessage changed = Inform(L"");
+    if (folder.empty() && !was.folder.empty())
+        changed = StopRotation();
+    else if (!folder.empty() && (folder != was.folder || order != was.order))
+        changed = StartRotation(folder, order, GetProgramFolder() + L"Brisvane.com");
+    else if (!folder.empty())
+        changed = RenewRotationTask(GetProgramFolder() + L"Brisvane.com");
+    if (!changed.text.empty())
+        ShowUserMessage(changed);
+    if (changed.outcome == Outcome::Done)
+        Close();
+}

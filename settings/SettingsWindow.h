@@ -15,6 +15,13 @@ public:
     TCheckBox cbxAllShapes;
     TLabel lblAllShapes;
     TCheckBox cbxSharpSignIn; // Windows 10 1903 and later, in the place of the every-shape box
+    // The folder whose pictures take turns at each sign-in (empty: none), and their order; they take
+    // effect with OK.
+    TLabel lblRotation;
+    TEdit edtRotationFolder;
+    TButton btnRotationFolder;
+    TRadioButton rbByName;
+    TRadioButton rbShuffled;
     TBevel Bevel2;
     TPanel Panel1; // the bottom panel
     TButton btnOK;
@@ -24,6 +31,7 @@ public:
     void rbPlacementClick();
     void cbxAllShapesClick();
     void cbxSharpSignInClick();
+    void btnRotationFolderClick();
     void btnOKClick();
 
 protected:

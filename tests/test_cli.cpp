@@ -2,6 +2,7 @@
 // with switches, their exit codes and what they print, and what the machine holds afterwards.
 #include "app/CommandLine.h"
 #include "background/LockScreen.h"
+#include "background/Rotation.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
@@ -12,6 +13,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -505,6 +507,174 @@ TEST_F(CommandLine, WindowProgramTakesTheSameSwitches) {
     const Ran wrong = RunProgram(exe + L" /apply");
     EXPECT_EQ(wrong.code, 1u);
     EXPECT_TRUE(Contains(wrong.err, "Brisvane /status")) << wrong.err;
+}
+
+// A folder whose pictures take turns, run as the task runs it: Brisvane.com /next, beside a stand-in
+// converter that tells which picture it was given. No rotation is left behind.
+class Rotation : public LogonBackgroundTest {
+protected:
+    void SetUp() override {
+        LogonBackgroundTest::SetUp();
+        StopRotation();
+    }
+    void TearDown() override {
+        StopRotation();
+        LogonBackgroundTest::TearDown();
+    }
+    // The picture the run converted (its name), forgetting it for the next run; empty when none.
+    static std::wstring Converted(const StandInProgram& standIn) {
+        const std::vector<StandInProgram::Call> calls = standIn.Calls();
+        EXPECT_LE(calls.size(), 1u);
+        WIN32_FIND_DATAW data;
+        UniqueFind find(::FindFirstFileW((standIn.program.Path() + L"library\\args.*.txt").c_str(), &data));
+        for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &data))
+            ::DeleteFileW((standIn.program.Path() + L"library\\" + data.cFileName).c_str());
+        if (calls.empty())
+            return L"";
+        const std::wstring& image = calls.front().image;
+        return image.substr(image.find_last_of(L'\\') + 1);
+    }
+    // A folder of three pictures in three formats, with names that sort by their numbers, a text file
+    // between them and a hidden one.
+    static void FillFolder(const std::wstring& folder) {
+        ::CopyFileW(Fixture(L"red.jpg").c_str(), (folder + L"2.jpg").c_str(), FALSE);
+        ::CopyFileW(Fixture(L"small.png").c_str(), (folder + L"10.png").c_str(), FALSE);
+        ::CopyFileW(Fixture(L"red.gif").c_str(), (folder + L"b.gif").c_str(), FALSE);
+        WriteBytes(folder + L"a notes.txt", "Holiday 2026\n");
+        WriteBytes(folder + L"Thumbs.db", "cache");
+        ::SetFileAttributesW((folder + L"Thumbs.db").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    }
+};
+
+const std::string kSkipped = "a notes.txt is not a picture Brisvane can use: it was skipped.";
+
+// By name, and shuffled: every picture once a round, the text file skipped and said once a round, the
+// task registered for this program and gone after /rotate off.
+TEST_F(Rotation, EveryPictureComesOnceARound) {
+    const TempFolder pictures(L"rotation");
+    FillFolder(pictures.Path());
+    const ConsoleWithStandIn standIn("1000", true);
+    const std::wstring console = Console(standIn.program.Path());
+    for (const bool shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled ? "shuffled" : "by name");
+        const Ran rotate = RunProgram(console + L" /rotate " + Quoted(pictures.Path()) + (shuffled ? L" /shuffle" : L""));
+        ASSERT_EQ(rotate.code, 0u) << rotate.err;
+        EXPECT_TRUE(Contains(rotate.out, "The logon picture will change at each sign-in, to the next picture of the "
+                                         "folder " + Narrow(pictures.Path().substr(0, pictures.Path().size() - 1)) +
+                                         (shuffled ? " (shuffled)" : " (by name)")))
+            << rotate.out;
+        const RotationTaskState task = ReadRotationTask();
+        EXPECT_TRUE(task.exists) << Narrow(task.error);
+        EXPECT_EQ(ReadRotation().program, standIn.program.Path() + L"Brisvane.com");
+        std::vector<std::wstring> shown;
+        int skips = 0;
+        for (int run = 0; run < 4; ++run) {
+            const Ran next = RunProgram(console + L" /next");
+            EXPECT_EQ(next.code, 0u) << next.err;
+            shown.push_back(Converted(standIn));
+            EXPECT_TRUE(Contains(next.out, "The logon picture is now " + Narrow(shown.back()))) << next.out;
+            skips += Contains(next.out, kSkipped);
+        }
+        // A round holds each picture once, and the next starts with another; by name, in the order of the
+        // numbers in the names, the text file said once on the way.
+        std::vector<std::wstring> round(shown.begin(), shown.begin() + 3);
+        if (!shuffled) {
+            EXPECT_EQ(shown, (std::vector<std::wstring>{L"2.jpg", L"10.png", L"b.gif", L"2.jpg"}));
+            EXPECT_EQ(skips, 1);
+        }
+        std::sort(round.begin(), round.end());
+        EXPECT_EQ(round, (std::vector<std::wstring>{L"10.png", L"2.jpg", L"b.gif"}));
+        EXPECT_NE(shown[3], shown[2]) << "shown twice in a row";
+        EXPECT_GE(skips, 1) << "the text file is said each round";
+        EXPECT_LE(skips, 2);
+    }
+    // What comes next is told, and what was last shown.
+    const Ran status = RunProgram(console + L" /status");
+    EXPECT_TRUE(Contains(status.out, "Rotation: Changes at each sign-in, from " +
+                                         Narrow(pictures.Path().substr(0, pictures.Path().size() - 1)) +
+                                         " (shuffled); next: " + Narrow(ReadRotation().next)))
+        << status.out;
+    EXPECT_TRUE(Contains(status.out, ": The logon picture is now " + Narrow(ReadRotation().last))) << status.out;
+    const Ran off = RunProgram(console + L" /rotate off");
+    EXPECT_EQ(off.code, 0u);
+    EXPECT_EQ(off.out, "The logon picture no longer changes at each sign-in.\r\n");
+    EXPECT_FALSE(ReadRotationTask().exists);
+    EXPECT_TRUE(ReadRotation().folder.empty());
+    EXPECT_FALSE(Contains(RunProgram(console + L" /status").out, "Rotation:"));
+}
+
+// A folder with nothing to show keeps the installed picture and ends with its own code; a conversion that
+// fails keeps it whole, and the next run goes on with the picture after.
+TEST_F(Rotation, NothingToShowOrAFailureKeepsThePicture) {
+    const TempFolder pictures(L"rotation");
+    FillFolder(pictures.Path());
+    const ConsoleWithStandIn standIn("1000", true);
+    const std::wstring console = Console(standIn.program.Path());
+    ASSERT_EQ(RunProgram(console + L" /rotate " + Quoted(pictures.Path())).code, 0u);
+    PutOldBackground();
+    // The converter's JPEG too big for the logon screen.
+    WriteBytes(standIn.program.Path() + L"library\\standin.txt", "256001");
+    const Ran failed = RunProgram(console + L" /next");
+    EXPECT_EQ(failed.code, 5u);
+    EXPECT_EQ(failed.err, "2.jpg: The converted image file is too big, the limit is 256 KB. Next: 10.png.\r\n");
+    ExpectOldBackgroundKept();
+    EXPECT_EQ(Converted(standIn), L"2.jpg");
+
+    const std::wstring folder = pictures.Path().substr(0, pictures.Path().size() - 1);
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::string said;
+    } cases[] = {
+        {"no picture left", [&] { for (const wchar_t* n : {L"2.jpg", L"10.png", L"b.gif"}) ::DeleteFileW((pictures.Path() + n).c_str()); },
+         "The folder " + Narrow(folder) + " holds no picture Brisvane can use: the logon picture stays as it is.\r\n" +
+             kSkipped},
+        {"empty", [&] { ::DeleteFileW((pictures.Path() + L"a notes.txt").c_str()); },
+         "The folder " + Narrow(folder) + " holds no picture Brisvane can use: the logon picture stays as it is."},
+        {"gone", [&] { TempFolder::RemoveTree(pictures.Path()); },
+         "The folder " + Narrow(folder) + " cannot be reached: the logon picture stays as it is."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const Ran ran = RunProgram(console + L" /next");
+        EXPECT_EQ(ran.code, 12u);
+        EXPECT_EQ(ran.err, c.said + "\r\n");
+        EXPECT_EQ(Converted(standIn), L"");
+        ExpectOldBackgroundKept();
+    }
+    // Without a folder set, the same code, and nothing is touched.
+    ASSERT_EQ(RunProgram(console + L" /rotate off").code, 0u);
+    const Ran unset = RunProgram(console + L" /next");
+    EXPECT_EQ(unset.code, 12u);
+    ExpectOldBackgroundKept();
+}
+
+// Restore takes the stock picture back and stops the rotation, and says both; a folder that does not
+// exist or holds no picture starts none.
+TEST_F(Rotation, RestoreStopsItAndAFolderWithoutPicturesStartsNone) {
+    const TempFolder pictures(L"rotation");
+    FillFolder(pictures.Path());
+    ASSERT_EQ(RunProgram(Console() + L" /rotate " + Quoted(pictures.Path()) + L" /shuffle").code, 0u);
+    ASSERT_TRUE(ReadRotationTask().exists);
+    const Ran restored = RunProgram(Console() + L" /restore");
+    EXPECT_EQ(restored.code, 0u);
+    EXPECT_EQ(restored.out, kRestored + "\r\nThe logon picture no longer changes at each sign-in.\r\n");
+    EXPECT_FALSE(ReadRotationTask().exists);
+    EXPECT_TRUE(ReadRotation().folder.empty());
+    // Restore without a rotation says only what it did.
+    EXPECT_EQ(RunProgram(Console() + L" /restore").out, kRestored + "\r\n");
+
+    const TempFolder texts(L"texts");
+    WriteBytes(texts.Path() + L"notes.txt", "no picture");
+    for (const std::wstring& folder : {texts.Path(), pictures.Path() + L"missing"}) {
+        SCOPED_TRACE(Narrow(folder));
+        const Ran ran = RunProgram(Console() + L" /rotate " + Quoted(folder));
+        EXPECT_EQ(ran.code, 12u);
+        EXPECT_TRUE(Contains(ran.err, "The folder ")) << ran.err;
+        EXPECT_FALSE(ReadRotationTask().exists);
+        EXPECT_TRUE(ReadRotation().folder.empty());
+    }
 }
 
 // Windows 10 and 11: the lock screen of every user. Brisvane.com runs as the Windows the prefix is told

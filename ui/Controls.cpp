@@ -339,7 +339,8 @@ std::optional<bool> TOpenDialog::ExecuteItemDialog() {
     FILEOPENDIALOGOPTIONS options = 0;
     if (FAILED(dialog.Get()->GetOptions(&options)) ||
         FAILED(dialog.Get()->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST |
-                                        (Options & OFN_FILEMUSTEXIST ? FILEOPENDIALOGOPTIONS{FOS_FILEMUSTEXIST} : 0))) ||
+                                        (Options & OFN_FILEMUSTEXIST ? FILEOPENDIALOGOPTIONS{FOS_FILEMUSTEXIST} : 0) |
+                                        (PickFolder ? FILEOPENDIALOGOPTIONS{FOS_PICKFOLDERS} : 0))) ||
         (!types.empty() && FAILED(dialog.Get()->SetFileTypes(static_cast<UINT>(types.size()), types.data()))) ||
         (!Title.empty() && FAILED(dialog.Get()->SetTitle(Title.c_str()))))
         return std::nullopt;
@@ -364,6 +365,8 @@ std::optional<bool> TOpenDialog::ExecuteItemDialog() {
 bool TOpenDialog::Execute() {
     if (const std::optional<bool> confirmed = ExecuteItemDialog())
         return *confirmed;
+    if (PickFolder)
+        return false;
     // "Name|pattern|..." becomes the NUL-separated list the dialog takes, ended by two NULs.
     std::wstring filter = Filter;
     for (wchar_t& c : filter)

@@ -269,6 +269,7 @@ public:
     // As "Name|*.a;*.b|Other|*.c".
     std::wstring Filter;
     DWORD Options = 0; // OFN_ flags
+    bool PickFolder = false; // a folder, not a file: only the common item dialog can
     std::wstring FileName;
 
     // True when the user confirmed a file; FileName then holds its full path. The common item dialog

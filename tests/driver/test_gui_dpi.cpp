@@ -57,12 +57,13 @@ const DesignedForm kMain = {"main window", 694, 352, {
     {L"Static", L"Select custom wallpaper image file:", 24, 112},
     {L"Edit", L"", 24, 136, 440, 23},
     {L"Button", L"...", 470, 135, 75, 25},
+    {L"SysLink", L"Use the desktop picture", 470, 112, 201, 17},
     {L"Button", L"Apply", 550, 135, 121, 25, 0, true},
     {L"Button", L"Restore Original Image", 151, 16, 193, 25, 60},
     {L"Button", L"Exit", 24, 16, 121, 25, 60},
     {L"Static", L"Visit us at www.quillmoth.com", 532, 22, 0, 0, 60, false, true},
 }};
-const DesignedForm kSettings = {"settings", 476, 301, {
+const DesignedForm kSettings = {"settings", 476, 407, {
     {L"Button", L"Notify me when a new version is available", 24, 32, 409, 17},
     {L"Static", L"When the picture and the screen differ in shape:", 24, 70},
     {L"Button", L"Stretch the picture to the screen", 40, 92, 409, 17},
@@ -70,6 +71,11 @@ const DesignedForm kSettings = {"settings", 476, 301, {
     {L"Button", L"Show the whole picture, on bars in a colour of its edges", 40, 136, 409, 17},
     {L"Button", L"Also make a picture for every other screen shape", 24, 170, 425, 17},
     {L"Static", L"For a docked laptop, a projector or another resolution.", 40, 190},
+    {L"Static", L"Change the picture at each sign-in, from this folder:", 24, 226},
+    {L"Edit", L"", 24, 248, 344, 23},
+    {L"Button", L"...", 374, 247, 75, 25},
+    {L"Button", L"In the order of their names", 40, 282, 409, 17},
+    {L"Button", L"Shuffled, each shown once before any is shown again", 40, 304, 409, 17},
     {L"Button", L"OK", 24, 16, 97, 25, 57},
 }};
 const DesignedForm kNotice = {"update notice", 558, 225, {

@@ -34,8 +34,8 @@ TEST_F(Keyboard, MainWindowStartsInTheFileBoxAndTabGoesRoundInOrder) {
     TypeText(main, L"C:\\sea.png");
     EXPECT_TRUE(WaitUntil([&] { return Text(FileBox()) == L"C:\\sea.png"; })) << Narrow(Text(FileBox()));
 
-    const std::vector<HWND> order = {Button(L"..."), Button(L"Apply"), Button(L"Restore Original Image"),
-                                     Button(L"Exit"), FileBox()};
+    const std::vector<HWND> order = {Button(L"..."), FindControl(main, L"SysLink", L"Use the desktop picture"),
+                                     Button(L"Apply"), Button(L"Restore Original Image"), Button(L"Exit"), FileBox()};
     for (HWND next : order) {
         PressKey(main, VK_TAB);
         ASSERT_TRUE(FocusComesTo(main, next));
@@ -55,7 +55,7 @@ TEST_F(Keyboard, MainWindowStartsInTheFileBoxAndTabGoesRoundInOrder) {
 TEST_F(Keyboard, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterTheMessageBox) {
     ASSERT_TRUE(main);
     ASSERT_TRUE(FocusComesTo(main, FileBox()));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         PressKey(main, VK_TAB);
     const HWND restore = Button(L"Restore Original Image");
     ASSERT_TRUE(FocusComesTo(main, restore));
@@ -81,8 +81,9 @@ TEST_F(Keyboard, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterTheMessage
     EXPECT_TRUE(Closes());
 }
 
-// Tab goes from OK to the notify box, the placement's chosen button (the arrows choose another) and the
-// box for every screen shape; Space and the arrows store what they change at once.
+// Tab goes from OK to the notify box, the placement's chosen button (the arrows choose another), the
+// box for every screen shape and the rotation's folder and order; Space and the arrows store what they
+// change at once.
 TEST_F(Keyboard, SettingsStartAtOkTabReachesEveryChoiceAndKeysStoreThem) {
     ASSERT_TRUE(main);
     const HWND settings = OpenSettings();
@@ -110,9 +111,19 @@ TEST_F(Keyboard, SettingsStartAtOkTabReachesEveryChoiceAndKeysStoreThem) {
     ASSERT_TRUE(FocusComesTo(settings, allShapes));
     PressKey(settings, VK_SPACE);
     EXPECT_TRUE(WaitUntil([&] { return stored(L"PicturesForAllShapes") == Dword(1); }));
-    PressKey(settings, VK_TAB);
-    EXPECT_TRUE(FocusComesTo(settings, ok));
+    // Then the rotation's folder box, its "..." and the chosen order.
+    const HWND folder = FindControl(settings, L"Edit", L"");
+    const HWND byName = FindControl(settings, L"Button", L"In the order of their names");
+    for (const HWND next : {folder, FindControl(settings, L"Button", L"..."), byName, ok}) {
+        PressKey(settings, VK_TAB);
+        EXPECT_TRUE(FocusComesTo(settings, next));
+    }
     // Back: to the chosen button, not the first of its group.
+    PressKey(settings, VK_TAB, {VK_SHIFT});
+    EXPECT_TRUE(FocusComesTo(settings, byName));
+    PressKey(settings, VK_TAB, {VK_SHIFT});
+    PressKey(settings, VK_TAB, {VK_SHIFT});
+    EXPECT_TRUE(FocusComesTo(settings, folder));
     PressKey(settings, VK_TAB, {VK_SHIFT});
     EXPECT_TRUE(FocusComesTo(settings, allShapes));
     PressKey(settings, VK_TAB, {VK_SHIFT});

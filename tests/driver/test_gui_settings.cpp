@@ -1,4 +1,5 @@
 // The settings dialog and its stored preference, end to end.
+#include "background/Rotation.h"
 #include "resources/resource.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
@@ -142,7 +143,7 @@ TEST_F(Settings, EveryClickIsStoredAtOnceAndClosingKeepsIt) {
     ::GetWindowRect(dialog, &d);
     EXPECT_NEAR(d.left + d.right, m.left + m.right, 2);
     EXPECT_NEAR(d.top + d.bottom, m.top + m.bottom, 2);
-    ExpectFixedFrame(dialog, 476, 301);
+    ExpectFixedFrame(dialog, 476, 407);
 
     Click(Box(dialog)); // creates the key on first use
     EXPECT_TRUE(WaitUntil([] { return Stored().data == Dword(0); }));
@@ -246,6 +247,74 @@ TEST_F(Settings, SharpSignInIsOfferedOnWindows10AndStored) {
         EXPECT_TRUE(Hidden(dialog));
         EXPECT_TRUE(app.Closes());
     }
+}
+
+// The folder for a new picture at each sign-in takes effect with OK: the task is made and the main
+// window's band tells of it; a folder without pictures is refused with the dialog still open; an emptied
+// box removes the task.
+TEST_F(Settings, RotationFolderTakesEffectWithOk) {
+    StopRotation();
+    const TempFolder pictures(L"rotation");
+    ::CopyFileW(Fixture(L"red.jpg").c_str(), (pictures.Path() + L"sea.jpg").c_str(), FALSE);
+    ::CopyFileW(Fixture(L"small.png").c_str(), (pictures.Path() + L"tree.png").c_str(), FALSE);
+    const std::wstring folder = pictures.Path().substr(0, pictures.Path().size() - 1);
+    const TempFolder texts(L"texts");
+    WriteBytes(texts.Path() + L"notes.txt", "no picture");
+    StartedProgram app;
+    ASSERT_TRUE(app.main);
+    HWND dialog = app.OpenSettings();
+    ASSERT_TRUE(dialog);
+    const auto box = [&] { return FindControl(dialog, L"Edit", L"", true); };
+    const auto ok = [&] { Click(FindControl(dialog, L"Button", L"OK")); };
+
+    SetText(box(), texts.Path());
+    ok();
+    const MessageBoxSeen refused = WaitForMessageBox(app.program);
+    EXPECT_EQ(refused.icon, IDI_WARNING);
+    EXPECT_EQ(Narrow(refused.text), Narrow(L"The folder " + texts.Path().substr(0, texts.Path().size() - 1) +
+                                           L" holds no picture Brisvane can use: it takes JPEG, PNG, GIF, BMP, TIFF, "
+                                           L"WebP and HEIC files."));
+    Dismiss(refused);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    EXPECT_FALSE(ReadRotationTask().exists);
+
+    SetText(box(), folder);
+    Click(FindControl(dialog, L"Button", L"Shuffled, each shown once before any is shown again"));
+    Screenshot(L"settings-rotation");
+    ok();
+    const MessageBoxSeen started = WaitForMessageBox(app.program);
+    EXPECT_EQ(started.icon, IDI_INFORMATION);
+    EXPECT_TRUE(Narrow(started.text).find("The logon picture will change at each sign-in, to the next picture of the "
+                                          "folder " + Narrow(folder) + " (shuffled). Next: ") == 0)
+        << Narrow(started.text);
+    Dismiss(started);
+    EXPECT_TRUE(Hidden(dialog));
+    EXPECT_TRUE(ReadRotationTask().exists);
+    const std::wstring exe = ProgramUnderTest();
+    EXPECT_EQ(ReadRotation().program, exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Brisvane.com");
+    // The band says where the pictures come from and which is next.
+    const std::wstring next = ReadRotation().next;
+    EXPECT_TRUE(next == L"sea.jpg" || next == L"tree.png") << Narrow(next);
+    const std::wstring line = L"\nChanges at each sign-in, from " + folder + L" (shuffled); next: " + next;
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::wstring status = Text(FindControl(app.main, L"Static", L"Custom logon background: ", true));
+        return status.size() > line.size() && status.compare(status.size() - line.size(), line.size(), line) == 0;
+    }, 10000)) << Narrow(Text(FindControl(app.main, L"Static", L"Custom logon background: ", true)));
+    Screenshot(L"main-window-rotation");
+
+    // Emptied, the rotation stops.
+    dialog = app.OpenSettings();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Text(box()), folder);
+    EXPECT_TRUE(IsChecked(FindControl(dialog, L"Button", L"Shuffled, each shown once before any is shown again")));
+    SetText(box(), L"");
+    ok();
+    const MessageBoxSeen stopped = WaitForMessageBox(app.program);
+    EXPECT_EQ(Narrow(stopped.text), "The logon picture no longer changes at each sign-in.");
+    Dismiss(stopped);
+    EXPECT_TRUE(Hidden(dialog));
+    EXPECT_FALSE(ReadRotationTask().exists);
+    EXPECT_TRUE(app.Closes());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <optional>
 #include <string>
 
@@ -55,7 +57,15 @@ protected:
                     return status;
             return nullptr;
         }
-        HWND Reasons() const { return FindControl(main, L"SysLink", L"", true); }
+        // The band's links: the one beside the file box is not among them.
+        HWND Reasons() const {
+            HWND link = nullptr;
+            while ((link = ::FindWindowExW(main, link, L"SysLink", nullptr)) != nullptr)
+                if (link != DesktopLink())
+                    return link;
+            return nullptr;
+        }
+        HWND DesktopLink() const { return FindControl(main, L"SysLink", L"Use the desktop picture"); }
         std::wstring ReasonsShown() const {
             const HWND reasons = Reasons();
             return reasons && ::IsWindowVisible(reasons) ? Text(reasons) : L"";
@@ -216,7 +226,7 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
         }
         if (c.machine == Machine::Everything) {
             // What does not fit is one link away, told in full.
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 4; ++i)
                 PressKey(app.main, VK_TAB);
             ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
             PressKey(app.main, VK_RETURN);
@@ -256,8 +266,8 @@ TEST_F(LogonState, SwitchOnSetsTheSwitchOnly) {
     InstallPicture(L"red.jpg", false);
     App app;
     ASSERT_TRUE(app.Shows(L"Custom logon background: off; installed picture: 400 x 300"));
-    // From the file box: "...", Apply, then the link.
-    for (int i = 0; i < 3; ++i)
+    // From the file box: "...", the desktop picture's link, Apply, then the link.
+    for (int i = 0; i < 4; ++i)
         PressKey(app.main, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
     PressKey(app.main, VK_RETURN);
@@ -284,7 +294,7 @@ TEST_F(LogonState, SwitchOnSetsTheSwitchOnly) {
     };
     leaveAndComeBack(0);
     ASSERT_TRUE(app.Shows(L"Custom logon background: off"));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         PressKey(app.main, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
     leaveAndComeBack(1);
@@ -309,7 +319,7 @@ TEST_F(LogonState, ResolutionPicturesAreMovedAsideIntact) {
     App app;
     ASSERT_TRUE(app.Shows(L"Custom logon background: on"));
     ASSERT_TRUE(WaitUntil([&] { return Contains(app.ReasonsShown(), L"Background1920x1080.JPG"); }, 10000));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         PressKey(app.main, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
     PressKey(app.main, VK_RETURN);
@@ -445,6 +455,59 @@ TEST_F(LogonState, ActivationShowsChangesMadeElsewhere) {
     EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == kStockPicture; }, 10000));
     ::DestroyWindow(other);
     EXPECT_TRUE(app.Closes());
+}
+
+// The link beside the file box fills it with the desktop's picture, as the wallpaper setting names it or,
+// where that file is gone, the copy Windows keeps; with neither, it says so and leaves the box alone.
+TEST_F(LogonState, TheDesktopPictureLinkFillsTheFileBox) {
+    const std::wstring copy = GetSpecialFolderPath(CSIDL_APPDATA) + L"Microsoft\\Windows\\Themes\\TranscodedWallpaper";
+    const TempFolder pictures(L"desktop");
+    const std::wstring wallpaper = pictures.Path() + L"beach.jpg";
+    ASSERT_TRUE(::CopyFileW(Fixture(L"red.jpg").c_str(), wallpaper.c_str(), FALSE));
+    const struct {
+        const char* what;
+        std::wstring named;
+        bool copied;
+        std::wstring filled; // empty: the box is left alone, and the user told
+    } cases[] = {
+        {"the named file", wallpaper, true, wallpaper},
+        {"named file gone", pictures.Path() + L"gone.jpg", true, copy},
+        {"no picture", L"", false, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetRawValue(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", REG_SZ, TextData(c.named));
+        ::CreateDirectoryW((GetSpecialFolderPath(CSIDL_APPDATA) + L"Microsoft\\Windows\\Themes").c_str(), nullptr);
+        if (c.copied)
+            ::CopyFileW(Fixture(L"red.jpg").c_str(), copy.c_str(), FALSE);
+        else
+            ::DeleteFileW(copy.c_str());
+        App app;
+        ASSERT_TRUE(app.main);
+        const HWND link = app.DesktopLink();
+        ASSERT_TRUE(link);
+        // From the file box: "...", then the link.
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.FileBox(); }));
+        PressKey(app.main, VK_TAB);
+        PressKey(app.main, VK_TAB);
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == link; }));
+        PressKey(app.main, VK_RETURN);
+        if (c.filled.empty()) {
+            const MessageBoxSeen told = WaitForMessageBox(app.program);
+            ExpectUserMessage(told, IDI_INFORMATION, L"The desktop has no picture to use: it shows a plain colour, "
+                                                     L"or its picture is no longer there.");
+            Dismiss(told);
+            EXPECT_EQ(Text(app.FileBox()), L"");
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return Text(app.FileBox()) == c.filled; })) << Narrow(Text(app.FileBox()));
+            // Its preview, red as the picture.
+            EXPECT_TRUE(WaitUntil([&] { return Text(app.Picture()) == L"Preview" && Reddish(app.PictureColour(80)); },
+                                  10000));
+        }
+        EXPECT_TRUE(app.Closes());
+    }
+    SetRawValue(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", REG_SZ, TextData(L""));
+    ::DeleteFileW(copy.c_str());
 }
 
 } // namespace

@@ -1,0 +1,354 @@
+#include "background/Rotation.h"
+
+#include "background/RotationTask.h"
+#include "common/EventLog.h"
+#include "common/Handles.h"
+#include "common/PictureSize.h"
+#include "common/Registry.h"
+#include "common/uFunctions.h"
+
+#include <ntsecapi.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+
+const wchar_t RotationKey[] = L"\\Software\\Quillmoth\\Brisvane\\Rotation";
+
+namespace {
+
+const wchar_t kFolder[] = L"Folder", kShuffled[] = L"Shuffled", kLast[] = L"Last", kNext[] = L"Next",
+              kShown[] = L"Shown", kOutcome[] = L"Outcome", kLine[] = L"Line", kLastRun[] = L"LastRun",
+              kProgram[] = L"Program";
+
+// Letter case aside, and numbers by their value (2 before 10), as Explorer lists files. The same for
+// every account: the task runs as SYSTEM, the window as the user.
+bool NameBefore(const std::wstring& a, const std::wstring& b) {
+    const int natural = ::CompareStringEx(LOCALE_NAME_INVARIANT, NORM_IGNORECASE | SORT_DIGITSASNUMBERS, a.c_str(),
+                                          -1, b.c_str(), -1, nullptr, nullptr, 0);
+    if (natural != 0)
+        return natural == CSTR_LESS_THAN;
+    return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+bool Holds(const std::vector<std::wstring>& names, const std::wstring& name) {
+    return std::any_of(names.begin(), names.end(), [&](const std::wstring& n) { return SameName(n, name); });
+}
+
+std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
+    return folder + (folder.empty() || folder.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+bool IsPicture(const std::wstring& path) { return PictureFormatOf(PictureFileStart(path)) != PictureFormat::Unknown; }
+
+std::wstring Hex(DWORD value) {
+    wchar_t text[9];
+    ::swprintf(text, 9, L"%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+// A moment as the user reads it: short date and time, in the local time zone.
+std::wstring LocalTimeText(uint64_t utc) {
+    FILETIME time = {static_cast<DWORD>(utc), static_cast<DWORD>(utc >> 32)};
+    SYSTEMTIME universal, local;
+    if (!::FileTimeToSystemTime(&time, &universal) || !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return L"";
+    wchar_t date[80] = L"", clock[80] = L"";
+    ::GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 80, nullptr);
+    ::GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, clock, 80);
+    return std::wstring(date) + L" " + clock;
+}
+
+std::wstring OrderText(RotationOrder order) { return order == RotationOrder::Shuffled ? L"shuffled" : L"by name"; }
+
+std::wstring NotAPictureLine(const std::wstring& name) {
+    return name + L" is not a picture Brisvane can use: it was skipped.";
+}
+
+void WriteRecord(const RotationRecord& record) {
+    RegistryKey key;
+    if (key.Create(HKEY_LOCAL_MACHINE, RotationKey, KEY_SET_VALUE) != ERROR_SUCCESS)
+        return;
+    key.SetString(kFolder, record.folder);
+    key.SetDword(kShuffled, record.order == RotationOrder::Shuffled);
+    key.SetString(kLast, record.last);
+    key.SetString(kNext, record.next);
+    key.SetStrings(kShown, record.shown);
+    key.SetString(kProgram, record.program);
+    if (record.ran) {
+        key.SetDword(kOutcome, static_cast<DWORD>(record.lastOutcome));
+        key.SetString(kLine, record.lastLine);
+        key.SetQword(kLastRun, record.lastRun);
+    }
+}
+
+// The next picture to show, walking the candidates: files that are no picture are passed over, said
+// once each, and shuffled, counted as shown for the round. A candidate shown already starts a new round.
+std::wstring PickNext(const std::vector<std::wstring>& names, RotationRecord& record, std::mt19937& random,
+                      std::vector<std::wstring>& skipped) {
+    const bool shuffled = record.order == RotationOrder::Shuffled;
+    bool newRound = false;
+    for (const std::wstring& name : RotationCandidates(names, record, random)) {
+        if (Holds(skipped, name))
+            continue;
+        if (shuffled && !newRound && Holds(record.shown, name)) {
+            record.shown.clear();
+            newRound = true;
+        }
+        if (IsPicture(InFolder(record.folder, name)))
+            return name;
+        skipped.push_back(name);
+        if (shuffled)
+            record.shown.push_back(name);
+    }
+    return L"";
+}
+
+std::mt19937 Seeded() {
+    unsigned seed = 0;
+    if (!RtlGenRandom(&seed, sizeof(seed)))
+        seed = static_cast<unsigned>(::GetTickCount64() ^ ::GetCurrentProcessId());
+    return std::mt19937(seed);
+}
+
+uint64_t Now() {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return (uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+}
+
+// Ends a run: its line kept with the record.
+RotationRun Ended(RotationRecord& record, UserMessage message, bool skipped) {
+    record.ran = true;
+    record.lastOutcome = message.outcome;
+    record.lastLine = message.text;
+    record.lastRun = Now();
+    WriteRecord(record);
+    return {std::move(message), skipped};
+}
+
+std::wstring SkippedLines(const std::vector<std::wstring>& skipped) {
+    std::wstring text;
+    for (const std::wstring& name : skipped)
+        text += L"\n" + NotAPictureLine(name);
+    return text;
+}
+
+} // namespace
+
+RotationRecord ReadRotation() {
+    RotationRecord record;
+    RegistryKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, RotationKey, KEY_READ) != ERROR_SUCCESS)
+        return record;
+    key.QueryString(kFolder, record.folder);
+    DWORD number = 0;
+    if (key.QueryDword(kShuffled, number) == ERROR_SUCCESS && number)
+        record.order = RotationOrder::Shuffled;
+    key.QueryString(kLast, record.last);
+    key.QueryString(kNext, record.next);
+    key.QueryStrings(kShown, record.shown);
+    record.ran = key.QueryDword(kOutcome, number) == ERROR_SUCCESS;
+    if (record.ran)
+        record.lastOutcome = static_cast<Outcome>(number);
+    key.QueryString(kLine, record.lastLine);
+    key.QueryString(kProgram, record.program);
+    for (const auto& [name, value] : key.QwordValues())
+        if (name == kLastRun)
+            record.lastRun = value;
+    return record;
+}
+
+bool RotationFolderFiles(const std::wstring& folder, std::vector<std::wstring>& names) {
+    names.clear();
+    WIN32_FIND_DATAW found;
+    UniqueFind find(::FindFirstFileW(InFolder(folder, L"*").c_str(), &found));
+    if (!find)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND; // a root with nothing in it
+    do {
+        if (!(found.dwFileAttributes &
+              (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+            names.push_back(found.cFileName);
+    } while (::FindNextFileW(find.Get(), &found));
+    std::sort(names.begin(), names.end(), NameBefore);
+    return true;
+}
+
+std::vector<std::wstring> RotationCandidates(const std::vector<std::wstring>& names, const RotationRecord& record,
+                                             std::mt19937& random) {
+    std::vector<std::wstring> candidates;
+    if (record.order == RotationOrder::ByName) {
+        // After the last one by name, also when it has gone meanwhile.
+        const auto after = record.last.empty()
+                               ? names.begin()
+                               : std::find_if(names.begin(), names.end(),
+                                              [&](const std::wstring& n) { return NameBefore(record.last, n); });
+        candidates.assign(after, names.end());
+        candidates.insert(candidates.end(), names.begin(), after);
+        return candidates;
+    }
+    std::vector<std::wstring> fresh, again;
+    for (const std::wstring& name : names)
+        (Holds(record.shown, name) ? again : fresh).push_back(name);
+    std::shuffle(fresh.begin(), fresh.end(), random);
+    std::shuffle(again.begin(), again.end(), random);
+    // A new round does not start with the picture just shown, when there is another.
+    const auto last = std::find_if(again.begin(), again.end(), [&](const std::wstring& n) { return SameName(n, record.last); });
+    if (last != again.end())
+        std::rotate(last, last + 1, again.end());
+    candidates = std::move(fresh);
+    candidates.insert(candidates.end(), again.begin(), again.end());
+    return candidates;
+}
+
+RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& programFolder, const InstallWatch& watch) {
+    RotationRecord record = ReadRotation();
+    if (record.folder.empty())
+        return {Warn(L"No folder is set for the logon picture to change: Brisvane /rotate <folder> sets one.",
+                     Outcome::NoPictureToShow)};
+    std::vector<std::wstring> names, skipped;
+    if (!RotationFolderFiles(record.folder, names))
+        return Ended(record,
+                     Warn(L"The folder " + record.folder + L" cannot be reached: the logon picture stays as it is.",
+                          Outcome::NoPictureToShow),
+                     false);
+    std::mt19937 random = Seeded();
+    // The one the last run picked, unless it has gone or changed since.
+    std::wstring shown = Holds(names, record.next) && IsPicture(InFolder(record.folder, record.next))
+                             ? record.next
+                             : PickNext(names, record, random, skipped);
+    if (shown.empty())
+        return Ended(record,
+                     Warn(L"The folder " + record.folder + L" holds no picture Brisvane can use: the logon picture "
+                          L"stays as it is." + SkippedLines(skipped),
+                          Outcome::NoPictureToShow),
+                     !skipped.empty());
+    UserMessage installed = InstallLogonBackground(InFolder(record.folder, shown), programFolder, watch, choice);
+    // A picture that failed is not tried again at once: the next run goes on with the one after.
+    if (record.order == RotationOrder::Shuffled && !Holds(record.shown, shown))
+        record.shown.push_back(shown);
+    record.last = shown;
+    if (installed.outcome == Outcome::Done)
+        installed.text = L"The logon picture is now " + shown + L", from the folder " + record.folder + L".";
+    else
+        installed.text = shown + L": " + installed.text;
+    if (installed.outcome == Outcome::Cancelled) // nothing changed: the same one next time
+        return {installed, !skipped.empty()};
+    record.next = PickNext(names, record, random, skipped);
+    if (!record.next.empty())
+        installed.text += L" Next: " + record.next + L".";
+    installed.text += SkippedLines(skipped);
+    return Ended(record, installed, !skipped.empty());
+}
+
+UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const std::wstring& program) {
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = ::GetFullPathNameW(folder.c_str(), MAX_PATH * 4, full, nullptr);
+    RotationRecord record;
+    record.folder = length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : folder;
+    if (record.folder.size() > 3 && record.folder.back() == L'\\')
+        record.folder.pop_back();
+    record.order = order;
+    std::vector<std::wstring> names, skipped;
+    if (!RotationFolderFiles(record.folder, names) || !DirectoryExists(InFolder(record.folder, L"")))
+        return Warn(L"The folder " + record.folder + L" cannot be found.", Outcome::NoPictureToShow);
+    std::mt19937 random = Seeded();
+    record.next = PickNext(names, record, random, skipped);
+    if (record.next.empty())
+        return Warn(L"The folder " + record.folder + L" holds no picture Brisvane can use: it takes " +
+                        ReadableFormats + L" files.",
+                    Outcome::NoPictureToShow);
+    record.shown.clear(); // what was skipped is said by the first run
+    record.program = program;
+    WriteRecord(record);
+    if (UserMessage renewed = RenewRotationTask(program); renewed.outcome != Outcome::Done) {
+        RegistryKey::Delete(HKEY_LOCAL_MACHINE, RotationKey);
+        return renewed;
+    }
+    return Inform(L"The logon picture will change at each sign-in, to the next picture of the folder " +
+                  record.folder + L" (" + OrderText(order) + L"). Next: " + record.next + L".");
+}
+
+UserMessage RenewRotationTask(const std::wstring& program) {
+    if (!FileExists(program))
+        return Warn(program.substr(program.find_last_of(L'\\') + 1) + L" is missing from " +
+                        program.substr(0, program.find_last_of(L'\\') + 1) +
+                        L": the task that changes the picture runs it.",
+                    Outcome::Failed);
+    // Administrators find each run's line in the Application log, with its text.
+    RegisterEventLogSource(program);
+    const TaskChange registered = RegisterRotationTask(program);
+    if (!registered.done)
+        return Fail(L"The task that changes the logon picture at each sign-in could not be made: " + registered.error,
+                    Outcome::Failed);
+    RegistryKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, RotationKey, KEY_SET_VALUE) == ERROR_SUCCESS)
+        key.SetString(kProgram, program);
+    return Inform(L"");
+}
+
+UserMessage StopRotation() {
+    const RotationRecord record = ReadRotation();
+    const bool wasOn = !record.folder.empty() || ReadRotationTask().exists;
+    const TaskChange removed = RemoveRotationTask();
+    if (!removed.done)
+        return Fail(L"The task that changes the logon picture at each sign-in could not be removed: " + removed.error,
+                    Outcome::Failed);
+    RegistryKey::Delete(HKEY_LOCAL_MACHINE, RotationKey);
+    if (!wasOn)
+        return Inform(L"");
+    return Inform(L"The logon picture no longer changes at each sign-in.");
+}
+
+UserMessage RestoreAndStopRotation(const InstallWatch& watch) {
+    UserMessage restored = RestoreLogonBackground(watch);
+    if (restored.outcome == Outcome::Cancelled)
+        return restored;
+    const UserMessage stopped = StopRotation();
+    if (stopped.text.empty())
+        return restored;
+    restored.text += L"\n" + stopped.text;
+    if (restored.outcome == Outcome::Done && stopped.outcome != Outcome::Done) {
+        restored.outcome = stopped.outcome;
+        restored.icon = stopped.icon;
+    }
+    return restored;
+}
+
+std::wstring RotationStatusLine(const RotationRecord& record) {
+    if (record.folder.empty())
+        return L"";
+    std::wstring text = L"Changes at each sign-in, from " + record.folder + L" (" + OrderText(record.order) + L")";
+    if (!record.next.empty())
+        text += L"; next: " + record.next;
+    return text;
+}
+
+std::vector<std::wstring> RotationNotes(const RotationRecord& record, const RotationTaskState& task) {
+    std::vector<std::wstring> notes;
+    if (record.folder.empty())
+        return notes;
+    if (record.ran)
+        notes.push_back(L"Last change, " + LocalTimeText(record.lastRun) + L": " +
+                        record.lastLine.substr(0, record.lastLine.find(L'\n')));
+    else
+        notes.push_back(L"It has not changed yet: the first change comes with the next sign-in.");
+    // Exit codes are the program's own; anything else is the Task Scheduler's, when the program did not run.
+    if (task.resultKnown && task.ran && task.lastResult != SCHED_S_TASK_HAS_NOT_RUN &&
+        task.lastResult != SCHED_S_TASK_RUNNING && task.lastResult != static_cast<HRESULT>(record.lastOutcome) &&
+        task.lastResult != 0)
+        notes.push_back(L"The task's last run ended with the code 0x" + Hex(static_cast<DWORD>(task.lastResult)) + L".");
+    const std::wstring program = task.program.empty() ? record.program : task.program;
+    if (!task.error.empty())
+        notes.push_back(L"The Task Scheduler cannot be asked about the task: " + task.error);
+    else if (!task.exists)
+        notes.push_back(L"The task that changes the picture is missing: choose the folder again in Settings.");
+    else if (!program.empty() && !FileExists(program))
+        notes.push_back(L"The task runs " + program +
+                        L", which is no longer there: it fails until the folder is chosen again in Settings.");
+    return notes;
+}
