@@ -119,6 +119,22 @@ struct LocalMemoryTraits {
     static void Close(Type h) { ::LocalFree(h); }
 };
 
+// A source registered for writing to an event log.
+struct EventSourceTraits {
+    using Type = HANDLE;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { ::DeregisterEventSource(h); }
+};
+
+// An event log opened for reading.
+struct EventLogTraits {
+    using Type = HANDLE;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { ::CloseEventLog(h); }
+};
+
 // A COM interface pointer, released once.
 template <typename I>
 struct ComTraits {
@@ -140,6 +156,8 @@ using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueDc = UniqueHandle<DcTraits>;
 using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
+using UniqueEventSource = UniqueHandle<EventSourceTraits>;
+using UniqueEventLog = UniqueHandle<EventLogTraits>;
 template <typename I>
 using UniqueCom = UniqueHandle<ComTraits<I>>;
 

@@ -1,7 +1,7 @@
-// Functions of the system DLLs that start-up does not need: the shell, COM, the common dialogs and the
-// Internet client. Each is looked up at its first call, so that loading those DLLs, with all they
-// load in turn, costs nothing until a command needs them. Every build takes this same path. Also the
-// functions that not every supported Windows has, and the handles closed through late functions.
+// Functions of the system DLLs that start-up does not need: the shell, COM and its automation types, the
+// common dialogs and the Internet client. Each is looked up at its first call, so that loading those DLLs,
+// with all they load in turn, costs nothing until a command needs them. Every build takes this same path.
+// Also the functions that not every supported Windows has, and the handles closed through late functions.
 #pragma once
 
 #include "common/Handles.h"
@@ -67,6 +67,11 @@ inline constinit LateBound<decltype(&::CoUninitialize)> CoUninitialize{L"ole32.d
 inline constinit LateBound<decltype(&::CoCreateInstance)> CoCreateInstance{L"ole32.dll", "CoCreateInstance"};
 inline constinit LateBound<decltype(&::CoTaskMemFree)> CoTaskMemFree{L"ole32.dll", "CoTaskMemFree"};
 
+inline constinit LateBound<decltype(&::SysAllocString)> SysAllocString{L"oleaut32.dll", "SysAllocString"};
+inline constinit LateBound<decltype(&::SysFreeString)> SysFreeString{L"oleaut32.dll", "SysFreeString"};
+inline constinit LateBound<decltype(&::VariantTimeToSystemTime)> VariantTimeToSystemTime{L"oleaut32.dll",
+                                                                                          "VariantTimeToSystemTime"};
+
 inline constinit LateBound<decltype(&::GetOpenFileNameW)> GetOpenFileNameW{L"comdlg32.dll", "GetOpenFileNameW"};
 
 // Windows 7 and Vista have one each.
@@ -117,9 +122,18 @@ struct DropTraits {
     }
 };
 
+struct BstrTraits {
+    using Type = BSTR;
+    static Type Empty() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { late::SysFreeString(h); }
+};
+
 using UniqueInternet = UniqueHandle<InternetHandleTraits>;
 using UniqueItemList = UniqueHandle<ItemListTraits>;
 using UniqueDrop = UniqueHandle<DropTraits>;
+// A BSTR can only exist once oleaut32 is loaded.
+using UniqueBstr = UniqueHandle<BstrTraits>;
 
 // COM on this thread for as long as the object lives: nothing when ole32 cannot be loaded or the
 // thread already has COM of another kind.

@@ -78,8 +78,8 @@ LSTATUS RegistryKey::QueryString(const std::wstring& name, std::wstring& value) 
     return ERROR_SUCCESS;
 }
 
-LSTATUS RegistryKey::SetString(const std::wstring& name, const std::wstring& value) const {
-    return ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+LSTATUS RegistryKey::SetString(const std::wstring& name, const std::wstring& value, DWORD type) const {
+    return ::RegSetValueExW(key_.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 

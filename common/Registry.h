@@ -33,7 +33,8 @@ public:
     LSTATUS SetQword(const std::wstring& name, uint64_t value) const;
     // A REG_SZ or REG_EXPAND_SZ, as stored (nothing expanded). ERROR_UNSUPPORTED_TYPE for another type.
     LSTATUS QueryString(const std::wstring& name, std::wstring& value) const;
-    LSTATUS SetString(const std::wstring& name, const std::wstring& value) const;
+    // A REG_SZ, or of the type given (REG_EXPAND_SZ for text that its reader expands).
+    LSTATUS SetString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ) const;
     // A REG_MULTI_SZ, one text a line. ERROR_UNSUPPORTED_TYPE for another type.
     LSTATUS QueryStrings(const std::wstring& name, std::vector<std::wstring>& values) const;
     LSTATUS SetStrings(const std::wstring& name, const std::vector<std::wstring>& values) const;

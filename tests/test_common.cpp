@@ -1,4 +1,9 @@
-// Folder, file, text, screen and registry helpers, against the real file system and registry.
+// Folder, file, text, screen and registry helpers, the event log and the rotation's scheduled task,
+// against the real file system, registry, event log and Task Scheduler.
+#include "background/RotationTask.h"
+#include "common/EventLog.h"
+#include "common/LateBound.h"
+#include "common/ProcessRunner.h"
 #include "common/Registry.h"
 #include "common/Screen.h"
 #include "common/uFunctions.h"
@@ -6,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <msxml2.h>
 #include <shlobj.h>
+#include <taskschd.h>
 #include <winioctl.h>
 
+#include <algorithm>
+#include <iostream>
 #include <regex>
 
 namespace {
@@ -252,6 +261,334 @@ TEST_F(Registry, RefusedWriteGivesTheAccessorsText) {
     EXPECT_EQ(write.status, WriteStatus::Refused);
     EXPECT_EQ(write.error, L"Failed to set data for 'OEMBackground'");
     EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"v").data, Dword(1));
+}
+
+
+// What the system does not tell, said in the test's output.
+void Note(const std::string& text) { std::cout << "Not told by this system: " << text << ".\n"; }
+
+// The event log: each kind of event lands with its text. Where the log keeps nothing (Wine), the entry
+// EventLog.WineTracesEachKindWithItsText reads them from Wine's trace of the calls instead.
+struct LoggedEvent {
+    WORD type = 0;
+    DWORD id = 0;
+    std::wstring text;
+};
+
+// The events of Brisvane among the Application log's latest, and how many records the log keeps.
+std::vector<LoggedEvent> LatestEvents(DWORD& kept) {
+    std::vector<LoggedEvent> events;
+    kept = 0;
+    const UniqueEventLog log(::OpenEventLogW(nullptr, L"Application"));
+    if (!log || !::GetNumberOfEventLogRecords(log.Get(), &kept))
+        return events;
+    std::vector<BYTE> buffer(0x40000);
+    DWORD read = 0, needed = 0;
+    if (!::ReadEventLogW(log.Get(), EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(),
+                         static_cast<DWORD>(buffer.size()), &read, &needed))
+        return events;
+    for (DWORD at = 0; at + sizeof(EVENTLOGRECORD) <= read;) {
+        const auto* record = reinterpret_cast<const EVENTLOGRECORD*>(buffer.data() + at);
+        if (record->Length == 0)
+            break;
+        if (std::wstring(reinterpret_cast<const wchar_t*>(record + 1)) == EventSourceName && record->NumStrings > 0)
+            events.push_back({record->EventType, record->EventID,
+                              reinterpret_cast<const wchar_t*>(buffer.data() + at + record->StringOffset)});
+        at += record->Length;
+    }
+    return events;
+}
+
+TEST(EventLog, EachKindIsWrittenWithItsText) {
+    const struct {
+        EventKind kind;
+        WORD type;
+        DWORD id;
+    } cases[] = {{EventKind::Information, EVENTLOG_INFORMATION_TYPE, InformationEventId},
+                 {EventKind::Warning, EVENTLOG_WARNING_TYPE, WarningEventId},
+                 {EventKind::Error, EVENTLOG_ERROR_TYPE, ErrorEventId}};
+    // Told apart from the events of earlier runs.
+    const auto text = [](WORD type) {
+        return L"Brisvane test event of type " + std::to_wstring(type) + L", " +
+               std::to_wstring(::GetCurrentProcessId());
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(WriteEvent(c.kind, text(c.type))) << c.type;
+    DWORD kept = 0;
+    const std::vector<LoggedEvent> events = LatestEvents(kept);
+    if (kept == 0)
+        return Note("the events written (the event log keeps none)");
+    for (const auto& c : cases) {
+        const auto found = std::find_if(events.begin(), events.end(),
+                                        [&](const LoggedEvent& e) { return e.text == text(c.type); });
+        ASSERT_NE(found, events.end()) << c.type;
+        EXPECT_EQ(found->type, c.type);
+        EXPECT_EQ(found->id, c.id);
+    }
+}
+
+TEST(EventLog, SourceRegistrationNamesTheProgramAndTheKinds) {
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, EventSourceKey);
+    // Made, made again, then moved elsewhere.
+    for (const std::wstring& program : {GetProgramFolder() + L"Brisvane.com", GetProgramFolder() + L"Brisvane.com",
+                                       std::wstring(L"%ProgramFiles%\\Brisvane\\Brisvane.com")}) {
+        EXPECT_TRUE(RegisterEventLogSource(program)) << Narrow(program);
+        const RawValue file = ReadRawValue(HKEY_LOCAL_MACHINE, EventSourceKey, L"EventMessageFile");
+        EXPECT_EQ(file.type, static_cast<DWORD>(REG_EXPAND_SZ));
+        EXPECT_EQ(file.data, TextData(program));
+        const RawValue types = ReadRawValue(HKEY_LOCAL_MACHINE, EventSourceKey, L"TypesSupported");
+        EXPECT_EQ(types.type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_EQ(types.data, Dword(7));
+    }
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, EventSourceKey);
+}
+
+// The scheduled task, through the Task Scheduler itself. Wine stores a task without its triggers,
+// principal and action, and answers E_NOTIMPL when asked for them: the tests say so and check the rest.
+UniqueBstr Bstr(const std::wstring& text) { return UniqueBstr(late::SysAllocString(text.c_str())); }
+
+// Not in this SDK's taskschd.h; as documented.
+struct SessionStateChangeTrigger : ITrigger {
+    virtual HRESULT STDMETHODCALLTYPE get_Delay(BSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Delay(BSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_UserId(BSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_UserId(BSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_StateChange(int*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_StateChange(int) = 0;
+};
+constexpr GUID SessionStateChangeTriggerId = {
+    0x754DA71B, 0x4385, 0x4475, {0x9D, 0xD9, 0x59, 0x82, 0x94, 0xFA, 0x36, 0x41}};
+constexpr int SessionUnlock = 8;
+
+class Scheduler {
+public:
+    Scheduler() {
+        if (late::CoCreateInstance(__uuidof(TaskScheduler), nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService),
+                                   reinterpret_cast<void**>(service_.Receive())) == S_OK) {
+            const VARIANT local = {};
+            connected_ = service_.Get()->Connect(local, local, local, local) == S_OK;
+        }
+    }
+    bool Connected() const { return connected_; }
+    HRESULT Folder(const wchar_t* path, UniqueCom<ITaskFolder>& folder) const {
+        return service_.Get()->GetFolder(Bstr(path).Get(), folder.Receive());
+    }
+    HRESULT Task(const wchar_t* name, UniqueCom<IRegisteredTask>& task) const {
+        UniqueCom<ITaskFolder> folder;
+        const HRESULT hr = Folder(RotationTaskFolder, folder);
+        return FAILED(hr) ? hr : folder.Get()->GetTask(Bstr(name).Get(), task.Receive());
+    }
+
+private:
+    ComApartment com_{COINIT_APARTMENTTHREADED};
+    UniqueCom<ITaskService> service_;
+    bool connected_ = false;
+};
+
+void ExpectTriggers(ITaskDefinition* definition) {
+    UniqueCom<ITriggerCollection> triggers;
+    ASSERT_EQ(definition->get_Triggers(triggers.Receive()), S_OK);
+    LONG count = 0;
+    const HRESULT hr = triggers.Get()->get_Count(&count);
+    if (hr == E_NOTIMPL)
+        return Note("the triggers");
+    ASSERT_EQ(hr, S_OK);
+    std::vector<TASK_TRIGGER_TYPE2> types;
+    for (LONG i = 1; i <= count; ++i) {
+        UniqueCom<ITrigger> trigger;
+        TASK_TRIGGER_TYPE2 type = TASK_TRIGGER_EVENT;
+        ASSERT_EQ(triggers.Get()->get_Item(i, trigger.Receive()), S_OK);
+        ASSERT_EQ(trigger.Get()->get_Type(&type), S_OK);
+        types.push_back(type);
+        if (type != TASK_TRIGGER_SESSION_STATE_CHANGE)
+            continue;
+        UniqueCom<SessionStateChangeTrigger> session;
+        int change = 0;
+        void** received = reinterpret_cast<void**>(session.Receive());
+        ASSERT_EQ(trigger.Get()->QueryInterface(SessionStateChangeTriggerId, received), S_OK);
+        EXPECT_TRUE(session.Get()->get_StateChange(&change) == S_OK && change == SessionUnlock) << change;
+    }
+    EXPECT_EQ(types, (std::vector{TASK_TRIGGER_BOOT, TASK_TRIGGER_LOGON, TASK_TRIGGER_SESSION_STATE_CHANGE}));
+}
+
+void ExpectPrincipal(ITaskDefinition* definition) {
+    UniqueCom<IPrincipal> principal;
+    ASSERT_EQ(definition->get_Principal(principal.Receive()), S_OK);
+    UniqueBstr user;
+    HRESULT hr = principal.Get()->get_UserId(user.Receive());
+    if (hr == E_NOTIMPL)
+        Note("the task's account");
+    else
+        EXPECT_TRUE(hr == S_OK && user &&
+                    (std::wstring(user.Get()) == L"S-1-5-18" || std::wstring(user.Get()) == L"SYSTEM"))
+            << std::hex << hr;
+    TASK_RUNLEVEL_TYPE level = TASK_RUNLEVEL_LUA;
+    hr = principal.Get()->get_RunLevel(&level);
+    if (hr == E_NOTIMPL)
+        Note("the task's run level");
+    else
+        EXPECT_TRUE(hr == S_OK && level == TASK_RUNLEVEL_HIGHEST) << std::hex << hr;
+}
+
+// The program the system tells, and ReadRotationTask with it.
+void ExpectProgram(ITaskDefinition* definition, const RotationTaskState& state, const std::wstring& program) {
+    UniqueCom<IActionCollection> actions;
+    ASSERT_EQ(definition->get_Actions(actions.Receive()), S_OK);
+    UniqueCom<IAction> action;
+    const HRESULT hr = actions.Get()->get_Item(1, action.Receive());
+    if (hr == E_NOTIMPL) {
+        Note("the task's program");
+        EXPECT_EQ(state.program, L"");
+        return;
+    }
+    ASSERT_EQ(hr, S_OK);
+    UniqueCom<IExecAction> exec;
+    ASSERT_EQ(action.Get()->QueryInterface(__uuidof(IExecAction), reinterpret_cast<void**>(exec.Receive())), S_OK);
+    UniqueBstr arguments;
+    EXPECT_EQ(exec.Get()->get_Arguments(arguments.Receive()), S_OK);
+    EXPECT_EQ(std::wstring(arguments ? arguments.Get() : L""), L"/next");
+    EXPECT_EQ(state.program, program);
+}
+
+class RotationTask : public ::testing::Test {
+protected:
+    static constexpr wchar_t kOther[] = L"Another task";
+    void SetUp() override {
+        ASSERT_TRUE(scheduler_.Connected());
+        Clean();
+    }
+    void TearDown() override { Clean(); }
+    void Clean() {
+        UniqueCom<ITaskFolder> folder;
+        if (scheduler_.Folder(RotationTaskFolder, folder) == S_OK)
+            folder.Get()->DeleteTask(Bstr(kOther).Get(), 0);
+        RemoveRotationTask();
+    }
+    static std::wstring StoredTask() { return GetSystemDir() + L"Tasks\\Brisvane\\Next logon picture"; }
+
+    Scheduler scheduler_;
+    const std::wstring program_ = GetProgramFolder() + L"Brisvane.com";
+};
+
+TEST_F(RotationTask, RegistersUpdatesReadsAndRemoves) {
+    for (const char* round : {"registered", "registered again"}) {
+        const TaskChange change = RegisterRotationTask(program_);
+        EXPECT_TRUE(change.done) << round << ": " << Narrow(change.error);
+        EXPECT_EQ(change.error, L"") << round;
+    }
+    UniqueCom<IRegisteredTask> task;
+    ASSERT_EQ(scheduler_.Task(RotationTaskName, task), S_OK);
+    UniqueBstr path;
+    ASSERT_EQ(task.Get()->get_Path(path.Receive()), S_OK);
+    EXPECT_EQ(std::wstring(path.Get()), L"\\Brisvane\\Next logon picture");
+    EXPECT_TRUE(FileExists(StoredTask()));
+    const RotationTaskState state = ReadRotationTask();
+    EXPECT_TRUE(state.exists);
+    EXPECT_TRUE(state.enabled);
+    EXPECT_FALSE(state.ran);
+    EXPECT_EQ(state.error, L"");
+    UniqueCom<ITaskDefinition> definition;
+    ASSERT_EQ(task.Get()->get_Definition(definition.Receive()), S_OK);
+    ExpectTriggers(definition.Get());
+    ExpectPrincipal(definition.Get());
+    ExpectProgram(definition.Get(), state, program_);
+
+    task.Reset();
+    for (const char* round : {"removed", "removed again"}) {
+        const TaskChange change = RemoveRotationTask();
+        EXPECT_TRUE(change.done) << round << ": " << Narrow(change.error);
+        EXPECT_EQ(change.error, L"") << round;
+    }
+    EXPECT_EQ(scheduler_.Task(RotationTaskName, task), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(FileExists(StoredTask()));
+    EXPECT_FALSE(DirectoryExists(GetSystemDir() + L"Tasks\\Brisvane"));
+    const RotationTaskState gone = ReadRotationTask();
+    EXPECT_FALSE(gone.exists);
+    EXPECT_EQ(gone.error, L"");
+}
+
+TEST_F(RotationTask, RemovalLeavesTheFolderWhileItHoldsAnotherTask) {
+    ASSERT_TRUE(RegisterRotationTask(program_).done);
+    UniqueCom<ITaskFolder> folder;
+    ASSERT_EQ(scheduler_.Folder(RotationTaskFolder, folder), S_OK);
+    VARIANT user = {};
+    const UniqueBstr system = Bstr(L"S-1-5-18");
+    user.vt = VT_BSTR;
+    user.bstrVal = system.Get();
+    const VARIANT none = {};
+    UniqueCom<IRegisteredTask> other;
+    ASSERT_EQ(folder.Get()->RegisterTask(Bstr(kOther).Get(), Bstr(RotationTaskXml(program_)).Get(), TASK_CREATE, user,
+                                         none, TASK_LOGON_SERVICE_ACCOUNT, none, other.Receive()),
+              S_OK);
+    EXPECT_TRUE(RemoveRotationTask().done);
+    UniqueCom<IRegisteredTask> task;
+    EXPECT_EQ(scheduler_.Task(RotationTaskName, task), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(scheduler_.Task(kOther, task), S_OK);
+    EXPECT_TRUE(ReadRotationTask().error.empty());
+}
+
+// The task's XML, read as XML: the parts that make it run at the right times, as the right account,
+// with the program, whatever characters the program's path holds.
+constexpr GUID DomDocument60 = {0x88D96A05, 0xF192, 0x11D4, {0xA6, 0x5F, 0x00, 0x40, 0x96, 0x32, 0x51, 0xE5}};
+constexpr GUID XmlDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+// The texts, or with `names` the element names, of the nodes the path selects.
+std::vector<std::wstring> Select(IXMLDOMDocument2* document, const wchar_t* path, bool names = false) {
+    std::vector<std::wstring> found;
+    UniqueCom<IXMLDOMNodeList> nodes;
+    if (document->selectNodes(Bstr(path).Get(), nodes.Receive()) != S_OK)
+        return {L"(not selected)"};
+    for (UniqueCom<IXMLDOMNode> node; nodes.Get()->nextNode(node.Receive()) == S_OK && node;) {
+        UniqueBstr text;
+        if (names ? node.Get()->get_baseName(text.Receive()) : node.Get()->get_text(text.Receive()))
+            return {L"(no text)"};
+        found.emplace_back(text ? text.Get() : L"");
+    }
+    return found;
+}
+
+TEST(RotationTaskXml, NamesTheTriggersTheAccountAndTheEscapedProgram) {
+    const std::wstring program = L"C:\\R&D <tools> 'x'\\Bilder f\u00fcr \u65e5\u672c\\Brisvane.com";
+    const ComApartment com(COINIT_APARTMENTTHREADED);
+    UniqueCom<IXMLDOMDocument2> document;
+    ASSERT_EQ(late::CoCreateInstance(DomDocument60, nullptr, CLSCTX_INPROC_SERVER, XmlDomDocument2,
+                                     reinterpret_cast<void**>(document.Receive())),
+              S_OK);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_EQ(document.Get()->loadXML(Bstr(RotationTaskXml(program)).Get(), &loaded), S_OK);
+    ASSERT_EQ(loaded, VARIANT_TRUE);
+    VARIANT prefixes = {};
+    const UniqueBstr task = Bstr(L"xmlns:t='http://schemas.microsoft.com/windows/2004/02/mit/task'");
+    prefixes.vt = VT_BSTR;
+    prefixes.bstrVal = task.Get();
+    ASSERT_EQ(document.Get()->setProperty(Bstr(L"SelectionNamespaces").Get(), prefixes), S_OK);
+    EXPECT_EQ(Select(document.Get(), L"/t:Task/t:Triggers/*", true),
+              (std::vector<std::wstring>{L"BootTrigger", L"LogonTrigger", L"SessionStateChangeTrigger"}));
+    EXPECT_EQ(Select(document.Get(), L"/t:Task/t:Actions/*", true), std::vector<std::wstring>{L"Exec"});
+    const struct {
+        const wchar_t* path;
+        std::vector<std::wstring> texts;
+    } cases[] = {
+        {L"/t:Task/@version", {L"1.2"}},
+        {L"/t:Task/t:Triggers/*/t:Enabled", {L"true", L"true", L"true"}},
+        {L"/t:Task/t:Triggers/*/t:UserId", {}},
+        {L"/t:Task/t:Triggers/t:SessionStateChangeTrigger/t:StateChange", {L"SessionUnlock"}},
+        {L"/t:Task/t:Principals/t:Principal/t:UserId", {L"S-1-5-18"}},
+        {L"/t:Task/t:Principals/t:Principal/t:RunLevel", {L"HighestAvailable"}},
+        {L"/t:Task/t:Settings/t:MultipleInstancesPolicy", {L"IgnoreNew"}},
+        {L"/t:Task/t:Settings/t:DisallowStartIfOnBatteries", {L"false"}},
+        {L"/t:Task/t:Settings/t:StopIfGoingOnBatteries", {L"false"}},
+        {L"/t:Task/t:Settings/t:StartWhenAvailable", {L"true"}},
+        {L"/t:Task/t:Settings/t:RunOnlyIfNetworkAvailable", {L"false"}},
+        {L"/t:Task/t:Settings/t:ExecutionTimeLimit", {L"PT10M"}},
+        {L"/t:Task/t:Actions/t:Exec/t:Command", {program}},
+        {L"/t:Task/t:Actions/t:Exec/t:Arguments", {L"/next"}},
+        {L"/t:Task/t:RegistrationInfo/t:Author", {L"Brisvane"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Select(document.Get(), c.path), c.texts) << Narrow(c.path);
+    EXPECT_NE(Select(document.Get(), L"/t:Task/t:RegistrationInfo/t:Description")[0].find(L"Brisvane /rotate off"),
+              std::wstring::npos);
 }
 
 } // namespace

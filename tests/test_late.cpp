@@ -1,5 +1,6 @@
 // Functions of system DLLs found at their first call, and what the routines that use them give when
 // those DLLs cannot be loaded.
+#include "background/RotationTask.h"
 #include "common/LateBound.h"
 #include "common/uFunctions.h"
 #include "tests/TestSupport.h"
@@ -43,7 +44,7 @@ protected:
     void SetUp() override {
         if (!::_wgetenv(L"BRISVANE_DLLS_DISABLED"))
             GTEST_SKIP() << "runs in the entry that disables the DLLs";
-        for (const wchar_t* dll : {L"shell32.dll", L"ole32.dll", L"comdlg32.dll", L"wininet.dll"}) {
+        for (const wchar_t* dll : {L"shell32.dll", L"ole32.dll", L"oleaut32.dll", L"comdlg32.dll", L"wininet.dll"}) {
             UniqueModule module(::LoadLibraryW(dll));
             ASSERT_FALSE(module) << Narrow(dll) << " was loaded after all";
         }
@@ -59,6 +60,13 @@ TEST_F(DllsMissing, RoutinesGiveTheirFailureResults) {
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, L"kept.png");
     EXPECT_FALSE(DecodePicture(Fixture(L"red.jpg"), {160, 90}));
+    const TaskChange registered = RegisterRotationTask(GetProgramPath());
+    EXPECT_FALSE(registered.done);
+    EXPECT_NE(registered.error, L"");
+    EXPECT_FALSE(RemoveRotationTask().done);
+    const RotationTaskState state = ReadRotationTask();
+    EXPECT_FALSE(state.exists);
+    EXPECT_NE(state.error, L"");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The resources built into Brisvane.exe, read back with the calls Windows itself uses.
+#include "common/EventLog.h"
 #include "common/Handles.h"
 #include "common/uFunctions.h"
 #include "resources/resource.h"
@@ -247,6 +248,25 @@ TEST(ConsoleTwin, CarriesTheSameManifestAndVersionInformation) {
     };
     EXPECT_EQ(subsystem(twin), IMAGE_SUBSYSTEM_WINDOWS_CUI);
     EXPECT_EQ(subsystem(ProgramUnderTest()), IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
+// The event viewer shows an event's text through the program's message table: each kind's message, in
+// Brisvane.exe and in Brisvane.com, is the event's text and nothing else.
+TEST(EventMessages, EachKindShowsTheTextAlone) {
+    const wchar_t* text = L"Shown: 003.jpg (100% of the screen)";
+    const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(text)};
+    for (const wchar_t* program : {L"Brisvane.exe", L"Brisvane.com"}) {
+        const UniqueModule module(
+            ::LoadLibraryExW((GetProgramFolder() + program).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(module) << Narrow(program);
+        for (const DWORD id : {InformationEventId, WarningEventId, ErrorEventId}) {
+            wchar_t message[256] = {};
+            const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module.Get(),
+                                             id, 0, message, 256,
+                                             reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments)));
+            EXPECT_EQ(std::wstring(message, n), text) << Narrow(program) << ", " << id;
+        }
+    }
 }
 
 // What the executable imports, read from its file: DLL name -> the functions taken from it.

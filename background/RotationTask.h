@@ -1,0 +1,38 @@
+// The scheduled task that shows the next picture of the rotation folder: `program /next` as SYSTEM with
+// the highest run level, at start-up, after each sign-in and at each unlock, in the folder \Brisvane of
+// the task library. Every call connects to the Task Scheduler anew and says how it went; nothing raises.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+inline constexpr wchar_t RotationTaskFolder[] = L"\\Brisvane";
+inline constexpr wchar_t RotationTaskName[] = L"Next logon picture";
+
+// The task as the Task Scheduler's XML (UTF-16 text, version 1.2 of its schema): boot, logon (any user)
+// and session unlock triggers; the local system account at the highest run level; one action, `program /next`.
+std::wstring RotationTaskXml(const std::wstring& program);
+
+// What a change of the task came to: done, or the system's text of why not, its HRESULT in hex after it.
+struct TaskChange {
+    bool done = false;
+    std::wstring error;
+};
+// Creates the task folder when missing and registers the task (created or updated) to run as SYSTEM.
+TaskChange RegisterRotationTask(const std::wstring& program);
+// Deletes the task, and the \Brisvane folder when it holds nothing else; done also when there was none.
+TaskChange RemoveRotationTask();
+
+// What the Task Scheduler tells of the task.
+struct RotationTaskState {
+    bool exists = false;
+    bool enabled = false;
+    std::wstring program;      // the Exec action's command, when the system tells it (empty otherwise)
+    bool ran = false;          // a last run time was told (S_OK, not SCHED_S_TASK_HAS_NOT_RUN)
+    bool resultKnown = false;  // get_LastTaskResult answered S_OK
+    HRESULT lastResult = S_OK; // the last run's result (for this program: its exit code)
+    SYSTEMTIME lastRun = {};   // local time
+    std::wstring error;        // why the scheduler could not be asked (no service, no access), if so
+};
+RotationTaskState ReadRotationTask();
