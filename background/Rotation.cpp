@@ -245,13 +245,26 @@ RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& pro
     return Ended(record, installed, !skipped.empty());
 }
 
-UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const std::wstring& program) {
+std::wstring RotationFolderFromText(const std::wstring& text) {
+    // No folder name holds a double quote: any there are left over from quoting, such as the one cmd
+    // leaves of "D:\Pictures\".
+    std::wstring folder = text;
+    folder.erase(std::remove(folder.begin(), folder.end(), L'"'), folder.end());
+    folder = Trim(folder);
+    if (folder.empty())
+        return folder;
     wchar_t full[MAX_PATH * 4];
     const DWORD length = ::GetFullPathNameW(folder.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length > 0 && length < MAX_PATH * 4)
+        folder.assign(full, length);
+    if (folder.size() > 3 && folder.back() == L'\\')
+        folder.pop_back();
+    return folder;
+}
+
+UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const std::wstring& program) {
     RotationRecord record;
-    record.folder = length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : folder;
-    if (record.folder.size() > 3 && record.folder.back() == L'\\')
-        record.folder.pop_back();
+    record.folder = RotationFolderFromText(folder);
     record.order = order;
     std::vector<std::wstring> names, skipped;
     if (!RotationFolderFiles(record.folder, names) || !DirectoryExists(InFolder(record.folder, L"")))

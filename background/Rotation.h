@@ -55,6 +55,9 @@ struct RotationRun {
 // the one after. An empty, missing or unreachable folder keeps the current picture.
 RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& programFolder, const InstallWatch& watch);
 
+// The folder a box or an argument names, as the rotation keeps it: a full path without quotes or a
+// closing backslash; empty for none.
+std::wstring RotationFolderFromText(const std::wstring& text);
 // Starts changing the picture at each sign-in from the folder, in that order: the folder is checked,
 // the choice and a fresh record stored, the task registered for the program (Brisvane.com).
 UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const std::wstring& program);

@@ -84,13 +84,14 @@ void TFrmSettings::btnRotationFolderClick() {
 // The rotation changes with OK: the task is made, changed or removed, and what became of it told. A
 // failure keeps the dialog open.
 void TFrmSettings::btnOKClick() {
-    const std::wstring folder = Trim(edtRotationFolder.Text());
+    const std::wstring folder = RotationFolderFromText(edtRotationFolder.Text());
     const RotationOrder order = rbShuffled.Checked() ? RotationOrder::Shuffled : RotationOrder::ByName;
     const RotationRecord was = ReadRotation();
     UserMessage changed = Inform(L"");
     if (folder.empty() && !was.folder.empty())
         changed = StopRotation();
-    else if (!folder.empty() && (folder != was.folder || order != was.order))
+    else if (!folder.empty() && (::CompareStringOrdinal(folder.c_str(), -1, was.folder.c_str(), -1, TRUE) != CSTR_EQUAL ||
+                                 order != was.order))
         changed = StartRotation(folder, order, GetProgramFolder() + L"Brisvane.com");
     else if (!folder.empty())
         changed = RenewRotationTask(GetProgramFolder() + L"Brisvane.com");

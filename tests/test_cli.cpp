@@ -534,6 +534,7 @@ protected:
         const std::wstring& image = calls.front().image;
         return image.substr(image.find_last_of(L'\\') + 1);
     }
+    static std::wstring Unended(const std::wstring& folder) { return folder.substr(0, folder.size() - 1); }
     // A folder of three pictures in three formats, with names that sort by their numbers, a text file
     // between them and a hidden one.
     static void FillFolder(const std::wstring& folder) {
@@ -557,10 +558,13 @@ TEST_F(Rotation, EveryPictureComesOnceARound) {
     const std::wstring console = Console(standIn.program.Path());
     for (const bool shuffled : {false, true}) {
         SCOPED_TRACE(shuffled ? "shuffled" : "by name");
-        const Ran rotate = RunProgram(console + L" /rotate " + Quoted(pictures.Path()) + (shuffled ? L" /shuffle" : L""));
+        // cmd takes the quote after a closing backslash for one inside the argument, which then runs on
+        // to the end of the line: the folder comes without that backslash before a switch.
+        const Ran rotate = shuffled ? RunProgram(console + L" /rotate " + Quoted(Unended(pictures.Path())) + L" /shuffle")
+                                    : RunProgram(console + L" /rotate " + Quoted(pictures.Path()));
         ASSERT_EQ(rotate.code, 0u) << rotate.err;
         EXPECT_TRUE(Contains(rotate.out, "The logon picture will change at each sign-in, to the next picture of the "
-                                         "folder " + Narrow(pictures.Path().substr(0, pictures.Path().size() - 1)) +
+                                         "folder " + Narrow(Unended(pictures.Path())) +
                                          (shuffled ? " (shuffled)" : " (by name)")))
             << rotate.out;
         const RotationTaskState task = ReadRotationTask();
@@ -591,7 +595,7 @@ TEST_F(Rotation, EveryPictureComesOnceARound) {
     // What comes next is told, and what was last shown.
     const Ran status = RunProgram(console + L" /status");
     EXPECT_TRUE(Contains(status.out, "Rotation: Changes at each sign-in, from " +
-                                         Narrow(pictures.Path().substr(0, pictures.Path().size() - 1)) +
+                                         Narrow(Unended(pictures.Path())) +
                                          " (shuffled); next: " + Narrow(ReadRotation().next)))
         << status.out;
     EXPECT_TRUE(Contains(status.out, ": The logon picture is now " + Narrow(ReadRotation().last))) << status.out;
@@ -620,7 +624,7 @@ TEST_F(Rotation, NothingToShowOrAFailureKeepsThePicture) {
     ExpectOldBackgroundKept();
     EXPECT_EQ(Converted(standIn), L"2.jpg");
 
-    const std::wstring folder = pictures.Path().substr(0, pictures.Path().size() - 1);
+    const std::wstring folder = Unended(pictures.Path());
     const struct {
         const char* what;
         std::function<void()> prepare;
@@ -655,7 +659,7 @@ TEST_F(Rotation, NothingToShowOrAFailureKeepsThePicture) {
 TEST_F(Rotation, RestoreStopsItAndAFolderWithoutPicturesStartsNone) {
     const TempFolder pictures(L"rotation");
     FillFolder(pictures.Path());
-    ASSERT_EQ(RunProgram(Console() + L" /rotate " + Quoted(pictures.Path()) + L" /shuffle").code, 0u);
+    ASSERT_EQ(RunProgram(Console() + L" /rotate " + Quoted(Unended(pictures.Path())) + L" /shuffle").code, 0u);
     ASSERT_TRUE(ReadRotationTask().exists);
     const Ran restored = RunProgram(Console() + L" /restore");
     EXPECT_EQ(restored.code, 0u);

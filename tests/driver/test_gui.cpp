@@ -53,7 +53,7 @@ TEST_F(Gui, MainWindowIsLaidOutAsDesigned) {
         {L"Static", L"Select custom wallpaper image file:", {24, 112, 0, 0}},
         {L"Edit", L"", {24, 136, 24 + 440, 136 + 23}},
         {L"Button", L"...", {470, 135, 470 + 75, 135 + 25}},
-        {L"SysLink", L"Use the desktop picture", {470, 112, 470 + 201, 112 + 17}},
+        {L"SysLink", L"<a>Use the desktop picture</a>", {470, 112, 470 + 201, 112 + 17}},
         {L"Button", L"Apply", {550, 135, 550 + 121, 135 + 25}},
         {L"Button", L"Restore Original Image", {151, 292 + 16, 151 + 193, 292 + 16 + 25}},
         {L"Button", L"Exit", {24, 292 + 16, 24 + 121, 292 + 16 + 25}},

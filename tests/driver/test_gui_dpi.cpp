@@ -57,7 +57,7 @@ const DesignedForm kMain = {"main window", 694, 352, {
     {L"Static", L"Select custom wallpaper image file:", 24, 112},
     {L"Edit", L"", 24, 136, 440, 23},
     {L"Button", L"...", 470, 135, 75, 25},
-    {L"SysLink", L"Use the desktop picture", 470, 112, 201, 17},
+    {L"SysLink", L"<a>Use the desktop picture</a>", 470, 112, 201, 17},
     {L"Button", L"Apply", 550, 135, 121, 25, 0, true},
     {L"Button", L"Restore Original Image", 151, 16, 193, 25, 60},
     {L"Button", L"Exit", 24, 16, 121, 25, 60},

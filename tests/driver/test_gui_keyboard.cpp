@@ -34,7 +34,7 @@ TEST_F(Keyboard, MainWindowStartsInTheFileBoxAndTabGoesRoundInOrder) {
     TypeText(main, L"C:\\sea.png");
     EXPECT_TRUE(WaitUntil([&] { return Text(FileBox()) == L"C:\\sea.png"; })) << Narrow(Text(FileBox()));
 
-    const std::vector<HWND> order = {Button(L"..."), FindControl(main, L"SysLink", L"Use the desktop picture"),
+    const std::vector<HWND> order = {Button(L"..."), FindControl(main, L"SysLink", L"<a>Use the desktop picture</a>"),
                                      Button(L"Apply"), Button(L"Restore Original Image"), Button(L"Exit"), FileBox()};
     for (HWND next : order) {
         PressKey(main, VK_TAB);

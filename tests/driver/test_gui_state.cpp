@@ -65,7 +65,7 @@ protected:
                     return link;
             return nullptr;
         }
-        HWND DesktopLink() const { return FindControl(main, L"SysLink", L"Use the desktop picture"); }
+        HWND DesktopLink() const { return FindControl(main, L"SysLink", L"<a>Use the desktop picture</a>"); }
         std::wstring ReasonsShown() const {
             const HWND reasons = Reasons();
             return reasons && ::IsWindowVisible(reasons) ? Text(reasons) : L"";
