@@ -131,10 +131,11 @@ void TLogonStateBand::Read() {
         installedFile_ = state_.installed ? LogonBackgroundFile() : std::wstring();
         installed = {state_.bytes, state_.written};
     }
-    // A picture that changes at each sign-in: from where, which comes next, how the last change went.
+    // A picture that changes at each sign-in: from where, which comes next, how the last change went;
+    // first, where a long folder's name may wrap.
     if (const RotationRecord rotation = ReadRotation(); !rotation.folder.empty()) {
-        status += L"\n" + RotationStatusLine(rotation);
-        const std::vector<std::wstring> notes = RotationNotes(rotation, ReadRotationTask());
+        std::vector<std::wstring> notes = RotationNotes(rotation, ReadRotationTask());
+        notes.insert(notes.begin(), RotationStatusLine(rotation) + L".");
         reasons.insert(reasons.begin(), notes.begin(), notes.end());
     }
     // Unchanged, nothing is touched: activation reads the state again every time.

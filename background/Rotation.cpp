@@ -359,9 +359,9 @@ std::vector<std::wstring> RotationNotes(const RotationRecord& record, const Rota
     if (!task.error.empty())
         notes.push_back(L"The Task Scheduler cannot be asked about the task: " + task.error);
     else if (!task.exists)
-        notes.push_back(L"The task that changes the picture is missing: choose the folder again in Settings.");
+        notes.push_back(L"The task that changes the picture is missing: press OK in Settings to make it again.");
     else if (!program.empty() && !FileExists(program))
         notes.push_back(L"The task runs " + program +
-                        L", which is no longer there: it fails until the folder is chosen again in Settings.");
+                        L", which is no longer there: press OK in Settings to have it run this copy.");
     return notes;
 }

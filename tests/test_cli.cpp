@@ -599,12 +599,17 @@ TEST_F(Rotation, EveryPictureComesOnceARound) {
                                          " (shuffled); next: " + Narrow(ReadRotation().next)))
         << status.out;
     EXPECT_TRUE(Contains(status.out, ": The logon picture is now " + Narrow(ReadRotation().last))) << status.out;
-    const Ran off = RunProgram(console + L" /rotate off");
+    // The task's program deleted: the task can only fail, which is said.
+    ASSERT_TRUE(::DeleteFileW((standIn.program.Path() + L"Brisvane.com").c_str()));
+    EXPECT_TRUE(Contains(RunProgram(Console() + L" /status").out,
+                         "The task runs " + Narrow(standIn.program.Path()) +
+                             "Brisvane.com, which is no longer there: press OK in Settings to have it run this copy."));
+    const Ran off = RunProgram(Console() + L" /rotate off");
     EXPECT_EQ(off.code, 0u);
     EXPECT_EQ(off.out, "The logon picture no longer changes at each sign-in.\r\n");
     EXPECT_FALSE(ReadRotationTask().exists);
     EXPECT_TRUE(ReadRotation().folder.empty());
-    EXPECT_FALSE(Contains(RunProgram(console + L" /status").out, "Rotation:"));
+    EXPECT_FALSE(Contains(RunProgram(Console() + L" /status").out, "Rotation:"));
 }
 
 // A folder with nothing to show keeps the installed picture and ends with its own code; a conversion that

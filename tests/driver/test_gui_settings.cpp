@@ -295,11 +295,15 @@ TEST_F(Settings, RotationFolderTakesEffectWithOk) {
     // The band says where the pictures come from and which is next.
     const std::wstring next = ReadRotation().next;
     EXPECT_TRUE(next == L"sea.jpg" || next == L"tree.png") << Narrow(next);
-    const std::wstring line = L"\nChanges at each sign-in, from " + folder + L" (shuffled); next: " + next;
-    EXPECT_TRUE(WaitUntil([&] {
-        const std::wstring status = Text(FindControl(app.main, L"Static", L"Custom logon background: ", true));
-        return status.size() > line.size() && status.compare(status.size() - line.size(), line.size(), line) == 0;
-    }, 10000)) << Narrow(Text(FindControl(app.main, L"Static", L"Custom logon background: ", true)));
+    const std::wstring line = L"Changes at each sign-in, from " + folder + L" (shuffled); next: " + next + L".\n";
+    const auto band = [&] {
+        HWND link = nullptr;
+        while ((link = ::FindWindowExW(app.main, link, L"SysLink", nullptr)) != nullptr)
+            if (Text(link) != L"<a>Use the desktop picture</a>")
+                return Text(link);
+        return std::wstring();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return band().rfind(line, 0) == 0; }, 10000)) << Narrow(band());
     Screenshot(L"main-window-rotation");
 
     // Emptied, the rotation stops.
