@@ -118,9 +118,8 @@ int ShowNext() {
 
 // /rotate <folder> [/shuffle] and /rotate off.
 std::optional<int> Rotate(const std::vector<std::wstring>& arguments) {
-    if (arguments.size() == 2 && IsSwitch(arguments[1], L"off"))
-        return Report(StopRotation());
-    if (arguments.size() == 2 && IsSwitch(arguments[1], L"/off")) // as the other switches are written
+    // "off", or "/off" as the other switches are written.
+    if (arguments.size() == 2 && (IsSwitch(arguments[1], L"off") || IsSwitch(arguments[1], L"/off")))
         return Report(StopRotation());
     const bool shuffled = arguments.size() == 3 && IsSwitch(arguments[2], L"/shuffle");
     if ((arguments.size() != 2 && !shuffled) || Trim(arguments[1]).empty())

@@ -24,6 +24,17 @@ std::wstring Link(const wchar_t* id, const std::wstring& text) {
     return L"<a id=\"" + std::wstring(id) + L"\">" + text + L"</a>";
 }
 
+// A picture that changes at each sign-in: from where, which comes next, how the last change went. Among
+// the reasons, where a long folder's name may wrap.
+std::vector<std::wstring> RotationLines() {
+    const RotationRecord rotation = ReadRotation();
+    if (rotation.folder.empty())
+        return {};
+    std::vector<std::wstring> lines = RotationNotes(rotation, ReadRotationTask());
+    lines.insert(lines.begin(), RotationStatusLine(rotation) + L".");
+    return lines;
+}
+
 // A control's place in the window's client area.
 RECT PlaceIn(HWND control, HWND window) {
     RECT r;
@@ -131,13 +142,8 @@ void TLogonStateBand::Read() {
         installedFile_ = state_.installed ? LogonBackgroundFile() : std::wstring();
         installed = {state_.bytes, state_.written};
     }
-    // A picture that changes at each sign-in: from where, which comes next, how the last change went;
-    // first, where a long folder's name may wrap.
-    if (const RotationRecord rotation = ReadRotation(); !rotation.folder.empty()) {
-        std::vector<std::wstring> notes = RotationNotes(rotation, ReadRotationTask());
-        notes.insert(notes.begin(), RotationStatusLine(rotation) + L".");
-        reasons.insert(reasons.begin(), notes.begin(), notes.end());
-    }
+    const std::vector<std::wstring> rotation = RotationLines();
+    reasons.insert(reasons.begin(), rotation.begin(), rotation.end());
     // Unchanged, nothing is touched: activation reads the state again every time.
     if (status != status_.Text() || Join(reasons, L"\n") != shownReasons_)
         ShowState(status, reasons);
