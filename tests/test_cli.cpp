@@ -103,7 +103,8 @@ TEST_F(CommandLine, UsageAndWrongArgumentsChangeNothing) {
     const wchar_t* wrong[] = {L"", L"/bogus", L"/apply", L"/apply \"\"", L"/apply \"  \"",
                               L"/apply a.png b.png", L"/restore now", L"/status all", L"apply x.png", L"/? /?",
                               L"/apply a.png /fill /fit", L"/apply a.png /fit /fit", L"/apply a.png /allshapes /allshapes",
-                              L"/apply /fill a.png", L"/apply a.png /stretch b.png"};
+                              L"/apply /fill a.png", L"/apply a.png /stretch b.png", L"/rotate", L"/next now",
+                              L"/rotate a /bogus", L"/rotate a /shuffle /shuffle"};
     for (const wchar_t* arguments : wrong) {
         SCOPED_TRACE(Narrow(arguments));
         const Ran ran = RunProgram(Console() + L" " + arguments);
@@ -776,6 +777,35 @@ TEST_F(LockScreen, ApplySetsThePictureForEveryUserAndRestoreTakesItBack) {
         EXPECT_TRUE(PicturesInFolder().empty());
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LockScreenRecordKey));
     }
+}
+
+// On Windows 10 and 11 each run of the task sets the lock screen picture, as Apply does there; Restore
+// takes it back and stops the rotation.
+TEST_F(LockScreen, TheRotationChangesTheLockScreenPicture) {
+    const struct NoRotationLeft {
+        ~NoRotationLeft() { StopRotation(); }
+    } noRotationLeft;
+    RunsOn(L"win10");
+    const TempFolder pictures(L"rotation");
+    ::CopyFileW(Fixture(L"red.jpg").c_str(), (pictures.Path() + L"a.jpg").c_str(), FALSE);
+    ::CopyFileW(Fixture(L"small.png").c_str(), (pictures.Path() + L"b.png").c_str(), FALSE);
+    ASSERT_EQ(RunProgram(Console() + L" /rotate " + Quoted(pictures.Path())).code, 0u);
+    std::wstring was;
+    for (const char* name : {"a.jpg", "b.png"}) {
+        SCOPED_TRACE(name);
+        const Ran next = RunProgram(Console() + L" /next");
+        EXPECT_EQ(next.code, 0u) << next.err;
+        EXPECT_TRUE(Contains(next.out, std::string("The logon picture is now ") + name)) << next.out;
+        EXPECT_NE(Picture(), was);
+        EXPECT_EQ(ReadBytes(Picture()).substr(0, 3), "\xFF\xD8\xFF");
+        EXPECT_EQ(Value(LockScreenStatusValue).data, Dword(1));
+        was = Picture();
+    }
+    const Ran restored = RunProgram(Console() + L" /restore");
+    EXPECT_EQ(restored.code, 0u) << restored.err;
+    EXPECT_EQ(restored.out, kLockScreenRestored + "\r\nThe logon picture no longer changes at each sign-in.\r\n");
+    EXPECT_EQ(Picture(), L"");
+    EXPECT_TRUE(ReadRotation().folder.empty());
 }
 
 // A failed apply leaves the picture set before, its file and its values as they were, and no new file.
