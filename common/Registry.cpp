@@ -8,6 +8,29 @@ std::wstring RelativeKey(const std::wstring& key) { return !key.empty() && key[0
 
 std::wstring Quoted(const wchar_t* text, const std::wstring& name) { return text + (L" '" + name + L"'"); }
 
+// A text value's data as stored (REG_SZ or REG_EXPAND_SZ, or with `multi` REG_MULTI_SZ), NULs and all.
+LSTATUS QueryText(HKEY key, const std::wstring& name, bool multi, std::wstring& data) {
+    const auto fits = [multi](DWORD type) {
+        return multi ? type == REG_MULTI_SZ : type == REG_SZ || type == REG_EXPAND_SZ;
+    };
+    DWORD type = REG_NONE, size = 0;
+    LSTATUS status = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+    if (status != ERROR_SUCCESS)
+        return status;
+    if (!fits(type))
+        return ERROR_UNSUPPORTED_TYPE;
+    // Stored text need not end with its terminators; room for them is made.
+    data.assign(size / sizeof(wchar_t) + 2, L'\0');
+    size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    status = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    if (status != ERROR_SUCCESS)
+        return status;
+    if (!fits(type))
+        return ERROR_UNSUPPORTED_TYPE;
+    data.resize(size / sizeof(wchar_t));
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 LSTATUS RegistryKey::Open(HKEY root, const std::wstring& path, REGSAM access) {
@@ -59,23 +82,11 @@ LSTATUS RegistryKey::SetQword(const std::wstring& name, uint64_t value) const {
 }
 
 LSTATUS RegistryKey::QueryString(const std::wstring& name, std::wstring& value) const {
-    DWORD type = REG_NONE, size = 0;
-    LSTATUS status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
-    if (status != ERROR_SUCCESS)
-        return status;
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-        return ERROR_UNSUPPORTED_TYPE;
-    // Stored text need not end with its terminator; room for one more is made.
-    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-    if (status != ERROR_SUCCESS)
-        return status;
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-        return ERROR_UNSUPPORTED_TYPE;
-    data.resize(size / sizeof(wchar_t));
-    value = data.substr(0, data.find(L'\0'));
-    return ERROR_SUCCESS;
+    std::wstring data;
+    const LSTATUS status = QueryText(key_.Get(), name, false, data);
+    if (status == ERROR_SUCCESS)
+        value = data.substr(0, data.find(L'\0'));
+    return status;
 }
 
 LSTATUS RegistryKey::SetString(const std::wstring& name, const std::wstring& value, DWORD type) const {
@@ -84,20 +95,10 @@ LSTATUS RegistryKey::SetString(const std::wstring& name, const std::wstring& val
 }
 
 LSTATUS RegistryKey::QueryStrings(const std::wstring& name, std::vector<std::wstring>& values) const {
-    DWORD type = REG_NONE, size = 0;
-    LSTATUS status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+    std::wstring data;
+    const LSTATUS status = QueryText(key_.Get(), name, true, data);
     if (status != ERROR_SUCCESS)
         return status;
-    if (type != REG_MULTI_SZ)
-        return ERROR_UNSUPPORTED_TYPE;
-    std::wstring data(size / sizeof(wchar_t) + 2, L'\0');
-    size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-    if (status != ERROR_SUCCESS)
-        return status;
-    if (type != REG_MULTI_SZ)
-        return ERROR_UNSUPPORTED_TYPE;
-    data.resize(size / sizeof(wchar_t));
     values.clear();
     for (size_t start = 0; start < data.size();) {
         const size_t end = std::min(data.find(L'\0', start), data.size());
