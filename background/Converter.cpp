@@ -9,13 +9,12 @@
 
 namespace {
 
-// The image as the converter reads it. cmd.exe expands %name% even inside quotes and has no escape for
-// "%" that every cmd honours, and the converter's restricted token may not be allowed to read where the
-// image is: such an image reaches it as a link (or copy) under a plain name in the run's folder.
+// The image as the converter reads it. Its token may not be allowed to read where the image is: such an
+// image reaches it as a link (or copy) under a plain name in the run's folder.
 class ConverterInput {
 public:
     ConverterInput(const std::wstring& image, const std::wstring& folder, HANDLE token) : path_(image) {
-        if (image.find(L'%') == std::wstring::npos && CanRead(token, image))
+        if (CanRead(token, image))
             return;
         staged_ = folder + L"000wallpapersource";
         ::DeleteFileW(staged_.c_str());
@@ -41,31 +40,27 @@ private:
     std::wstring staged_;
 };
 
-// cmd.exe cannot enter a UNC folder (it would stay elsewhere and find another "convert" on the search
-// path), and it expands %name% anywhere in its line. Where either would change the command, the
-// converter is started directly, by its full path, from the run's folder: it also reads rules from the
-// folder it runs in, and nobody else puts any there.
-bool CmdRunsTheCommandAsWritten(const std::wstring& programFolder) {
-    return programFolder.rfind(L"\\\\", 0) != 0 && programFolder.find(L'%') == std::wstring::npos &&
-           GetTempDir().find(L'%') == std::wstring::npos;
-}
-
-// A path in the folder as a name relative to it, where the converter sees no "%" of the folder's; any
-// other path as it is.
+// A path in the folder as a name relative to it; any other path as it is.
 std::wstring InFolder(const std::wstring& path, const std::wstring& folder) {
     return path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
 }
 
-// The converter and cmd.exe read what anyone may have made: they run without administrator rights, at
-// low integrity where they can still write into the run's folder, and write nowhere else. Empty when such
-// a token cannot be made: then nothing runs.
-UniqueKernelHandle ConverterToken(const std::wstring& runFolder) {
-    return RestrictedToken(LetLowIntegrityWrite(runFolder));
-}
+// The converter reads what anyone may have made: it runs as nobody, may write only into the run's folder,
+// and may commit no more memory than its own limits allow it (ConverterLimits), with room for its code
+// and the decoders' own buffers.
+constexpr SIZE_T kConverterMemory = SIZE_T{768 + 1024 + 256} * 1024 * 1024;
 
-// The converter's pixel cache goes into the run's folder, which goes whatever happens.
-RunOptions ConverterOptions(const std::wstring& runFolder, HANDLE cancel, DWORD timeLimit, HANDLE token) {
-    return {cancel, timeLimit, {{L"MAGICK_TEMPORARY_PATH", runFolder}, {L"TMP", runFolder}, {L"TEMP", runFolder}}, token};
+// Its temporary files and pixel cache go into the run's folder, which goes whatever happens; its rules
+// are those beside it (its folder's policy.xml), whatever the environment of this program says.
+RunOptions ConverterOptions(const std::wstring& programFolder, const std::wstring& runFolder, HANDLE cancel,
+                            DWORD timeLimit, const Sandbox& sandbox) {
+    return {cancel,
+            timeLimit,
+            {{L"MAGICK_TEMPORARY_PATH", runFolder},
+             {L"TMP", runFolder},
+             {L"TEMP", runFolder},
+             {L"MAGICK_CONFIGURE_PATH", ConverterFolder(programFolder)}},
+            &sandbox};
 }
 
 // The widest and the tallest of the pictures, or of those not made from the image itself.
@@ -341,30 +336,19 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     return arguments + L" null:";
 }
 
-std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
-                                   const std::vector<ConverterOutput>& outputs, Placement placement,
-                                   SourcePicture picture, JpegSize jpegSize) {
-    return L"cd \"" + ConverterFolder(programFolder) + L"\" &convert " +
-           ConverterArguments(imagePath, outputs, placement, picture, jpegSize);
-}
-
 RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
                        const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
                        const std::wstring& runFolder, HANDLE cancel, JpegSize jpegSize) {
-    const UniqueKernelHandle token = ConverterToken(runFolder);
-    if (!token)
+    const Sandbox sandbox(runFolder, kConverterMemory);
+    if (!sandbox)
         return {};
-    const ConverterInput input(image, runFolder, token.Get());
-    RunOptions options = ConverterOptions(runFolder, cancel, ConverterTimeLimit, token.Get());
+    const ConverterInput input(image, runFolder, sandbox.Token());
+    RunOptions options = ConverterOptions(programFolder, runFolder, cancel, ConverterTimeLimit, sandbox);
     const DWORD start = ::GetTickCount();
+    // Started directly, by its full path, in the run's folder: no command interpreter reads its line.
     const auto convert = [&](const std::vector<std::vector<ConverterOutput>>& shares) {
         options.timeLimit = ConverterTimeLimit - std::min<DWORD>(::GetTickCount() - start, ConverterTimeLimit);
         std::vector<std::wstring> lines;
-        if (CmdRunsTheCommandAsWritten(programFolder)) {
-            for (const std::vector<ConverterOutput>& share : shares)
-                lines.push_back(BuildConverterCommand(programFolder, input.Path(), share, placement, picture, jpegSize));
-            return RunConsoleCommands(lines, programFolder, options);
-        }
         for (std::vector<ConverterOutput> share : shares) {
             for (ConverterOutput& output : share)
                 output.path = InFolder(output.path, runFolder);
@@ -420,11 +404,11 @@ RunResult RunPreviewConverter(const std::wstring& image, PictureFormat format, c
                               SIZE box, const std::wstring& jpeg, const std::wstring& runFolder, HANDLE cancel) {
     if (format == PictureFormat::Unknown)
         return {};
-    const UniqueKernelHandle token = ConverterToken(runFolder);
-    if (!token)
+    const Sandbox sandbox(runFolder, kConverterMemory);
+    if (!sandbox)
         return {};
-    const ConverterInput input(image, runFolder, token.Get());
+    const ConverterInput input(image, runFolder, sandbox.Token());
     return RunConsoleProgram(ConverterProgram(programFolder),
                              PreviewArguments(InFolder(input.Path(), runFolder), format, box, InFolder(jpeg, runFolder)),
-                             runFolder, ConverterOptions(runFolder, cancel, PreviewTimeLimit, token.Get()));
+                             runFolder, ConverterOptions(programFolder, runFolder, cancel, PreviewTimeLimit, sandbox));
 }

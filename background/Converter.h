@@ -61,14 +61,11 @@ inline constexpr int HighJpegQuality = 92;
 std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector<ConverterOutput>& outputs,
                                 Placement placement = Placement::Stretch, SourcePicture picture = {},
                                 JpegSize jpegSize = JpegSize::UnderTheLogonLimit);
-// The converter command run by cmd.exe, for an image given by its full path.
-std::wstring BuildConverterCommand(const std::wstring& programFolder, const std::wstring& imagePath,
-                                   const std::vector<ConverterOutput>& outputs, Placement placement = Placement::Stretch,
-                                   SourcePicture picture = {}, JpegSize jpegSize = JpegSize::UnderTheLogonLimit);
 
 // Runs the converter (two at once where that is quicker) to write the outputs, the screen's picture
 // first, from the image; under the logon screen's limit, any picture that came out over it is made again on
-// its own. The converter works in runFolder (its pixel cache included) and ends when cancel is set.
+// its own. The converter runs as nobody (Sandbox) in runFolder, a folder made for the run, which holds its
+// pixel cache; it ends when cancel is set.
 RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
                        const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
                        const std::wstring& runFolder, HANDLE cancel, JpegSize jpegSize = JpegSize::UnderTheLogonLimit);

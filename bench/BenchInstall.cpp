@@ -38,17 +38,17 @@ double Now() {
     return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-// The converter command alone, as cmd.exe runs it for the install but without the limits, waited for
-// plainly; with `hinted`, the JPEG decoded no larger than the picture needs, as the install has it.
+// The converter alone, started as the install starts it but without the limits or the sandbox, waited
+// for plainly; with `hinted`, the JPEG decoded no larger than the picture needs, as the install has it.
 double BareConverter(const std::wstring& photo, const std::wstring& output, bool hinted,
                      SIZE size = PrimaryScreenPixels(), Placement placement = Placement::Stretch,
                      JpegSize jpegSize = JpegSize::UnderTheLogonLimit) {
     const std::wstring folder = GetProgramFolder();
-    std::wstring command =
-        BuildConverterCommand(folder, photo, {{output, size.cx, size.cy}}, placement,
-                              {hinted ? PictureFormat::Jpeg : PictureFormat::Unknown}, jpegSize);
-    command.erase(command.find(ConverterLimits()), ConverterLimits().size() + 1);
-    std::wstring commandLine = L"cmd.exe /C " + command;
+    std::wstring arguments = ConverterArguments(photo, {{output, size.cx, size.cy}}, placement,
+                                                {hinted ? PictureFormat::Jpeg : PictureFormat::Unknown}, jpegSize);
+    arguments.erase(arguments.find(ConverterLimits()), ConverterLimits().size() + 1);
+    const std::wstring program = ConverterProgram(folder);
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     // Hidden and with its output handed to a handle, as the install runs it; nobody reads it here.
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
     const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
@@ -61,7 +61,7 @@ double BareConverter(const std::wstring& photo, const std::wstring& output, bool
     startup.hStdError = nul;
     PROCESS_INFORMATION process = {};
     const double start = Now();
-    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    const bool started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                           folder.c_str(), &startup, &process);
     ::CloseHandle(nul);
     if (!started)

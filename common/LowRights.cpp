@@ -1,6 +1,7 @@
 #include "common/LowRights.h"
 
 #include <aclapi.h>
+#include <ntsecapi.h>
 #include <sddl.h>
 
 #include <vector>
@@ -16,74 +17,151 @@ std::vector<BYTE> TokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
     return data;
 }
 
-// What the program makes (its process, threads, pipes) is the user's: owned by the user, whom the default
-// access rules give full access with the system and the administrators; otherwise it would be owned by the
-// Administrators group, which its token may only be denied by. Wine keeps no owner of its own for a token:
-// there the token's rights do not depend on it.
-void MakeObjectsTheUsers(HANDLE token) {
-    const std::vector<BYTE> user = TokenInformation(token, TokenUser);
-    if (user.empty())
-        return;
-    PSID sid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
-    TOKEN_OWNER owner = {sid};
-    ::SetTokenInformation(token, TokenOwner, &owner, sizeof(owner));
-    LPWSTR sidText = nullptr;
-    if (!::ConvertSidToStringSidW(sid, &sidText))
-        return;
-    const UniqueLocalMemory sidTextMemory(sidText);
-    const std::wstring rules = L"D:(A;;GA;;;" + std::wstring(sidText) + L")(A;;GA;;;SY)(A;;GA;;;BA)";
+struct Sid {
+    BYTE bytes[SECURITY_MAX_SID_SIZE] = {};
+    PSID Get() { return bytes; }
+};
+
+bool WellKnown(WELL_KNOWN_SID_TYPE type, Sid& sid) {
+    DWORD size = sizeof(sid.bytes);
+    return ::CreateWellKnownSid(type, nullptr, sid.Get(), &size) != FALSE;
+}
+
+// A SID no account has: four random numbers under the resource manager's authority.
+bool RandomSid(Sid& sid) {
+    ULONG random[4];
+    SID_IDENTIFIER_AUTHORITY authority = SECURITY_RESOURCE_MANAGER_AUTHORITY;
+    if (!::RtlGenRandom(random, sizeof(random)) || !::InitializeSid(sid.Get(), &authority, 4))
+        return false;
+    for (DWORD i = 0; i < 4; ++i)
+        *::GetSidSubAuthority(sid.Get(), i) = random[i];
+    return true;
+}
+
+std::wstring SidText(PSID sid) {
+    LPWSTR text = nullptr;
+    if (!::ConvertSidToStringSidW(sid, &text))
+        return {};
+    const UniqueLocalMemory memory(text);
+    return text;
+}
+
+// The descriptor that SDDL text makes, or null.
+UniqueLocalMemory Descriptor(const std::wstring& sddl) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(rules.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-        return;
-    const UniqueLocalMemory descriptorMemory(descriptor);
+    ::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr);
+    return UniqueLocalMemory(descriptor);
+}
+
+// What the run's programs make (their token, threads, events) they may read again, and only the system
+// and the administrators may change. A token's first access check takes its groups, not its restricting
+// SIDs, and of its groups only Everyone is sure to be there: it gets reading.
+bool SetDefaultDacl(HANDLE token, const std::wstring& run) {
+    const UniqueLocalMemory descriptor =
+        Descriptor(L"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;GR;;;WD)(A;;GA;;;RC)(A;;GA;;;" + run + L")");
     BOOL present = FALSE, defaulted = FALSE;
     TOKEN_DEFAULT_DACL dacl = {};
-    if (::GetSecurityDescriptorDacl(descriptor, &present, &dacl.DefaultDacl, &defaulted))
-        ::SetTokenInformation(token, TokenDefaultDacl, &dacl, sizeof(dacl));
+    return descriptor && ::GetSecurityDescriptorDacl(descriptor.Get(), &present, &dacl.DefaultDacl, &defaulted) &&
+           ::SetTokenInformation(token, TokenDefaultDacl, &dacl, sizeof(dacl));
 }
 
-bool SetIntegrity(HANDLE token, bool low) {
-    BYTE sid[SECURITY_MAX_SID_SIZE];
-    DWORD size = sizeof(sid);
-    if (!::CreateWellKnownSid(low ? WinLowLabelSid : WinMediumLabelSid, nullptr, sid, &size))
+bool SetLowIntegrity(HANDLE token) {
+    Sid low;
+    if (!WellKnown(WinLowLabelSid, low))
         return false;
-    TOKEN_MANDATORY_LABEL label = {{sid, SE_GROUP_INTEGRITY}};
-    return ::SetTokenInformation(token, TokenIntegrityLevel, &label, sizeof(label) + ::GetLengthSid(sid));
+    TOKEN_MANDATORY_LABEL label = {{low.Get(), SE_GROUP_INTEGRITY}};
+    return ::SetTokenInformation(token, TokenIntegrityLevel, &label, sizeof(label) + ::GetLengthSid(low.Get()));
 }
 
-} // namespace
+// Every privilege the token holds but change-notify, named one by one: Wine takes no DISABLE_MAX_PRIVILEGE.
+std::vector<LUID_AND_ATTRIBUTES> AllPrivilegesButChangeNotify(const std::vector<BYTE>& held) {
+    std::vector<LUID_AND_ATTRIBUTES> removed;
+    LUID changeNotify = {};
+    ::LookupPrivilegeValueW(nullptr, SE_CHANGE_NOTIFY_NAME, &changeNotify);
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(held.data());
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+        const LUID luid = privileges->Privileges[i].Luid;
+        if (luid.LowPart != changeNotify.LowPart || luid.HighPart != changeNotify.HighPart)
+            removed.push_back({luid, 0});
+    }
+    return removed;
+}
 
-UniqueKernelHandle RestrictedToken(bool lowIntegrity) {
+UniqueKernelHandle NobodysToken(Sid& run) {
     UniqueKernelHandle own;
     if (!::OpenProcessToken(::GetCurrentProcess(),
                             TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT, own.Receive()))
         return {};
-    BYTE administrators[SECURITY_MAX_SID_SIZE];
-    DWORD size = sizeof(administrators);
-    if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size))
+    const std::vector<BYTE> user = TokenInformation(own.Get(), TokenUser);
+    Sid administrators, everyone, users, restricted;
+    if (user.empty() || !WellKnown(WinBuiltinAdministratorsSid, administrators) || !WellKnown(WinWorldSid, everyone) ||
+        !WellKnown(WinBuiltinUsersSid, users) || !WellKnown(WinRestrictedCodeSid, restricted))
         return {};
-    SID_AND_ATTRIBUTES denyOnly = {administrators, 0};
-    // Every privilege but change-notify, named one by one: Wine takes no DISABLE_MAX_PRIVILEGE.
-    std::vector<BYTE> held = TokenInformation(own.Get(), TokenPrivileges);
-    std::vector<LUID_AND_ATTRIBUTES> removed;
-    LUID changeNotify = {};
-    ::LookupPrivilegeValueW(nullptr, SE_CHANGE_NOTIFY_NAME, &changeNotify);
-    if (!held.empty()) {
-        const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(held.data());
-        for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
-            const LUID luid = privileges->Privileges[i].Luid;
-            if (luid.LowPart != changeNotify.LowPart || luid.HighPart != changeNotify.HighPart)
-                removed.push_back({luid, 0});
-        }
-    }
+    // Under the task the user is SYSTEM: it, too, may only deny.
+    SID_AND_ATTRIBUTES denyOnly[] = {{reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, 0},
+                                     {administrators.Get(), 0}};
+    SID_AND_ATTRIBUTES restricting[] = {{everyone.Get(), 0}, {users.Get(), 0}, {restricted.Get(), 0}, {run.Get(), 0}};
+    const std::vector<BYTE> held = TokenInformation(own.Get(), TokenPrivileges);
+    if (held.empty())
+        return {};
+    std::vector<LUID_AND_ATTRIBUTES> removed = AllPrivilegesButChangeNotify(held);
     UniqueKernelHandle token;
-    if (held.empty() ||
-        !::CreateRestrictedToken(own.Get(), 0, 1, &denyOnly, static_cast<DWORD>(removed.size()), removed.data(), 0,
-                                 nullptr, token.Receive()) ||
-        !SetIntegrity(token.Get(), lowIntegrity))
+    if (!::CreateRestrictedToken(own.Get(), 0, 2, denyOnly, static_cast<DWORD>(removed.size()), removed.data(), 4,
+                                 restricting, token.Receive()) ||
+        !SetLowIntegrity(token.Get()) || !SetDefaultDacl(token.Get(), SidText(run.Get())))
         return {};
-    MakeObjectsTheUsers(token.Get());
     return token;
+}
+
+// The run's folder, which Brisvane has just made and alone holds: the run's SID may write in it, and so
+// may low integrity. Everyone is named for the token's first access check, whose groups are those of this
+// process; nobody else knows the folder, in a place only the system and administrators can list.
+bool LetTheRunWrite(const std::wstring& folder, const std::wstring& run) {
+    const UniqueLocalMemory descriptor =
+        Descriptor(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)(A;OICI;0x1301bf;;;" + run +
+                   L")S:(ML;OICI;NW;;;LW)");
+    const UniqueKernelHandle handle(::CreateFileW(folder.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr, sacl = nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    return descriptor && handle && ::GetFileInformationByHandle(handle.Get(), &info) &&
+           !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           ::GetSecurityDescriptorDacl(descriptor.Get(), &present, &dacl, &defaulted) &&
+           ::GetSecurityDescriptorSacl(descriptor.Get(), &present, &sacl, &defaulted) &&
+           ::SetSecurityInfo(handle.Get(), SE_FILE_OBJECT,
+                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION |
+                                 LABEL_SECURITY_INFORMATION,
+                             nullptr, nullptr, dacl, sacl) == ERROR_SUCCESS;
+}
+
+} // namespace
+
+Sandbox::Sandbox(const std::wstring& runFolder, SIZE_T memoryLimit) : memoryLimit_(memoryLimit) {
+    Sid run;
+    if (!RandomSid(run))
+        return;
+    UniqueKernelHandle token = NobodysToken(run);
+    if (token && LetTheRunWrite(runFolder, SidText(run.Get())))
+        token_ = std::move(token);
+}
+
+UniqueKernelHandle Sandbox::MakeJob() const {
+    UniqueKernelHandle job(::CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_ACTIVE_PROCESS |
+                                              JOB_OBJECT_LIMIT_JOB_MEMORY | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    limits.BasicLimitInformation.ActiveProcessLimit = 1;
+    limits.JobMemoryLimit = memoryLimit_;
+    JOBOBJECT_BASIC_UI_RESTRICTIONS ui = {
+        JOB_OBJECT_UILIMIT_DESKTOP | JOB_OBJECT_UILIMIT_DISPLAYSETTINGS | JOB_OBJECT_UILIMIT_EXITWINDOWS |
+        JOB_OBJECT_UILIMIT_GLOBALATOMS | JOB_OBJECT_UILIMIT_HANDLES | JOB_OBJECT_UILIMIT_READCLIPBOARD |
+        JOB_OBJECT_UILIMIT_WRITECLIPBOARD | JOB_OBJECT_UILIMIT_SYSTEMPARAMETERS};
+    if (!job || !::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)) ||
+        !::SetInformationJobObject(job.Get(), JobObjectBasicUIRestrictions, &ui, sizeof(ui)))
+        return {};
+    return job;
 }
 
 bool CanRead(HANDLE token, const std::wstring& path) {
@@ -97,18 +175,4 @@ bool CanRead(HANDLE token, const std::wstring& path) {
                                                 OPEN_EXISTING, 0, nullptr));
     ::RevertToSelf();
     return static_cast<bool>(file);
-}
-
-bool LetLowIntegrityWrite(const std::wstring& folder) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"S:(ML;OICI;NW;;;LW)", SDDL_REVISION_1, &descriptor,
-                                                                nullptr))
-        return false;
-    const UniqueLocalMemory descriptorMemory(descriptor);
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL sacl = nullptr;
-    std::wstring path = folder;
-    return ::GetSecurityDescriptorSacl(descriptor, &present, &sacl, &defaulted) &&
-           ::SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                                   sacl) == ERROR_SUCCESS;
 }

@@ -1,18 +1,34 @@
-// Rights for the programs that read outside input: this program runs as administrator, they do not.
+// Rights for the programs that read outside input: this program runs as administrator or as SYSTEM, they
+// run as nobody, as a browser's sandbox runs its renderers.
 #pragma once
 
 #include "common/Handles.h"
 
+#include <windows.h>
+
 #include <string>
 
-// A primary token for such a program: this process's own, with the Administrators group for denying
-// access only, no privilege but change-notify, and at medium integrity, or at low. Objects it makes are
-// the user's. Empty when it cannot be made.
-UniqueKernelHandle RestrictedToken(bool lowIntegrity);
+// What one run as nobody gets: a token whose user and Administrators group only deny, whose only
+// privilege is change-notify, whose access is also limited to what Everyone, Users, the restricted SID and
+// a SID of the run's own may do, at low integrity; and, for each program, a job of one process with a
+// memory limit and no access to the desktop, clipboard, global atoms or the session's end. The run's
+// folder, made for it, is the one place where the run's SID and low integrity may write.
+class Sandbox {
+public:
+    // Empty (false) when any part cannot be made: then nothing may run.
+    Sandbox(const std::wstring& runFolder, SIZE_T memoryLimit);
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    explicit operator bool() const { return static_cast<bool>(token_); }
+    HANDLE Token() const { return token_.Get(); }
+    // A new job for one program of the run; empty when it cannot be made with every limit.
+    UniqueKernelHandle MakeJob() const;
+
+private:
+    UniqueKernelHandle token_;
+    SIZE_T memoryLimit_;
+};
 
 // Whether a program with the token can open the file for reading.
 bool CanRead(HANDLE token, const std::wstring& path);
-
-// Labels the folder so that programs of low integrity may write in it and in what it holds; false when
-// the label cannot be set.
-bool LetLowIntegrityWrite(const std::wstring& folder);

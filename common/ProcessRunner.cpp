@@ -64,26 +64,35 @@ bool ReadToEnd(HANDLE pipe, std::string& output, HANDLE stop, DWORD start, DWORD
     }
 }
 
-// This process's environment with some variables set otherwise, as CreateProcessW takes it.
-std::vector<wchar_t> EnvironmentWith(const std::vector<std::pair<std::wstring, std::wstring>>& changes) {
+void AddVariable(std::vector<wchar_t>& block, const std::wstring& entry) {
+    block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+}
+
+// The run's environment as CreateProcessW takes it: this process's with some variables set otherwise, or
+// for a sandbox, only SystemRoot and those variables.
+std::vector<wchar_t> Environment(const RunOptions& options) {
     std::vector<wchar_t> block;
-    const auto add = [&](const std::wstring& entry) { block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1); };
-    if (wchar_t* current = ::GetEnvironmentStringsW()) {
+    if (options.sandbox) {
+        wchar_t windows[MAX_PATH] = {};
+        const UINT n = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+        if (n > 0 && n < MAX_PATH)
+            AddVariable(block, L"SystemRoot=" + std::wstring(windows, n));
+    } else if (wchar_t* current = ::GetEnvironmentStringsW()) {
         for (const wchar_t* entry = current; *entry; entry += ::lstrlenW(entry) + 1) {
             const std::wstring text = entry;
             // "=C:=C:\..." entries have no name before their first "=".
-            const size_t equals = text.find(L'=', 1);
-            const std::wstring name = text.substr(0, equals);
+            const std::wstring name = text.substr(0, text.find(L'=', 1));
             bool changed = false;
-            for (const auto& [variable, value] : changes)
+            for (const auto& [variable, value] : options.environment)
                 changed = changed || ::CompareStringOrdinal(name.c_str(), -1, variable.c_str(), -1, TRUE) == CSTR_EQUAL;
             if (!changed)
-                add(text);
+                AddVariable(block, text);
         }
         ::FreeEnvironmentStringsW(current);
     }
-    for (const auto& [variable, value] : changes)
-        add(variable + L"=" + value);
+    for (const auto& [variable, value] : options.environment)
+        AddVariable(block, variable + L"=" + value);
+    block.push_back(L'\0');
     block.push_back(L'\0');
     return block;
 }
@@ -98,41 +107,93 @@ UniqueKernelHandle KillOnCloseJob() {
     return job;
 }
 
-// The processes of one run, each started suspended so that it is in the run's job before it can start
-// anything. Out of a job this program may itself run in, where that job allows it (Windows 7 nests no
-// jobs). In a process group of its own, so that Ctrl+C in a console stops it only through this program.
+// The handles a program is to inherit, and those alone, as CreateProcess takes them in its start-up list.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        buffer_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+        if (size == 0 || !::InitializeProcThreadAttributeList(list, 1, 0, &size))
+            return;
+        list_ = list;
+        if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                         handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            ::DeleteProcThreadAttributeList(list_);
+            list_ = nullptr;
+        }
+    }
+    ~InheritedHandles() {
+        if (list_)
+            ::DeleteProcThreadAttributeList(list_);
+    }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<BYTE> buffer_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// The processes of one run, each started suspended so that it is in its job before it can start
+// anything: the run's job, out of a job this program may itself run in where that job allows it (Windows
+// 7 nests no jobs), or in a sandbox, a job of the sandbox's own for each, which it must be in to run at all.
+// In a process group of its own, so that Ctrl+C in a console stops it only through this program.
 class RunProcesses {
 public:
-    RunProcesses() : job_(KillOnCloseJob()), inJob_(static_cast<bool>(job_)) {}
+    explicit RunProcesses(const Sandbox* sandbox)
+        : sandbox_(sandbox), job_(sandbox ? UniqueKernelHandle() : KillOnCloseJob()), inJob_(true) {}
     RunProcesses(const RunProcesses&) = delete;
     RunProcesses& operator=(const RunProcesses&) = delete;
 
     bool Start(const wchar_t* application, std::wstring& commandLine, std::vector<wchar_t>& environment,
-               const std::wstring& workingDir, STARTUPINFOW& startup, HANDLE token) {
-        const DWORD flags =
-            CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT);
+               const std::wstring& workingDir, STARTUPINFOEXW& startup) {
+        UniqueKernelHandle ownJob = sandbox_ ? sandbox_->MakeJob() : UniqueKernelHandle();
+        if (sandbox_ && !ownJob)
+            return false;
+        const HANDLE job = sandbox_ ? ownJob.Get() : job_.Get();
+        const DWORD flags = CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | EXTENDED_STARTUPINFO_PRESENT |
+                            (environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT);
         PROCESS_INFORMATION process = {};
         const auto create = [&](DWORD extra) {
             void* const variables = environment.empty() ? nullptr : environment.data();
-            if (token)
-                return ::CreateProcessAsUserW(token, application, commandLine.data(), nullptr, nullptr, TRUE,
-                                              flags | extra, variables, workingDir.c_str(), &startup, &process) != FALSE;
+            auto* info = reinterpret_cast<STARTUPINFOW*>(&startup);
+            if (sandbox_)
+                return ::CreateProcessAsUserW(sandbox_->Token(), application, commandLine.data(), nullptr, nullptr,
+                                              TRUE, flags | extra, variables, workingDir.c_str(), info,
+                                              &process) != FALSE;
             return ::CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE, flags | extra, variables,
-                                    workingDir.c_str(), &startup, &process) != FALSE;
+                                    workingDir.c_str(), info, &process) != FALSE;
         };
-        if (!(create(job_ ? CREATE_BREAKAWAY_FROM_JOB : 0) || (job_ && create(0))))
+        if (!(create(job ? CREATE_BREAKAWAY_FROM_JOB : 0) || (job && create(0))))
             return false;
         processes_.emplace_back(process.hProcess);
         const UniqueKernelHandle thread(process.hThread);
-        inJob_ = inJob_ && ::AssignProcessToJobObject(job_.Get(), process.hProcess);
+        const bool assigned = job && ::AssignProcessToJobObject(job, process.hProcess);
+        if (sandbox_ && !assigned) {
+            // Never run with less than its limits.
+            ::TerminateProcess(process.hProcess, 1);
+            ::WaitForSingleObject(process.hProcess, 5000);
+            processes_.pop_back();
+            return false;
+        }
+        inJob_ = inJob_ && assigned;
+        if (ownJob)
+            jobs_.push_back(std::move(ownJob));
         ::ResumeThread(thread.Get());
         return true;
     }
 
-    // Ends every process (and, through the job, whatever they started) and waits a little for each.
+    // Ends every process (and, through the jobs, whatever they started) and waits a little for each.
     void EndAll() {
-        if (inJob_)
+        if (inJob_ && job_)
             ::TerminateJobObject(job_.Get(), 1);
+        for (const UniqueKernelHandle& job : jobs_)
+            ::TerminateJobObject(job.Get(), 1);
         for (const UniqueKernelHandle& process : processes_) {
             if (!inJob_)
                 ::TerminateProcess(process.Get(), 1);
@@ -143,10 +204,21 @@ public:
     const std::vector<UniqueKernelHandle>& Processes() const { return processes_; }
 
 private:
+    const Sandbox* const sandbox_;
     const UniqueKernelHandle job_;
+    std::vector<UniqueKernelHandle> jobs_;
     bool inJob_;
     std::vector<UniqueKernelHandle> processes_;
 };
+
+// An inheritable copy of the handle, for a program's standard input.
+UniqueKernelHandle InheritableCopy(HANDLE handle) {
+    UniqueKernelHandle copy;
+    if (handle)
+        ::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), copy.Receive(), 0, TRUE,
+                          DUPLICATE_SAME_ACCESS);
+    return copy;
+}
 
 // Runs the command lines hidden and at once, the program named by `application` or, when that is null, by
 // each line; their output goes into one pipe, and the run ends when the last of them has.
@@ -157,27 +229,38 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
     UniqueKernelHandle readEnd, writeEnd;
     if (!CreateOutputPipe(readEnd, writeEnd))
         return result;
+    UniqueKernelHandle input = InheritableCopy(options.input);
+    if (options.input && !input)
+        return result;
+    std::vector<HANDLE> inherited = {writeEnd.Get()};
+    if (input)
+        inherited.push_back(input.Get());
+    const InheritedHandles handles(inherited);
+    if (!handles.List())
+        return result;
 
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd.Get();
-    startup.hStdError = writeEnd.Get();
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdInput = input.Get();
+    startup.StartupInfo.hStdOutput = writeEnd.Get();
+    startup.StartupInfo.hStdError = writeEnd.Get();
+    startup.lpAttributeList = handles.List();
 
     std::vector<wchar_t> environment;
-    if (!options.environment.empty())
-        environment = EnvironmentWith(options.environment);
-    RunProcesses run;
+    if (options.sandbox || !options.environment.empty())
+        environment = Environment(options);
+    RunProcesses run(options.sandbox);
     for (std::wstring& commandLine : commandLines) {
-        if (!run.Start(application, commandLine, environment, workingDir, startup, options.token)) {
+        if (!run.Start(application, commandLine, environment, workingDir, startup)) {
             run.EndAll();
             return result;
         }
     }
-    // Our copy of the write end must go, or the pipe never reports its end.
+    // Our copies of the handles must go, or the pipe never reports its end.
     writeEnd.Reset();
+    input.Reset();
 
     std::string output;
     bool ended = ReadToEnd(readEnd.Get(), output, options.cancel, start, options.timeLimit);
@@ -187,6 +270,7 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
         ended = ended &&
                 WaitForAny({process.Get(), options.cancel}, Remaining(start, options.timeLimit)) == 0;
     result.output = AnsiToWide(output);
+    result.bytes = std::move(output);
     if (ended) {
         result.end = RunEnd::Finished;
         // The first failure is the run's.
@@ -201,6 +285,14 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
     return result;
 }
 
+// The system's command interpreter, by its full path: never one found beside the program or in the
+// current folder.
+std::wstring CommandInterpreter() {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT n = ::GetSystemDirectoryW(folder, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(folder, n) + L"\\cmd.exe" : std::wstring();
+}
+
 } // namespace
 
 std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir) {
@@ -213,10 +305,14 @@ RunResult RunConsoleCommand(const std::wstring& command, const std::wstring& wor
 
 RunResult RunConsoleCommands(const std::vector<std::wstring>& commands, const std::wstring& workingDir,
                              const RunOptions& options) {
-    std::vector<std::wstring> lines;
+    const std::wstring cmd = CommandInterpreter();
+    if (cmd.empty())
+        return {};
+    std::vector<std::wstring> arguments;
+    // /D: no AutoRun commands of the registry; /S /C "...": the line between the outer quotes as it is.
     for (const std::wstring& command : commands)
-        lines.push_back(L"cmd.exe /C " + command);
-    return Run(nullptr, lines, workingDir, options);
+        arguments.push_back(L"/D /S /C \"" + command + L"\"");
+    return RunConsolePrograms(cmd, arguments, workingDir, options);
 }
 
 RunResult RunConsoleProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingDir,

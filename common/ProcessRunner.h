@@ -1,5 +1,7 @@
-// Runs one command line through cmd.exe (or one program), hidden, and collects what it prints.
+// Runs a program (or a command line through cmd.exe), hidden, and collects what it prints.
 #pragma once
+
+#include "common/LowRights.h"
 
 #include <windows.h>
 
@@ -8,13 +10,16 @@
 #include <vector>
 
 // What may bound a run: an event that ends it when set, a time limit from its start, variables its
-// environment has in place of this process's, and the primary token its programs run with (by default
-// this process's).
+// environment has in place of this process's, and the sandbox its programs run in (by default none: they
+// run with this process's token). A sandboxed program's environment is made from nothing: SystemRoot and
+// the variables given. Its standard input is `input` (nothing when null), and it inherits no handle but
+// that and its output's.
 struct RunOptions {
     HANDLE cancel = nullptr;
     DWORD timeLimit = INFINITE; // milliseconds
     std::vector<std::pair<std::wstring, std::wstring>> environment;
-    HANDLE token = nullptr;
+    const Sandbox* sandbox = nullptr;
+    HANDLE input = nullptr;
 };
 
 enum class RunEnd { Finished, NotStarted, Cancelled, TimedOut };
@@ -22,10 +27,11 @@ enum class RunEnd { Finished, NotStarted, Cancelled, TimedOut };
 struct RunResult {
     RunEnd end = RunEnd::NotStarted;
     std::wstring output; // standard output and standard error, in the order they arrived
+    std::string bytes;   // the same as they came, for output that is not text
     DWORD exitCode = 0; // once Finished; of several commands, the first that is not 0
 };
 
-// Runs "cmd.exe /C " + command in workingDir and returns its standard output and standard error,
+// Runs the system's cmd.exe /D /S /C with the command in workingDir and returns its standard output and standard error,
 // in the order they arrived. The calling thread waits, dispatching no window messages: a window runs it
 // on a Worker. Empty when the command cannot be started.
 std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir);

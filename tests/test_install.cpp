@@ -544,8 +544,8 @@ TEST(PreviewConverter, MakesAJpegOfWhatTheSystemMayNotRead) {
 }
 
 TEST_F(Install, ConverterCommandForAnOrdinaryName) {
-    EXPECT_EQ(BuildConverterCommand(L"C:\\Tools\\", L"D:\\Pictures\\sea.png", {{L"C:\\Temp\\out.jpg", 1920, 1080}}),
-              L"cd \"C:\\Tools\\library\" &convert -limit width 65000 -limit height 65000 -limit memory 768MiB "
+    EXPECT_EQ(ConverterArguments(L"D:\\Pictures\\sea.png", {{L"C:\\Temp\\out.jpg", 1920, 1080}}),
+              L"-limit width 65000 -limit height 65000 -limit memory 768MiB "
               L"-limit map 1GiB -limit disk 4GiB -limit time 300 \"D:\\Pictures\\sea.png[0]\" -auto-orient "
               L"-colorspace sRGB -background \"#000000\" -alpha remove -strip -interlace Plane "
               L"-define jpeg:extent=250kb ( -clone 0 -resize \"1920x1080!\" -write \"C:\\Temp\\out.jpg\" +delete ) null:");
@@ -586,7 +586,7 @@ TEST_F(Install, ConverterCommandForAnOrdinaryName) {
          L"-layers merge -scale \"1024x768^>\" ( -clone 0 -scale \"1024x768^\""},
     };
     for (const auto& c : cases) {
-        const std::wstring fill = BuildConverterCommand(L"C:\\Tools\\", L"D:\\a.png", c.outputs, Placement::Fill, c.picture);
+        const std::wstring fill = ConverterArguments(L"D:\\a.png", c.outputs, Placement::Fill, c.picture);
         EXPECT_NE(fill.find(c.expected), std::wstring::npos) << c.what << ": " << Narrow(fill);
     }
 }
