@@ -143,7 +143,7 @@ Sandbox::Sandbox(const std::wstring& runFolder, SIZE_T memoryLimit) : memoryLimi
     if (!RandomSid(run))
         return;
     UniqueKernelHandle token = NobodysToken(run);
-    if (token && LetTheRunWrite(runFolder, SidText(run.Get())))
+    if (token && (runFolder.empty() || LetTheRunWrite(runFolder, SidText(run.Get()))))
         token_ = std::move(token);
 }
 
