@@ -5,15 +5,13 @@
 #include "background/LogonState.h"
 #include "common/FileSwap.h"
 #include "common/Handles.h"
+#include "common/OwnFolders.h"
 #include "common/PictureSize.h"
 #include "common/Registry.h"
 #include "common/RunFolder.h"
 #include "common/Screen.h"
 #include "common/WindowsVersion.h"
 #include "common/Worker.h"
-
-#include <aclapi.h>
-#include <sddl.h>
 
 #include <optional>
 #include <vector>
@@ -183,36 +181,12 @@ constexpr wchar_t kNotServed[] =
     L"This is Windows 8 or 8.1, whose logon screen Brisvane does not serve: nothing was changed.";
 constexpr wchar_t kLockScreenNotSaved[] = L"Failed to save the new lock screen picture.";
 
-// The folder of the lock screen pictures, made where it is missing, and Brisvane's whoever made it: any
-// user may make a folder in ProgramData, and one made before must not stay theirs. The system and
-// administrators may change it, every user may read it (the lock screen shows before anyone signs in).
+// The folder of the lock screen pictures, made where it is missing, and Brisvane's: every user may read
+// it (the lock screen shows before anyone signs in), only the system and administrators change it.
 std::optional<UserMessage> MakeLockScreenFolder() {
-    const std::wstring folder = LockScreenPicturesFolder();
-    if (folder.empty())
-        return Warn(kLockScreenNotSaved, Outcome::FolderNotMade);
-    const std::wstring parent = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2));
-    ::CreateDirectoryW(parent.c_str(), nullptr);
-    ::CreateDirectoryW(folder.c_str(), nullptr);
-    if (!DirectoryExists(folder))
-        return Warn(L"Unable to create the directory " + folder, Outcome::FolderNotMade);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)",
-                                                                SDDL_REVISION_1, &descriptor, nullptr))
-        return Warn(L"Unable to protect the directory " + folder, Outcome::FolderNotMade);
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    BYTE administrators[SECURITY_MAX_SID_SIZE];
-    DWORD size = sizeof(administrators);
-    const bool sid = ::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size);
-    std::wstring path = folder;
-    const DWORD status = ::SetNamedSecurityInfoW(
-        path.data(), SE_FILE_OBJECT,
-        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION | (sid ? OWNER_SECURITY_INFORMATION : 0),
-        sid ? administrators : nullptr, nullptr, dacl, nullptr);
-    ::LocalFree(descriptor);
-    if (status != ERROR_SUCCESS)
-        return Warn(L"Unable to protect the directory " + folder, Outcome::FolderNotMade);
+    std::wstring fault;
+    if (MakeDataFolder(fault).empty())
+        return Warn(fault.empty() ? std::wstring(kLockScreenNotSaved) : fault, Outcome::FolderNotMade);
     return std::nullopt;
 }
 
@@ -315,8 +289,10 @@ UserMessage PutLockScreenPictureInPlace(const std::wstring& converted, bool shar
                          Outcome::RegistryError));
     if (!SetSharpSignIn(sharp, record) || !WriteLockScreenRecord(record))
         return undo(Fail(L"Failed to set data for '" + std::wstring(SharpSignInValue) + L"'", Outcome::RegistryError));
-    if (!before.picture.empty() && !SamePicture(before.picture, target) &&
-        before.picture.rfind(LockScreenPicturesFolder(), 0) == 0)
+    // Only a picture of its own folder, which it has just checked, and named as Brisvane names them.
+    const std::wstring folder = LockScreenPicturesFolder();
+    if (!before.picture.empty() && !SamePicture(before.picture, target) && before.picture.rfind(folder, 0) == 0 &&
+        IsPlainName(before.picture.substr(folder.size())))
         ::DeleteFileW(before.picture.c_str());
     std::wstring saved = L"The new lock screen picture has been saved: the lock screen and the sign-in screen of "
                          L"every user will show it. Press Windows+L to see it.";
@@ -351,30 +327,36 @@ UserMessage RestoreLockScreen() {
     if (!SetSharpSignIn(false, cleared))
         return Fail(L"Failed to delete '" + std::wstring(SharpSignInValue) + L"'", Outcome::RegistryError);
     std::vector<std::wstring> kept;
-    const std::wstring folder = LockScreenPicturesFolder();
+    // Pictures are removed only from the folder as Brisvane made it, never through a link put in its place.
+    std::wstring fault;
+    const std::wstring folder = DirectoryExists(LockScreenPicturesFolder()) ? MakeDataFolder(fault) : std::wstring();
     WIN32_FIND_DATAW found;
-    UniqueFind find(::FindFirstFileW((folder + L"LockScreen-*.jpg").c_str(), &found));
+    UniqueFind find(folder.empty() ? INVALID_HANDLE_VALUE
+                                   : ::FindFirstFileW((folder + L"LockScreen-*.jpg").c_str(), &found));
     for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &found))
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !::DeleteFileW((folder + found.cFileName).c_str()))
             kept.push_back(folder + found.cFileName);
-    if (kept.empty())
+    const bool removedAll = kept.empty() && fault.empty();
+    if (removedAll)
         ForgetLockScreenRecord();
     else
         WriteLockScreenRecord({});
-    std::wstring text = kept.empty() ? L"The lock screen picture set by Brisvane has been removed: the lock screen "
+    std::wstring text = removedAll ? L"The lock screen picture set by Brisvane has been removed: the lock screen "
                                        L"is again each user's own choice in Settings."
                                      : L"The lock screen picture set by Brisvane could not be fully removed.";
+    if (!fault.empty())
+        text += L"\n" + fault;
     for (const std::wstring& file : kept)
         text += L"\nThe file " + file + L" could not be deleted.";
     for (const LockScreenIgnored& reason : ReasonsTheLockScreenMayDiffer(ReadLockScreenState()))
         if (reason.kind == LockScreenReason::PolicyPicture)
             text += L"\n" + reason.text;
-    return kept.empty() ? Inform(text) : Warn(text, Outcome::NotSaved);
+    return removedAll ? Inform(text) : Warn(text, Outcome::NotSaved);
 }
 
 } // namespace
 
-std::wstring ConvertedImageFile() { return GetTempDir() + kConvertedName; }
+std::wstring ConvertedImageFile() { return DataFolder() + L"Work\\" + kConvertedName; }
 
 std::wstring ImageFileFromBox(const std::wstring& fileBoxText) {
     // Explorer's "Copy as path" puts the path in double quotes.
@@ -407,6 +389,8 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         return Warn(L"The conversion was cancelled.", Outcome::Cancelled);
     const std::wstring runName = RunName();
     const RunFolder folder(runName);
+    if (folder.Path().empty())
+        return Warn(folder.Fault(), Outcome::FolderNotMade);
     ::DeleteFileW(ConvertedImageFile().c_str());
     const bool lockScreen = target == LogonTarget::LockScreen;
     // The lock screen takes one picture, of the screen's size, and has no byte limit.
@@ -418,7 +402,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
     // The installed background stays untouched until a new one has passed every check.
     if (const auto fault = ConversionFault(run, plan.outputs, watch.cancel))
         return *fault;
-    // The last conversion stays in the temporary folder, where it always was.
+    // The last conversion stays in the working folder.
     ::CopyFileW(plan.outputs.front().path.c_str(), ConvertedImageFile().c_str(), FALSE);
     if (lockScreen)
         return PutLockScreenPictureInPlace(plan.outputs.front().path, choice.sharpSignIn);
@@ -446,7 +430,7 @@ UserMessage RestoreLogonBackground(const InstallWatch& watch) {
     std::vector<std::wstring> files = {LogonBackgroundFile()};
     const WrittenPictureList written = WrittenPictures();
     for (const auto& [name, bytes] : written)
-        if (GetFileSizeByName(LogonBackgroundsFolder() + name) == bytes)
+        if (IsPlainName(name) && GetFileSizeByName(LogonBackgroundsFolder() + name) == bytes)
             files.push_back(LogonBackgroundsFolder() + name);
     std::vector<std::wstring> kept;
     for (const std::wstring& file : files)

@@ -1,5 +1,6 @@
 #include "background/LockScreen.h"
 
+#include "common/OwnFolders.h"
 #include "common/PictureSize.h"
 #include "common/Registry.h"
 #include "common/uFunctions.h"
@@ -29,10 +30,7 @@ bool SamePicture(const std::wstring& a, const std::wstring& b) {
     return !a.empty() && ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-std::wstring LockScreenPicturesFolder() {
-    const std::wstring common = GetSpecialFolderPath(CSIDL_COMMON_APPDATA);
-    return common.empty() ? std::wstring() : common + L"Quillmoth\\Brisvane\\";
-}
+std::wstring LockScreenPicturesFolder() { return DataFolder(); }
 
 LockScreenRecord ReadLockScreenRecord() {
     LockScreenRecord record;

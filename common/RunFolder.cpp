@@ -1,41 +1,58 @@
 #include "common/RunFolder.h"
 
 #include "common/Handles.h"
-#include "common/uFunctions.h"
+#include "common/OwnFolders.h"
 
 #include <windows.h>
+#include <ntsecapi.h>
 
 #include <cwchar>
 #include <iterator>
 
 namespace {
 
-constexpr wchar_t kPrefix[] = L"Brisvane.";
+constexpr wchar_t kPrefix[] = L"Run.";
 
-void RemoveLeftBehind() {
+// Run folders of processes that have ended; only ours, in the working folder, which nobody else can
+// write: a folder named as a run's elsewhere is never touched.
+void RemoveLeftBehind(const std::wstring& work) {
     WIN32_FIND_DATAW data;
-    UniqueFind find(::FindFirstFileW((GetTempDir() + kPrefix + L"*").c_str(), &data));
+    UniqueFind find(::FindFirstFileW((work + kPrefix + L"*").c_str(), &data));
     for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &data)) {
-        const DWORD process = wcstoul(data.cFileName + std::size(kPrefix) - 1, nullptr, 10);
+        const DWORD process = std::wcstoul(data.cFileName + std::size(kPrefix) - 1, nullptr, 10);
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || process == 0)
             continue;
         const UniqueKernelHandle running(::OpenProcess(SYNCHRONIZE, FALSE, process));
         if (!running && ::GetLastError() == ERROR_INVALID_PARAMETER) // no such process
-            RemoveFolderTree(GetTempDir() + data.cFileName);
+            RemoveOwnFolderTree(work + data.cFileName);
     }
 }
 
 } // namespace
 
 std::wstring RunName() {
-    static LONG serial = 0;
-    return std::to_wstring(::GetCurrentProcessId()) + L"." + std::to_wstring(::InterlockedIncrement(&serial));
+    ULONG random[4] = {};
+    ::RtlGenRandom(random, sizeof(random));
+    wchar_t text[40];
+    std::swprintf(text, std::size(text), L"%08lx%08lx%08lx%08lx", random[0], random[1], random[2], random[3]);
+    return std::to_wstring(::GetCurrentProcessId()) + L"." + text;
 }
 
-RunFolder::RunFolder(const std::wstring& runName) : path_(GetTempDir() + kPrefix + runName + L"\\") {
-    RemoveLeftBehind();
-    RemoveFolderTree(path_);
-    ::CreateDirectoryW(path_.c_str(), nullptr);
+RunFolder::RunFolder(const std::wstring& runName) {
+    const std::wstring work = MakeWorkFolder(fault_);
+    if (work.empty())
+        return;
+    RemoveLeftBehind(work);
+    // Made new, with the working folder's rules; one of that name already there is an error, never used.
+    const std::wstring path = work + kPrefix + runName + L"\\";
+    if (!::CreateDirectoryW(path.c_str(), nullptr)) {
+        fault_ = L"Unable to create the directory " + path;
+        return;
+    }
+    path_ = path;
 }
 
-RunFolder::~RunFolder() { RemoveFolderTree(path_); }
+RunFolder::~RunFolder() {
+    if (!path_.empty())
+        RemoveOwnFolderTree(path_);
+}

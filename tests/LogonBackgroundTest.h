@@ -3,6 +3,7 @@
 #pragma once
 
 #include "background/InstallSteps.h"
+#include "common/OwnFolders.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -115,19 +116,22 @@ protected:
         std::optional<UnopenableLogonKey> unopenable_;
     };
 
-    // A run's own file in the temporary folder: in a folder of its own, named as the run's converter
-    // output or staged input; relative to the temporary folder when `relative`.
+    // A run's own file in the working folder: in a folder of its own, named as the run's converter
+    // output or staged input; relative to the working folder when `relative`.
     static bool IsRunFile(const std::wstring& path, const std::wstring& name, bool relative = false) {
-        const std::wstring prefix = (relative ? L"" : GetTempDir()) + L"Brisvane.";
+        const std::wstring prefix = (relative ? L"" : DataFolder() + L"Work\\") + L"Run.";
         return path.rfind(prefix, 0) == 0 && path.size() > prefix.size() + name.size() + 1 &&
                path.compare(path.size() - name.size() - 1, std::wstring::npos, L"\\" + name) == 0;
     }
-    // What an install leaves in the temporary folder: no folder of a run, nothing of the converter's.
+    // What an install leaves in the temporary and the working folder: no folder of a run, nothing of the
+    // converter's.
     static void ExpectNothingLeftInTheTemporaryFolder() {
-        for (const wchar_t* pattern : {L"Brisvane.*", L"magick-*", L"000wallpapersource*"}) {
-            WIN32_FIND_DATAW data;
-            UniqueFind find(::FindFirstFileW((GetTempDir() + pattern).c_str(), &data));
-            EXPECT_FALSE(find) << Narrow(find ? data.cFileName : L"") << " is left in the temporary folder";
+        for (const std::wstring& folder : {GetTempDir(), DataFolder() + L"Work\\"}) {
+            for (const wchar_t* pattern : {L"Run.*", L"Brisvane.*", L"magick-*", L"000wallpapersource*"}) {
+                WIN32_FIND_DATAW data;
+                UniqueFind find(::FindFirstFileW((folder + pattern).c_str(), &data));
+                EXPECT_FALSE(find) << Narrow(find ? data.cFileName : L"") << " is left in " << Narrow(folder);
+            }
         }
     }
     // Nothing half put in place beside the installed picture.

@@ -863,7 +863,8 @@ TEST_F(LockScreen, Windows81IsNotServedAndWindows7WritesNoLockScreen) {
     RunsOn(L"win7");
     EXPECT_EQ(RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png"))).code, 0u);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LockScreenKey, KEY_WOW64_64KEY));
-    EXPECT_FALSE(DirectoryExists(LockScreenPicturesFolder()));
+    WIN32_FIND_DATAW found;
+    EXPECT_FALSE(UniqueFind(::FindFirstFileW((LockScreenPicturesFolder() + L"LockScreen-*").c_str(), &found)));
 }
 
 } // namespace

@@ -607,7 +607,8 @@ TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
     const std::vector<std::wstring> picture = {L"(", L"-clone", L"0", L"-resize", size, L"-write", call.output,
                                                L"+delete", L")", L"null:"};
     EXPECT_EQ(call.pictures, picture);
-    EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg")) << Narrow(call.output);
+    // Written in the run's folder, the converter's working folder.
+    EXPECT_EQ(call.output, L"000wallpapernew.jpg");
 }
 
 // A JPEG is decoded at the least of its decoder's scales that still covers the largest picture to make,
@@ -737,13 +738,10 @@ TEST_F(Install, AnyValidFileNameIsConvertedAndNothingElseRuns) {
                       kSaved);
         const auto call = standIn.Received();
         EXPECT_EQ(call.steps.size(), 12u);
-        // cmd.exe would expand "%": such a file goes in under a plain temporary name, removed after.
-        if (name.find(L'%') == std::wstring::npos)
-            EXPECT_EQ(call.image, image);
-        else
-            EXPECT_TRUE(IsRunFile(call.image, L"000wallpapersource")) << Narrow(call.image);
+        // No command interpreter reads the line: every name reaches the converter as it is.
+        EXPECT_EQ(call.image, image);
         EXPECT_EQ(call.coder, L"png");
-        EXPECT_TRUE(IsRunFile(call.output, L"000wallpapernew.jpg")) << Narrow(call.output);
+        EXPECT_EQ(call.output, L"000wallpapernew.jpg");
         ExpectNothingLeftInTheTemporaryFolder();
         EXPECT_FALSE(DirectoryExists(standIn.program.Path() + L"library\\injected"));
     }
@@ -1001,7 +999,7 @@ TEST_F(Install, RealConverterWithAPerCentInTheTemporaryFolder) {
     const JpegInfo info = ReadJpeg(ReadBytes(LogonBackgroundFile()));
     EXPECT_TRUE(info.valid);
     EXPECT_EQ(info.width, PrimaryScreenPixels().cx);
-    EXPECT_TRUE(FileExists(percentTemp.Path() + L"000wallpapernew.jpg"));
+    EXPECT_TRUE(FileExists(ConvertedImageFile()));
 }
 
 // A restore that cannot undo everything says what it could not undo.
