@@ -204,33 +204,43 @@ private:
 };
 
 // Every reader, given each beginning of a picture file of every format (from nothing to the whole file,
-// where the header is), reads none of the bytes after it; the whole file tells the size.
+// where the header is), reads none of the bytes after it; the whole file tells the size. Offsets that
+// point as far as 32 bits go, which would wrap around in the 32-bit program, are refused too.
 TEST(PictureHeaders, NoReaderReadsPastItsBytes) {
+    using namespace std::string_literals;
+    const auto file = [](const wchar_t* name) { return ReadBytes(Fixture(name)); };
     const struct {
-        const wchar_t* fixture;
+        const char* what;
+        std::string bytes;
         PictureFormat format;
         std::pair<int, int> size;
         int orientation;
     } cases[] = {
-        {L"red.jpg", PictureFormat::Jpeg, {400, 300}, 1},     {L"orientation6.jpg", PictureFormat::Jpeg, {80, 40}, 6},
-        {L"small.png", PictureFormat::Png, {320, 200}, 1},    {L"red.gif", PictureFormat::Gif, {40, 30}, 1},
-        {L"red.bmp", PictureFormat::Bmp, {40, 30}, 1},        {L"pages.tif", PictureFormat::Tiff, {40, 30}, 1},
-        {L"bigendian.tif", PictureFormat::Tiff, {40, 30}, 1}, {L"clear.webp", PictureFormat::WebP, {64, 64}, 1},
-        {L"iphone.heic", PictureFormat::Heic, {80, 40}, 1},
+        {"JPEG", file(L"red.jpg"), PictureFormat::Jpeg, {400, 300}, 1},
+        {"JPEG with an orientation", file(L"orientation6.jpg"), PictureFormat::Jpeg, {80, 40}, 6},
+        {"PNG", file(L"small.png"), PictureFormat::Png, {320, 200}, 1},
+        {"GIF", file(L"red.gif"), PictureFormat::Gif, {40, 30}, 1},
+        {"BMP", file(L"red.bmp"), PictureFormat::Bmp, {40, 30}, 1},
+        {"TIFF, little-endian", file(L"pages.tif"), PictureFormat::Tiff, {40, 30}, 1},
+        {"TIFF, big-endian", file(L"bigendian.tif"), PictureFormat::Tiff, {40, 30}, 1},
+        {"WebP", file(L"clear.webp"), PictureFormat::WebP, {64, 64}, 1},
+        {"HEIC", file(L"iphone.heic"), PictureFormat::Heic, {80, 40}, 1},
+        {"TIFF directory at the last offset", "II*\0\xFF\xFF\xFF\xFF"s, PictureFormat::Tiff, {0, 0}, 1},
+        {"EXIF directory at the last offset",
+         "\xFF\xD8\xFF\xE1\0\x12" "Exif\0\0II*\0\xF3\xFF\xFF\xFF\0\0\xFF\xD9"s, PictureFormat::Jpeg, {0, 0}, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.fixture));
-        const std::string file = ReadBytes(Fixture(c.fixture));
-        ASSERT_FALSE(file.empty());
-        ASSERT_LT(file.size(), 16384u) << "a fixture this small keeps the test quick";
-        GuardedBytes memory(file.size());
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        ASSERT_LT(c.bytes.size(), 16384u) << "a picture this small keeps the test quick";
+        GuardedBytes memory(c.bytes.size());
         ASSERT_TRUE(memory.Guarded());
-        for (size_t n = 0; n <= file.size(); ++n) {
-            const std::span<const unsigned char> start = memory.Place(file, n);
+        for (size_t n = 0; n <= c.bytes.size(); ++n) {
+            const std::span<const unsigned char> start = memory.Place(c.bytes, n);
             const PictureFormat format = PictureFormatOf(start);
             const std::pair<int, int> size = PictureSizeOf(start);
             const int orientation = ExifOrientation(start);
-            if (n == file.size()) {
+            if (n == c.bytes.size()) {
                 EXPECT_EQ(static_cast<int>(format), static_cast<int>(c.format));
                 EXPECT_EQ(size, c.size);
                 EXPECT_EQ(orientation, c.orientation);
