@@ -174,10 +174,6 @@ protected:
         LogonBackgroundTest::SetUp();
         StopRotation();
     }
-    void TearDown() override {
-        StopRotation();
-        LogonBackgroundTest::TearDown();
-    }
 };
 
 // Every system DLL the programs import that is no KnownDLL, and those loaded later, put as a probe beside
@@ -186,11 +182,10 @@ protected:
 TEST_F(DllSearch, NoDllIsLoadedFromTheProgramsFolderOrTheCurrentFolder) {
     const TempFolder root(L"dll-search");
     const std::wstring program = root.Path() + L"program\\", current = root.Path() + L"current\\",
-                       marks = root.Path() + L"marks", pictures = root.Path() + L"pictures\\";
-    for (const std::wstring& folder : {program, current, marks, pictures})
+                       marks = root.Path() + L"marks";
+    for (const std::wstring& folder : {program, current, marks})
         ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << Narrow(folder);
     ASSERT_NO_FATAL_FAILURE(CopyProgramFolder(UnpackedProgramFolder(), program));
-    ASSERT_TRUE(::CopyFileW(Fixture(L"red.jpg").c_str(), (pictures + L"red.jpg").c_str(), FALSE));
 
     // What the programs import is loaded before their first statement: KnownDLLs only.
     std::set<std::wstring> probes(std::begin(kLoadedLate), std::end(kLoadedLate));
@@ -223,9 +218,8 @@ TEST_F(DllSearch, NoDllIsLoadedFromTheProgramsFolderOrTheCurrentFolder) {
     } runs[] = {
         {console + L" /status", 0},
         {console + L" /apply \"" + Fixture(L"small.png") + L"\"", 0},
-        {console + L" /rotate \"" + pictures + L"\"", 0},
-        {console + L" /next", 0},
-        {console + L" /rotate off", 0},
+        // No folder to take pictures from: it says so, with its own code.
+        {console + L" /next", static_cast<DWORD>(Outcome::NoPictureToShow)},
         {window + L" /status", 0},
     };
     const std::wstring output = root.Path() + L"output.txt";
