@@ -2,6 +2,7 @@
 // given switches, the command line without a window.
 #include "app/MainWindow.h"
 #include "app/CommandLine.h"
+#include "common/LateBound.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsWindow.h"
 #include "ui/Application.h"
@@ -11,6 +12,8 @@
 #include <vector>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Elevated, a DLL dropped beside the program or in the current folder must never be loaded.
+    LoadDllsFromTheSystemFolderOnly();
     // With switches, the command line's work, and no window.
     if (__argc > 1)
         return RunCommandLine(std::vector<std::wstring>(__wargv + 1, __wargv + __argc));

@@ -5,6 +5,7 @@
 #include "background/LogonState.h"
 #include "common/FileSwap.h"
 #include "common/Handles.h"
+#include "common/InstallLock.h"
 #include "common/OwnFolders.h"
 #include "common/PictureSize.h"
 #include "common/Registry.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-// The screen's picture, as the converter writes it and as it stays in the temporary folder.
+// The screen's picture, as the converter writes it and as it stays in the working folder.
 constexpr wchar_t kConvertedName[] = L"000wallpapernew.jpg";
 
 std::wstring FullPath(const std::wstring& path) {
@@ -35,40 +36,22 @@ std::wstring FullPath(const std::wstring& path) {
     }
 }
 
-// One install or restore at a time on the machine, whoever starts it: the window, a script, another
-// user's session.
-class InstallLock {
-public:
-    InstallLock() : mutex_(::CreateMutexW(nullptr, FALSE, L"Global\\Brisvane.LogonBackground")) {}
-    ~InstallLock() {
-        if (owned_)
-            ::ReleaseMutex(mutex_.Get());
+// Waits for any other install or restore on the machine; what to say when this one must not go on.
+std::optional<UserMessage> WaitForOtherRuns(InstallLock& lock, const InstallWatch& watch, const wchar_t* cancelled) {
+    const auto waiting = [&] {
+        if (watch.stage)
+            watch.stage(InstallStage::WaitingForAnother);
+    };
+    switch (lock.Take(watch.cancel, waiting)) {
+    case LockResult::Taken:
+        return std::nullopt;
+    case LockResult::Cancelled:
+        return Warn(cancelled, Outcome::Cancelled);
+    case LockResult::HeldTooLong:
+        break;
     }
-    InstallLock(const InstallLock&) = delete;
-    InstallLock& operator=(const InstallLock&) = delete;
-
-    // Waits for the other runs to end; false when cancelled first. Without a lock (the system would
-    // not make it) the run goes on: its files are its own all the same.
-    bool Take(const InstallWatch& watch) {
-        if (!mutex_)
-            return true;
-        DWORD now = ::WaitForSingleObject(mutex_.Get(), 0);
-        if (now != WAIT_OBJECT_0 && now != WAIT_ABANDONED) {
-            if (watch.stage)
-                watch.stage(InstallStage::WaitingForAnother);
-            const int signalled = WaitForAny({mutex_.Get(), watch.cancel});
-            if (signalled == 1)
-                return false;
-            now = signalled == 0 ? WAIT_OBJECT_0 : WAIT_FAILED;
-        }
-        owned_ = now == WAIT_OBJECT_0 || now == WAIT_ABANDONED;
-        return true;
-    }
-
-private:
-    UniqueKernelHandle mutex_;
-    bool owned_ = false;
-};
+    return Warn(InstallLockHeldTooLongText, Outcome::Failed);
+}
 
 // The folder the logon screen takes its pictures from, made where it is missing.
 std::optional<UserMessage> MakeBackgroundsFolder() {
@@ -385,8 +368,8 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         return *fault;
 
     InstallLock lock;
-    if (!lock.Take(watch))
-        return Warn(L"The conversion was cancelled.", Outcome::Cancelled);
+    if (const auto fault = WaitForOtherRuns(lock, watch, L"The conversion was cancelled."))
+        return *fault;
     const std::wstring runName = RunName();
     const RunFolder folder(runName);
     if (folder.Path().empty())
@@ -416,8 +399,8 @@ UserMessage RestoreLogonBackground(const InstallWatch& watch) {
     if (target == LogonTarget::NotServed)
         return Warn(kNotServed, Outcome::NotServed);
     InstallLock lock;
-    if (!lock.Take(watch))
-        return Warn(L"The restore was cancelled.", Outcome::Cancelled);
+    if (const auto fault = WaitForOtherRuns(lock, watch, L"The restore was cancelled."))
+        return *fault;
     if (target == LogonTarget::LockScreen)
         return RestoreLockScreen();
     const RegistryWrite switched = SetLogonBackgroundSwitch(false);

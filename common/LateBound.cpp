@@ -14,3 +14,16 @@ FARPROC LateProcAddress(const wchar_t* dll, const char* name) {
     const HMODULE module = ::LoadLibraryW(path.c_str());
     return module ? ::GetProcAddress(module, name) : nullptr;
 }
+
+FARPROC SideBySideProcAddress(const wchar_t* dll, const char* name) {
+    // Never freed, as above.
+    const HMODULE module = ::LoadLibraryW(dll);
+    return module ? ::GetProcAddress(module, name) : nullptr;
+}
+
+void LoadDllsFromTheSystemFolderOnly() {
+    if (late::SetDefaultDllDirectories && late::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        return;
+    // Without it, at least the current folder leaves the search.
+    ::SetDllDirectoryW(L"");
+}

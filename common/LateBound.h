@@ -7,6 +7,7 @@
 #include "common/Handles.h"
 
 #include <windows.h>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -17,13 +18,22 @@
 
 // The address of `name` in the DLL `dll` of the system folder, or nullptr when either is missing.
 FARPROC LateProcAddress(const wchar_t* dll, const char* name);
+// The same for a DLL of a side-by-side assembly the manifest names (the common controls, version 6):
+// loaded by name, which the manifest redirects, and so only after LoadDllsFromTheSystemFolderOnly.
+FARPROC SideBySideProcAddress(const wchar_t* dll, const char* name);
+
+// From the call on, DLLs loaded by name come from the system folder only, never from the program's folder
+// or the current folder. Called first thing, before anything can load a DLL.
+void LoadDllsFromTheSystemFolderOnly();
 
 // One function of a system DLL, F being the type of its declaration (decltype(&::ShellExecuteW)).
 // Test it before calling: it is false when the DLL or the function cannot be found.
 template <typename F>
 class LateBound {
 public:
-    constexpr LateBound(const wchar_t* dll, const char* name) : dll_(dll), name_(name) {}
+    using Finder = FARPROC (*)(const wchar_t* dll, const char* name);
+    constexpr LateBound(const wchar_t* dll, const char* name, Finder find = LateProcAddress)
+        : dll_(dll), name_(name), find_(find) {}
     LateBound(const LateBound&) = delete;
     LateBound& operator=(const LateBound&) = delete;
 
@@ -38,7 +48,7 @@ private:
     F Get() const {
         FARPROC address = address_.load(std::memory_order_acquire);
         if (!address) {
-            address = LateProcAddress(dll_, name_);
+            address = find_(dll_, name_);
             address_.store(address, std::memory_order_release);
         }
         // Through the generic function pointer type, which converts to any other.
@@ -47,6 +57,7 @@ private:
 
     const wchar_t* dll_;
     const char* name_;
+    Finder find_;
     mutable std::atomic<FARPROC> address_{nullptr};
 };
 
@@ -79,6 +90,22 @@ inline constinit LateBound<decltype(&::ChangeWindowMessageFilterEx)> ChangeWindo
     L"user32.dll", "ChangeWindowMessageFilterEx"};
 inline constinit LateBound<decltype(&::ChangeWindowMessageFilter)> ChangeWindowMessageFilter{
     L"user32.dll", "ChangeWindowMessageFilter"};
+
+// The version functions' DLL is no KnownDLL: imported, it would be looked for beside the program.
+inline constinit LateBound<decltype(&::GetFileVersionInfoSizeW)> GetFileVersionInfoSizeW{L"version.dll",
+                                                                                          "GetFileVersionInfoSizeW"};
+inline constinit LateBound<decltype(&::GetFileVersionInfoW)> GetFileVersionInfoW{L"version.dll",
+                                                                                  "GetFileVersionInfoW"};
+inline constinit LateBound<decltype(&::VerQueryValueW)> VerQueryValueW{L"version.dll", "VerQueryValueW"};
+
+// Imported, the common controls would be loaded before the program's first statement, and with them
+// their own DLLs (uxtheme), which are no KnownDLLs, from the program's folder.
+inline constinit LateBound<decltype(&::InitCommonControlsEx)> InitCommonControlsEx{L"comctl32.dll", "InitCommonControlsEx",
+                                                                                  SideBySideProcAddress};
+
+// Windows 8 and later, and Windows 7 with its update KB2533623.
+inline constinit LateBound<decltype(&::SetDefaultDllDirectories)> SetDefaultDllDirectories{
+    L"kernel32.dll", "SetDefaultDllDirectories"};
 
 inline constinit LateBound<decltype(&::InternetOpenW)> InternetOpenW{L"wininet.dll", "InternetOpenW"};
 inline constinit LateBound<decltype(&::InternetCrackUrlW)> InternetCrackUrlW{L"wininet.dll", "InternetCrackUrlW"};

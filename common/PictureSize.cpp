@@ -14,6 +14,8 @@ using namespace std::string_view_literals;
 
 namespace {
 
+using Bytes = std::span<const unsigned char>;
+
 uint32_t BigEndian16(const unsigned char* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
 uint32_t BigEndian32(const unsigned char* p) { return BigEndian16(p) << 16 | BigEndian16(p + 2); }
 uint32_t LittleEndian16(const unsigned char* p) { return static_cast<uint32_t>(p[1] << 8 | p[0]); }
@@ -25,7 +27,7 @@ std::pair<int, int> Pixels(uint32_t width, uint32_t height) {
     return {clamp(width), clamp(height)};
 }
 
-std::pair<int, int> JpegPixels(const std::vector<unsigned char>& b) {
+std::pair<int, int> JpegPixels(Bytes b) {
     for (size_t i = 2; i + 9 <= b.size() && b[i] == 0xFF;) {
         const unsigned marker = b[i + 1];
         // SOF0 to SOF15, without DHT (C4), JPG (C8) and DAC (CC): height, then width.
@@ -36,18 +38,21 @@ std::pair<int, int> JpegPixels(const std::vector<unsigned char>& b) {
     return {0, 0};
 }
 
-bool Holds(const std::vector<unsigned char>& b, size_t at, std::string_view text) {
+bool Holds(Bytes b, size_t at, std::string_view text) {
     return b.size() >= at + text.size() && std::memcmp(&b[at], text.data(), text.size()) == 0;
 }
 
 // The first directory's ImageWidth and ImageLength, each a SHORT or a LONG; the first directory is the
 // first page, the one converted.
-std::pair<int, int> TiffPixels(const std::vector<unsigned char>& b) {
+std::pair<int, int> TiffPixels(Bytes b) {
+    if (b.size() < 8)
+        return {0, 0};
     const bool big = b[0] == 'M';
     const auto at16 = [&](size_t i) { return big ? BigEndian16(&b[i]) : LittleEndian16(&b[i]); };
     const auto at32 = [&](size_t i) { return big ? BigEndian32(&b[i]) : LittleEndian32(&b[i]); };
+    // Compared so, an offset near the top of a 32-bit size_t cannot wrap around.
     const size_t directory = at32(4);
-    if (b.size() < 8 || directory + 2 > b.size())
+    if (directory > b.size() - 2)
         return {0, 0};
     uint32_t width = 0, height = 0;
     for (size_t e = directory + 2, n = at16(directory); n > 0 && e + 12 <= b.size(); --n, e += 12) {
@@ -61,7 +66,7 @@ std::pair<int, int> TiffPixels(const std::vector<unsigned char>& b) {
 }
 
 // Lossy (VP8), lossless (VP8L) and extended (VP8X) files each keep the size in their first chunk.
-std::pair<int, int> WebPPixels(const std::vector<unsigned char>& b) {
+std::pair<int, int> WebPPixels(Bytes b) {
     const auto at24 = [&](size_t i) { return LittleEndian16(&b[i]) | static_cast<uint32_t>(b[i + 2]) << 16; };
     if (Holds(b, 12, "VP8 ") && Holds(b, 23, "\x9d\x01\x2a") && b.size() >= 30)
         return Pixels(LittleEndian16(&b[26]) & 0x3FFF, LittleEndian16(&b[28]) & 0x3FFF);
@@ -77,7 +82,7 @@ std::pair<int, int> WebPPixels(const std::vector<unsigned char>& b) {
 // Calls `each` with the type, the start of the contents and the end of every box of an ISO base media
 // file between `from` and `to`, until it returns false.
 template <typename Each>
-void ForEachBox(const std::vector<unsigned char>& b, size_t from, size_t to, Each each) {
+void ForEachBox(Bytes b, size_t from, size_t to, Each each) {
     for (size_t at = from; at + 8 <= to;) {
         uint64_t size = BigEndian32(&b[at]);
         size_t header = 8;
@@ -95,7 +100,7 @@ void ForEachBox(const std::vector<unsigned char>& b, size_t from, size_t to, Eac
 }
 
 // The brands of HEVC-coded HEIF pictures and sequences.
-bool IsHeicBrand(const std::vector<unsigned char>& b, size_t at) {
+bool IsHeicBrand(Bytes b, size_t at) {
     for (const char* brand : {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs"})
         if (Holds(b, at, brand))
             return true;
@@ -104,7 +109,7 @@ bool IsHeicBrand(const std::vector<unsigned char>& b, size_t at) {
 
 // An HEIF file whose pictures are HEVC-coded, by its major brand or, under the general HEIF brands, by a
 // compatible one: not AVIF, which shares the container.
-bool IsHeic(const std::vector<unsigned char>& b) {
+bool IsHeic(Bytes b) {
     if (!Holds(b, 4, "ftyp") || b.size() < 16)
         return false;
     if (IsHeicBrand(b, 8))
@@ -125,7 +130,7 @@ struct BoxContents {
 };
 
 // The first box of the type between `from` and `to`; none when there is none.
-BoxContents FindBox(const std::vector<unsigned char>& b, BoxContents within, std::string_view type, bool full = false) {
+BoxContents FindBox(Bytes b, BoxContents within, std::string_view type, bool full = false) {
     BoxContents found;
     ForEachBox(b, within.from, within.to, [&](std::string_view t, size_t contents, size_t end) {
         if (t != type)
@@ -138,7 +143,7 @@ BoxContents FindBox(const std::vector<unsigned char>& b, BoxContents within, std
 }
 
 // The item properties' indexes (from 1) associated with an item, as the "ipma" box lists them.
-std::vector<unsigned> PropertiesOf(const std::vector<unsigned char>& b, BoxContents ipma, uint32_t item) {
+std::vector<unsigned> PropertiesOf(Bytes b, BoxContents ipma, uint32_t item) {
     const bool wideItems = b[ipma.from - 4] >= 1, wideIndexes = b[ipma.from - 1] & 1;
     size_t at = ipma.from + 4;
     for (uint32_t entries = ipma.from + 4 <= ipma.to ? BigEndian32(&b[ipma.from]) : 0; entries > 0; --entries) {
@@ -161,7 +166,7 @@ std::vector<unsigned> PropertiesOf(const std::vector<unsigned char>& b, BoxConte
 // The primary picture's extent ("ispe"): the item "pitm" names, its properties in "iprp"'s "ipco" as
 // "ipma" associates them. Where that cannot be followed, the largest extent there, as a grid of tiles
 // has for the whole beside its tiles' and its thumbnail's: a picture is never taken for smaller.
-std::pair<int, int> HeicPixels(const std::vector<unsigned char>& b) {
+std::pair<int, int> HeicPixels(Bytes b) {
     const BoxContents meta = FindBox(b, {0, b.size()}, "meta", true);
     const BoxContents iprp = meta ? FindBox(b, meta, "iprp") : BoxContents{};
     const BoxContents ipco = iprp ? FindBox(b, iprp, "ipco") : BoxContents{};
@@ -204,7 +209,7 @@ std::vector<unsigned char> PictureFileStart(const std::wstring& path) {
 
 std::pair<int, int> PictureSize(const std::wstring& path) { return PictureSizeOf(PictureFileStart(path)); }
 
-PictureFormat PictureFormatOf(const std::vector<unsigned char>& b) {
+PictureFormat PictureFormatOf(Bytes b) {
     if (Holds(b, 0, "\xFF\xD8\xFF"))
         return PictureFormat::Jpeg;
     if (Holds(b, 0, "\x89PNG\r\n\x1a\n"))
@@ -223,9 +228,9 @@ PictureFormat PictureFormatOf(const std::vector<unsigned char>& b) {
     return PictureFormat::Unknown;
 }
 
-bool IsJpeg(const std::vector<unsigned char>& start) { return PictureFormatOf(start) == PictureFormat::Jpeg; }
+bool IsJpeg(Bytes start) { return PictureFormatOf(start) == PictureFormat::Jpeg; }
 
-int ExifOrientation(const std::vector<unsigned char>& b) {
+int ExifOrientation(Bytes b) {
     const auto at16 = [&](size_t i, bool big) { return big ? BigEndian16(&b[i]) : LittleEndian16(&b[i]); };
     const auto at32 = [&](size_t i, bool big) { return big ? BigEndian32(&b[i]) : LittleEndian32(&b[i]); };
     if (!IsJpeg(b))
@@ -235,9 +240,11 @@ int ExifOrientation(const std::vector<unsigned char>& b) {
         const size_t tiff = i + 10, end = i + 2 + length;
         if (b[i + 1] == 0xE1 && end <= b.size() && length >= 16 && std::memcmp(&b[i + 4], "Exif\0\0", 6) == 0) {
             const bool big = b[tiff] == 'M';
-            const size_t directory = tiff + at32(tiff + 4, big);
-            if (directory + 2 > end)
+            // The offset is compared before it is added: near the top of a 32-bit size_t, the sum wraps.
+            const size_t offset = at32(tiff + 4, big);
+            if (offset > end - tiff - 2)
                 return 1;
+            const size_t directory = tiff + offset;
             const size_t entries = at16(directory, big);
             for (size_t e = directory + 2; e + 12 <= end && e < directory + 2 + entries * 12; e += 12)
                 if (at16(e, big) == 274) {
@@ -251,7 +258,7 @@ int ExifOrientation(const std::vector<unsigned char>& b) {
     return 1;
 }
 
-std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& b) {
+std::pair<int, int> PictureSizeOf(Bytes b) {
     switch (PictureFormatOf(b)) {
     case PictureFormat::Jpeg:
         return JpegPixels(b);
@@ -260,10 +267,10 @@ std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& b) {
         return Holds(b, 12, "IHDR") && b.size() >= 24 ? Pixels(BigEndian32(&b[16]), BigEndian32(&b[20]))
                                                       : std::pair<int, int>{0, 0};
     case PictureFormat::Gif:
-        return Pixels(LittleEndian16(&b[6]), LittleEndian16(&b[8]));
+        return b.size() >= 10 ? Pixels(LittleEndian16(&b[6]), LittleEndian16(&b[8])) : std::pair<int, int>{0, 0};
     case PictureFormat::Bmp: {
         // BITMAPINFOHEADER and its successors: signed width, and a height that is negative for top-down rows.
-        if (LittleEndian32(&b[14]) < 40)
+        if (b.size() < 26 || LittleEndian32(&b[14]) < 40)
             return {0, 0};
         const auto width = static_cast<int32_t>(LittleEndian32(&b[18]));
         const auto height = static_cast<int32_t>(LittleEndian32(&b[22]));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,20 +14,20 @@ std::vector<unsigned char> PictureFileStart(const std::wstring& path);
 
 // The picture formats the program reads, known by their first bytes, whatever the file's name says.
 enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, Tiff, WebP, Heic };
-PictureFormat PictureFormatOf(const std::vector<unsigned char>& start);
+PictureFormat PictureFormatOf(std::span<const unsigned char> start);
 // The formats, as said to the user.
 inline constexpr wchar_t ReadableFormats[] = L"JPEG, PNG, GIF, BMP, TIFF, WebP and HEIC";
 
 // Width and height of a picture file of a known format, as stored; {0, 0} when the header tells none
 // (another format, no picture at all, or a header past the file's first bytes).
 std::pair<int, int> PictureSize(const std::wstring& path);
-// The same, from the file's first bytes (or all of them).
-std::pair<int, int> PictureSizeOf(const std::vector<unsigned char>& start);
-bool IsJpeg(const std::vector<unsigned char>& start);
+// The same, from the file's first bytes (or all of them). Nothing past them is ever read.
+std::pair<int, int> PictureSizeOf(std::span<const unsigned char> start);
+bool IsJpeg(std::span<const unsigned char> start);
 
 // The orientation tag of a JPEG's EXIF data (1 to 8; 1, upright, when there is none), which says how the
 // stored picture is to be turned and mirrored to be seen as taken: 5 to 8 turn it a quarter.
-int ExifOrientation(const std::vector<unsigned char>& start);
+int ExifOrientation(std::span<const unsigned char> start);
 
 // The largest picture converted or previewed, in pixels and on its longest side. A 100-megapixel photo
 // converts in well under a minute; the converter's cache for a picture of this size still fits its disk

@@ -67,15 +67,17 @@ int64_t GetFileSizeByName(const std::wstring& path) {
 }
 
 std::wstring GetFileVersionStr(const std::wstring& path) {
+    if (!late::GetFileVersionInfoSizeW || !late::GetFileVersionInfoW || !late::VerQueryValueW)
+        return L" ";
     DWORD ignored = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    const DWORD size = late::GetFileVersionInfoSizeW(path.c_str(), &ignored);
     if (size == 0)
         return L" ";
     UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), 0, size));
     VS_FIXEDFILEINFO* info = nullptr;
     UINT infoSize = 0;
-    if (!block || !::GetFileVersionInfoW(path.c_str(), 0, size, block.Get()) ||
-        !::VerQueryValueW(block.Get(), L"\\", reinterpret_cast<void**>(&info), &infoSize) || !info)
+    if (!block || !late::GetFileVersionInfoW(path.c_str(), 0, size, block.Get()) ||
+        !late::VerQueryValueW(block.Get(), L"\\", reinterpret_cast<void**>(&info), &infoSize) || !info)
         return L" ";
     wchar_t text[64];
     std::swprintf(text, 64, L"%d.%d.%d.%d", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),

@@ -2,7 +2,9 @@
 // against the real file system, registry, event log and Task Scheduler.
 #include "background/RotationTask.h"
 #include "common/EventLog.h"
+#include "common/InstallLock.h"
 #include "common/LateBound.h"
+#include "common/PictureSize.h"
 #include "common/ProcessRunner.h"
 #include "common/Registry.h"
 #include "common/Screen.h"
@@ -12,13 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <msxml2.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <taskschd.h>
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <regex>
+#include <span>
+#include <thread>
 
 namespace {
 
@@ -161,6 +167,164 @@ TEST(Text, ReplaceAllIgnoresLetterCase) {
     // What was put in is not searched again.
     EXPECT_EQ(ReplaceAllIgnoringCase(L"%S", L"%s", L"%s%S"), L"%s%S");
     EXPECT_EQ(ReplaceAllIgnoringCase(L"Ab AB ab", L"ab", L"x"), L"x x x");
+}
+
+// Memory whose last bytes are followed by a page that faults when touched: a read past them ends the
+// test program at once.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(size_t most) {
+        SYSTEM_INFO system;
+        ::GetSystemInfo(&system);
+        const size_t page = system.dwPageSize;
+        readable_ = (most / page + 1) * page;
+        base_ = static_cast<unsigned char*>(::VirtualAlloc(nullptr, readable_ + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD was = 0;
+        guarded_ = base_ && ::VirtualProtect(base_ + readable_, page, PAGE_NOACCESS, &was);
+    }
+    ~GuardedBytes() {
+        if (base_)
+            ::VirtualFree(base_, 0, MEM_RELEASE);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    bool Guarded() const { return guarded_; }
+    // The first `n` bytes, ending right before the guard page.
+    std::span<const unsigned char> Place(const std::string& bytes, size_t n) {
+        unsigned char* start = base_ + readable_ - n;
+        std::memcpy(start, bytes.data(), n);
+        return {start, n};
+    }
+
+private:
+    unsigned char* base_ = nullptr;
+    size_t readable_ = 0;
+    bool guarded_ = false;
+};
+
+// Every reader, given each beginning of a picture file of every format (from nothing to the whole file,
+// where the header is), reads none of the bytes after it; the whole file tells the size. Offsets that
+// point as far as 32 bits go, which would wrap around in the 32-bit program, are refused too.
+TEST(PictureHeaders, NoReaderReadsPastItsBytes) {
+    using namespace std::string_literals;
+    const auto file = [](const wchar_t* name) { return ReadBytes(Fixture(name)); };
+    const struct {
+        const char* what;
+        std::string bytes;
+        PictureFormat format;
+        std::pair<int, int> size;
+        int orientation;
+    } cases[] = {
+        {"JPEG", file(L"red.jpg"), PictureFormat::Jpeg, {400, 300}, 1},
+        {"JPEG with an orientation", file(L"orientation6.jpg"), PictureFormat::Jpeg, {80, 40}, 6},
+        {"PNG", file(L"small.png"), PictureFormat::Png, {320, 200}, 1},
+        {"GIF", file(L"red.gif"), PictureFormat::Gif, {40, 30}, 1},
+        {"BMP", file(L"red.bmp"), PictureFormat::Bmp, {40, 30}, 1},
+        {"TIFF, little-endian", file(L"pages.tif"), PictureFormat::Tiff, {40, 30}, 1},
+        {"TIFF, big-endian", file(L"bigendian.tif"), PictureFormat::Tiff, {40, 30}, 1},
+        {"WebP", file(L"clear.webp"), PictureFormat::WebP, {64, 64}, 1},
+        {"HEIC", file(L"iphone.heic"), PictureFormat::Heic, {80, 40}, 1},
+        {"TIFF directory at the last offset", "II*\0\xFF\xFF\xFF\xFF"s, PictureFormat::Tiff, {0, 0}, 1},
+        {"EXIF directory at the last offset",
+         "\xFF\xD8\xFF\xE1\0\x12" "Exif\0\0II*\0\xF3\xFF\xFF\xFF\0\0\xFF\xD9"s, PictureFormat::Jpeg, {0, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        ASSERT_LT(c.bytes.size(), 16384u) << "a picture this small keeps the test quick";
+        GuardedBytes memory(c.bytes.size());
+        ASSERT_TRUE(memory.Guarded());
+        for (size_t n = 0; n <= c.bytes.size(); ++n) {
+            const std::span<const unsigned char> start = memory.Place(c.bytes, n);
+            const PictureFormat format = PictureFormatOf(start);
+            const std::pair<int, int> size = PictureSizeOf(start);
+            const int orientation = ExifOrientation(start);
+            if (n == c.bytes.size()) {
+                EXPECT_EQ(static_cast<int>(format), static_cast<int>(c.format));
+                EXPECT_EQ(size, c.size);
+                EXPECT_EQ(orientation, c.orientation);
+            }
+        }
+    }
+}
+
+// A second holder of the install lock waits until the first lets go, or until it is cancelled, or gives
+// up once the first has held it longer than it will wait.
+TEST(InstallLock, OneHolderAtATime) {
+    enum class Other { None, LetsGo, Cancelled, HoldsOn };
+    const struct {
+        const char* what;
+        Other other;
+        LockResult result;
+    } cases[] = {
+        {"free", Other::None, LockResult::Taken},
+        {"held, then let go", Other::LetsGo, LockResult::Taken},
+        {"cancelled while waiting", Other::Cancelled, LockResult::Cancelled},
+        {"held past the wait", Other::HoldsOn, LockResult::HeldTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UniqueKernelHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const UniqueKernelHandle letGo(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::thread other([&] {
+            InstallLock lock;
+            if (c.other != Other::None) {
+                EXPECT_EQ(lock.Take(nullptr, nullptr), LockResult::Taken);
+            }
+            ::SetEvent(held.Get());
+            ::WaitForSingleObject(letGo.Get(), TimeLimit(60000));
+        });
+        ::WaitForSingleObject(held.Get(), TimeLimit(20000));
+        int waits = 0;
+        const auto waiting = [&] {
+            ++waits;
+            if (c.other == Other::LetsGo)
+                ::SetEvent(letGo.Get());
+            if (c.other == Other::Cancelled)
+                ::SetEvent(cancel.Get());
+        };
+        {
+            InstallLock lock;
+            EXPECT_EQ(lock.Take(cancel.Get(), waiting, c.other == Other::HoldsOn ? 200 : INFINITE), c.result);
+        }
+        EXPECT_EQ(waits, c.other == Other::None ? 0 : 1);
+        ::SetEvent(letGo.Get());
+        other.join();
+    }
+}
+
+// A lock someone made first under a name an install could use, and holds, stops no install: the name
+// the program once used, and the one it falls back to where the system has no private namespaces, made
+// by a user who is no administrator.
+TEST(InstallLock, LocksOfOthersDoNotStopIt) {
+    UniqueKernelHandle token;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Receive()));
+    BYTE user[256];
+    DWORD size = 0;
+    ASSERT_TRUE(::GetTokenInformation(token.Get(), TokenUser, user, sizeof(user), &size));
+    wchar_t* userSid = nullptr;
+    ASSERT_TRUE(::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &userSid));
+    const UniqueLocalMemory sidText(userSid);
+    const std::wstring descriptorText = std::wstring(L"O:") + userSid + L"D:(A;;GA;;;WD)";
+    SECURITY_ATTRIBUTES anyone = {sizeof(anyone), nullptr, FALSE};
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptorText.c_str(), SDDL_REVISION_1,
+                                                                       &anyone.lpSecurityDescriptor, nullptr));
+    const UniqueLocalMemory descriptor(anyone.lpSecurityDescriptor);
+    for (const wchar_t* name : {L"Global\\Brisvane.LogonBackground", L"Global\\Brisvane.InstallLock"}) {
+        SCOPED_TRACE(Narrow(name));
+        const UniqueKernelHandle squatter(::CreateMutexW(&anyone, TRUE, name));
+        ASSERT_TRUE(squatter);
+        std::thread install([] {
+            InstallLock lock;
+            int waits = 0;
+            EXPECT_EQ(lock.Take(nullptr, [&] { ++waits; }, 200), LockResult::Taken);
+            EXPECT_EQ(waits, 0);
+        });
+        install.join();
+        ::ReleaseMutex(squatter.Get());
+    }
 }
 
 TEST(Text, AnsiToWideStopsAtTheFirstNul) {

@@ -4,6 +4,7 @@
 #include "background/InstallSteps.h"
 #include "background/LogonState.h"
 #include "common/Exception.h"
+#include "common/InstallLock.h"
 #include "common/LateBound.h"
 #include "common/RunFolder.h"
 #include "common/Screen.h"
@@ -291,19 +292,27 @@ TEST_F(Install, CancelEndsTheConverterAndChangesNothing) {
 }
 
 // One install or restore at a time on the machine: a second waits, says so, and may be cancelled while
-// it waits.
+// it waits. A lock of the name the program once used, which anyone could make, stops nothing.
 TEST_F(Install, SecondInstallWaitsForTheFirstOrIsCancelledWhileWaiting) {
-    for (const bool cancelWhileWaiting : {false, true}) {
-        SCOPED_TRACE(cancelWhileWaiting ? "cancelled while waiting" : "waits");
+    enum class Other { Installs, InstallsAndIsCancelled, HoldsTheOldName };
+    for (const Other other : {Other::Installs, Other::InstallsAndIsCancelled, Other::HoldsTheOldName}) {
+        SCOPED_TRACE(static_cast<int>(other));
         PutOldBackground();
         // Another run holds the lock, on a thread of its own, until it is told to let go.
         const UniqueKernelHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         const UniqueKernelHandle letGo(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        std::thread other([&] {
-            const UniqueKernelHandle lock(::CreateMutexW(nullptr, TRUE, L"Global\\Brisvane.LogonBackground"));
+        std::thread holder([&] {
+            if (other == Other::HoldsTheOldName) {
+                const UniqueKernelHandle lock(::CreateMutexW(nullptr, TRUE, L"Global\\Brisvane.LogonBackground"));
+                ::SetEvent(held.Get());
+                ::WaitForSingleObject(letGo.Get(), 60000);
+                ::ReleaseMutex(lock.Get());
+                return;
+            }
+            InstallLock lock;
+            lock.Take(nullptr, nullptr);
             ::SetEvent(held.Get());
             ::WaitForSingleObject(letGo.Get(), 60000);
-            ::ReleaseMutex(lock.Get());
         });
         ::WaitForSingleObject(held.Get(), 10000);
         const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -312,19 +321,21 @@ TEST_F(Install, SecondInstallWaitsForTheFirstOrIsCancelledWhileWaiting) {
         const InstallWatch watch{cancel.Get(), [&](InstallStage stage) {
                                      stages.push_back(stage);
                                      if (stage == InstallStage::WaitingForAnother)
-                                         ::SetEvent(cancelWhileWaiting ? cancel.Get() : letGo.Get());
+                                         ::SetEvent(other == Other::InstallsAndIsCancelled ? cancel.Get() : letGo.Get());
                                  }};
         const UserMessage m = InstallLogonBackground(Fixture(L"small.png"), standIn.program.Path(), watch);
         ::SetEvent(letGo.Get());
-        other.join();
-        if (cancelWhileWaiting) {
+        holder.join();
+        if (other == Other::InstallsAndIsCancelled) {
             EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(Outcome::Cancelled));
             EXPECT_EQ(stages, std::vector<InstallStage>{InstallStage::WaitingForAnother});
             EXPECT_TRUE(standIn.Received().image.empty()) << "the converter ran";
             ExpectOldBackgroundKept();
         } else {
             ExpectMessage(m, UserMessage::Icon::Information, kSaved);
-            EXPECT_EQ(stages, (std::vector<InstallStage>{InstallStage::WaitingForAnother, InstallStage::Converting}));
+            EXPECT_EQ(stages, other == Other::Installs
+                                  ? (std::vector<InstallStage>{InstallStage::WaitingForAnother, InstallStage::Converting})
+                                  : std::vector<InstallStage>{InstallStage::Converting});
         }
     }
 }

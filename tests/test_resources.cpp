@@ -315,8 +315,9 @@ TEST(Imports, OnlyWhatStartUpNeedsAndVistaHas) {
         std::string name = dll;
         for (char& c : name)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // KnownDLLs only: any other would be looked for beside the program before its first statement.
         EXPECT_TRUE(name == "kernel32.dll" || name == "user32.dll" || name == "gdi32.dll" || name == "advapi32.dll" ||
-                    name == "comctl32.dll" || name == "version.dll" || name == "msvcrt.dll")
+                    name == "msvcrt.dll")
             << dll;
         for (const std::string& function : functions)
             EXPECT_NE(function, "ChangeWindowMessageFilterEx") << "a Windows 7 function, imported from " << dll;

@@ -36,7 +36,8 @@ TApplication::~TApplication() { Shutdown(); }
 void TApplication::Initialize() {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LINK_CLASS |
                                                         ICC_PROGRESS_CLASS};
-    ::InitCommonControlsEx(&controls);
+    if (late::InitCommonControlsEx)
+        late::InitCommonControlsEx(&controls);
     SetMessageHook(HandleDialogKeys);
 }
 
