@@ -12,7 +12,7 @@
 #include "ui/Application.h"
 #include "update/UpdateWindow.h"
 
-const std::wstring HomepageUrl = L"http://www.quillmoth.com/";
+const std::wstring HomepageUrl = L"https://www.quillmoth.com/";
 const std::wstring SocialPageUrl = L"https://www.facebook.com/quillmoth";
 
 TForm1* Form1 = nullptr;

@@ -1,5 +1,6 @@
 #include "common/uFunctions.h"
 
+#include "common/DesktopShell.h"
 #include "common/Handles.h"
 #include "common/LateBound.h"
 
@@ -143,9 +144,9 @@ void RemoveFolderTree(const std::wstring& folder) {
     ::RemoveDirectoryW(dir.c_str());
 }
 
-void ShellOpen(const std::wstring& target) {
-    if (late::ShellExecuteW)
-        late::ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
+bool ShellOpen(const std::wstring& address) {
+    // Never from this process: its rights would pass to the browser.
+    return OpenAsDesktopUser(address);
 }
 
 std::wstring Join(const std::vector<std::wstring>& texts, const std::wstring& separator) {

@@ -26,8 +26,9 @@ std::wstring DesktopPictureFile();
 bool DirectoryExists(const std::wstring& path);
 // Removes the folder with everything in it, as far as it can.
 void RemoveFolderTree(const std::wstring& folder);
-// Hands a document or web address to the shell; failures are ignored.
-void ShellOpen(const std::wstring& target);
+// Opens a web address as the desktop's user (OpenAsDesktopUser): false when it could not, and the
+// user is to be told the address instead.
+bool ShellOpen(const std::wstring& address);
 
 // The texts one after another, with the separator between them.
 std::wstring Join(const std::vector<std::wstring>& texts, const std::wstring& separator);

@@ -11,7 +11,6 @@
 #include <wininet.h>
 
 #include <cstring>
-#include <regex>
 
 namespace {
 
@@ -231,26 +230,63 @@ std::wstring PreconfiguredProxy() {
     return reinterpret_cast<const wchar_t*>(info->lpszProxy);
 }
 
-// The program's own address and version, with the system's proxy pointing at the loopback server.
-TEST(UpdateCheck, RealAddressThroughTheSystemProxy) {
+std::wstring ProxyAddress(const LoopbackServer& server) { return L"http://127.0.0.1:" + std::to_wstring(server.Port()); }
+// Never ask for the maker's real host: the tests go on only when the proxy is in effect.
+bool ProxyInEffect(const LoopbackServer& server) {
+    return Narrow(PreconfiguredProxy()).find("127.0.0.1:" + std::to_string(server.Port())) != std::string::npos;
+}
+
+// The endpoint as a proxy is asked for it in plain http, with or without the default port.
+const char* const kPlainEndpoint[] = {"http://www.quillmoth.com/check-updates/brisvane",
+                                      "http://www.quillmoth.com:80/check-updates/brisvane"};
+// The request inside the tunnel, as the https endpoint hands it on.
+constexpr char kSecureEndpoint[] = "https://www.quillmoth.com/check-updates/brisvane";
+
+// The program's own address and version: the proxy sees only a tunnel to port 443, and the request
+// inside it is the GET of the endpoint, with the program's name.
+TEST(UpdateCheck, RealAddressThroughTheSystemProxyIsAskedOverHttps) {
     LoopbackServer server;
-    // An absolute address may name the default port or leave it out.
-    for (const char* target : {"http://www.quillmoth.com/check-updates/brisvane",
-                               "http://www.quillmoth.com:80/check-updates/brisvane"})
-        server.Serve(target, Answer(200, "Version=1.0.0.1"));
-    const EnvironmentVariable proxy(L"http_proxy", L"http://127.0.0.1:" + std::to_wstring(server.Port()));
-    // Never ask for the maker's real host: go on only when the proxy is in effect.
-    ASSERT_NE(Narrow(PreconfiguredProxy()).find("127.0.0.1:" + std::to_string(server.Port())), std::string::npos)
-        << Narrow(PreconfiguredProxy());
+    server.Serve(kSecureEndpoint, Answer(200, "Version=1.0.0.1"));
+    for (const char* target : kPlainEndpoint)
+        server.Serve(target, Answer(200, "Version=1.0.0.2"));
+    const EnvironmentVariable proxy(L"http_proxy", ProxyAddress(server));
+    ASSERT_TRUE(ProxyInEffect(server)) << Narrow(PreconfiguredProxy());
     // This test program carries no version information, so any token counts as new.
     EXPECT_EQ(CheckForUpdates(), L"1.0.0.1");
+    EXPECT_EQ(server.Tunnels(), std::vector<std::string>{"CONNECT www.quillmoth.com:443 HTTP/1.1"});
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    const std::string requestLine = requests[0].substr(0, requests[0].find("\r\n"));
-    EXPECT_TRUE(std::regex_match(requestLine,
-                                 std::regex(R"(GET http://www\.quillmoth\.com(:80)?/check-updates/brisvane HTTP/1\.1)")))
-        << requestLine;
+    EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")),
+              "GET https://www.quillmoth.com/check-updates/brisvane HTTP/1.1");
     EXPECT_TRUE(Contains(requests[0], "\r\nUser-Agent: Quillmoth Update Check")) << requests[0];
 }
+
+// A certificate that fails a check ends the check as "could not check", though the site behind it would
+// name a new version, and nothing is asked in plain http instead. One process a case: the client reads
+// the proxy once a process.
+class UpdateCheckCertificate : public ::testing::TestWithParam<SiteCertificate> {};
+
+TEST_P(UpdateCheckCertificate, FailingIsError1AndNeverPlainHttp) {
+    LoopbackServer server(GetParam());
+    server.Serve(kSecureEndpoint, Answer(200, "Version=1.0.0.1"));
+    for (const char* target : kPlainEndpoint)
+        server.Serve(target, Answer(200, "Version=1.0.0.1"));
+    const EnvironmentVariable proxy(L"http_proxy", ProxyAddress(server));
+    ASSERT_TRUE(ProxyInEffect(server)) << Narrow(PreconfiguredProxy());
+    EXPECT_EQ(CheckForUpdates(), L"error1");
+    EXPECT_EQ(server.Tunnels(), std::vector<std::string>{"CONNECT www.quillmoth.com:443 HTTP/1.1"});
+    // Neither a request through the refused tunnel nor one in plain http.
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{});
+}
+
+std::string CertificateName(const ::testing::TestParamInfo<SiteCertificate>& param) {
+    const char* const names[] = {"Trusted", "SignsItself", "Expired", "ForAnotherName"};
+    return names[static_cast<int>(param.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, UpdateCheckCertificate,
+                         ::testing::Values(SiteCertificate::Untrusted, SiteCertificate::Expired,
+                                           SiteCertificate::OtherName),
+                         CertificateName);
 
 } // namespace

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-const std::wstring UpdateCheckUrl = L"http://www.quillmoth.com/check-updates/brisvane";
-const std::wstring DownloadPageUrl = L"http://www.quillmoth.com/brisvane/";
+const std::wstring UpdateCheckUrl = L"https://www.quillmoth.com/check-updates/brisvane";
+const std::wstring DownloadPageUrl = L"https://www.quillmoth.com/brisvane/";
 
 namespace {
 
@@ -57,6 +57,8 @@ std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVer
         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT |
             (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0),
         0));
+    // A certificate that fails any of the client's checks fails the send: no flag relaxes them, and the
+    // check ends there, never trying the address again over http.
     if (!request || !late::HttpSendRequestW(request.Get(), nullptr, 0, nullptr, 0))
         return L"error1";
 

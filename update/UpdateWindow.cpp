@@ -9,7 +9,11 @@
 
 namespace {
 constexpr UINT WM_UPDATECHECKED = WM_APP + 20; // wParam: the check's serial
+
+std::wstring OpenItYourselfText(const std::wstring& address) {
+    return L"Please open " + address + L" in your web browser to download the new version.";
 }
+} // namespace
 
 TFrmUpdate* FrmUpdate = nullptr;
 
@@ -85,8 +89,11 @@ void TFrmUpdate::Timer1Timer() {
 }
 
 void TFrmUpdate::btnYesClick() {
-    ShellOpen(DownloadPageUrl);
+    const bool opened = ShellOpen(DownloadPageUrl);
     Close();
+    // Where no desktop shell opens it for the user, the user opens it: never this elevated process.
+    if (!opened)
+        ShowUserMessage(Inform(OpenItYourselfText(DownloadPageUrl)));
 }
 
 void TFrmUpdate::btnNoClick() { Close(); }

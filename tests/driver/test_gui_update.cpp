@@ -1,5 +1,5 @@
 // Help > Check for Updates and the update notice, end to end. The program asks the maker's real
-// address; http_proxy sends that request to a loopback server of the test's own.
+// address over https; http_proxy sends it through a tunnel to a loopback server of the test's own.
 #include "tests/LoopbackServer.h"
 
 #include "common/uFunctions.h"
@@ -18,14 +18,18 @@
 
 namespace {
 
-// The request a proxy gets for the update endpoint names it in full, with or without the default port.
-const char* const kEndpoint[] = {"http://www.quillmoth.com/check-updates/brisvane",
-                                 "http://www.quillmoth.com:80/check-updates/brisvane"};
-const std::wstring kDownloadPage = L"http://www.quillmoth.com/brisvane/";
+// The request for the update endpoint, as it comes out of the proxy's tunnel; and as a proxy would be
+// asked for it in plain http, with or without the default port.
+const char* const kEndpoint[] = {"https://www.quillmoth.com/check-updates/brisvane"};
+const char* const kPlainEndpoint[] = {"http://www.quillmoth.com/check-updates/brisvane",
+                                      "http://www.quillmoth.com:80/check-updates/brisvane"};
+const std::wstring kDownloadPage = L"https://www.quillmoth.com/brisvane/";
 
 const std::wstring kLatest = L"You already have the latest version.";
 const std::wstring kUnreachable = L"Unable to connect to the remote website...";
 const std::wstring kNotice = L"The new version v1.0.0.1 is available for download.";
+const std::wstring kOpenItYourself =
+    L"Please open https://www.quillmoth.com/brisvane/ in your web browser to download the new version.";
 
 
 constexpr wchar_t kSettingsKey[] = L"Software\\Quillmoth\\Brisvane";
@@ -104,8 +108,9 @@ struct App : Proxy, StartedProgram {
     }
 };
 
-// The shell's command for http addresses, replaced by one that writes the address it gets to a file:
-// no browser starts and nothing leaves the machine.
+// The shell's command for https addresses, replaced by tests\BrowserStandIn.exe, which writes the address
+// it gets and the name of the process that started it to a file: no browser starts and nothing leaves
+// the machine.
 class BrowserStandIn {
 public:
     explicit BrowserStandIn(const std::wstring& record) {
@@ -113,23 +118,23 @@ public:
         DWORD size = sizeof(saved);
         if (::RegGetValueW(HKEY_LOCAL_MACHINE, kKey, nullptr, RRF_RT_REG_SZ, nullptr, saved, &size) == ERROR_SUCCESS)
             saved_ = saved;
-        Set(GetSystemDir() + L"cmd.exe /c echo %1>\"" + record + L"\"");
+        Set(L"\"" + GetProgramFolder() + L"tests\\BrowserStandIn.exe\" \"" + record + L"\" \"%1\"");
     }
     ~BrowserStandIn() { Set(saved_); }
     BrowserStandIn(const BrowserStandIn&) = delete;
     BrowserStandIn& operator=(const BrowserStandIn&) = delete;
 
-    // The command the shell now runs for an http address.
+    // The command the shell now runs for an https address.
     static std::wstring Command() {
         wchar_t command[1024] = {};
         DWORD size = sizeof(command);
-        ::RegGetValueW(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", nullptr, RRF_RT_REG_SZ, nullptr, command,
+        ::RegGetValueW(HKEY_CLASSES_ROOT, L"https\\shell\\open\\command", nullptr, RRF_RT_REG_SZ, nullptr, command,
                        &size);
         return command;
     }
 
 private:
-    static constexpr wchar_t kKey[] = L"Software\\Classes\\http\\shell\\open\\command";
+    static constexpr wchar_t kKey[] = L"Software\\Classes\\https\\shell\\open\\command";
     static void Set(const std::wstring& command) {
         ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKey, nullptr, REG_SZ, command.c_str(),
                           static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
@@ -260,7 +265,9 @@ TEST_F(UpdateGui, NewVersionShowsTheNoticeAndNoHidesIt) {
     EXPECT_TRUE(app.Closes());
 }
 
-TEST_F(UpdateGui, YesOpensTheDownloadPageAndHidesTheNotice) {
+// Yes hands the download page to the desktop's shell, which opens it as the signed-in user: the
+// browser's parent is Explorer, never the program.
+TEST_F(UpdateGui, YesOpensTheDownloadPageThroughTheDesktopShell) {
     TempFolder folder(L"browser");
     const std::wstring record = folder.Path() + L"opened.txt";
     const BrowserStandIn browser(record);
@@ -274,8 +281,53 @@ TEST_F(UpdateGui, YesOpensTheDownloadPageAndHidesTheNotice) {
     ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
     Click(FindControl(app.notice, L"Button", L"Yes"));
     ASSERT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
-    EXPECT_TRUE(WaitUntil([&] { return Trim(Utf8ToWide(ReadBytes(record))) == kDownloadPage; }))
-        << ReadBytes(record);
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(record).find('\n') != ReadBytes(record).rfind('\n'); }));
+    EXPECT_EQ(ReadBytes(record), Narrow(kDownloadPage) + "\nexplorer.exe\n");
+    EXPECT_FALSE(MessageBoxShowing(app.program));
+    EXPECT_TRUE(app.Closes());
+}
+
+// Where the desktop's shell cannot be reached, the page is not opened at all; the user is told its
+// address. Wine's desktop shell answers, so the program is started without the system's COM proxies
+// for the shell's objects, which leaves it as unable to reach the shell as where no Explorer runs.
+TEST_F(UpdateGui, YesWithoutTheDesktopShellTellsTheAddress) {
+    TempFolder folder(L"browser");
+    const std::wstring record = folder.Path() + L"opened.txt";
+    const BrowserStandIn browser(record);
+    ASSERT_NE(BrowserStandIn::Command().find(record), std::wstring::npos) << Narrow(BrowserStandIn::Command());
+    const EnvironmentVariable noProxies(L"WINEDLLOVERRIDES", L"mscoree,mshtml,actxprxy=");
+
+    ServeEndpoint(Answer(200, "Version=1.0.0.1"));
+    App app(server.Port());
+    ASSERT_TRUE(app.main);
+    app.CheckForUpdates();
+    ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
+    Click(FindControl(app.notice, L"Button", L"Yes"));
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    ExpectUserMessage(box, IDI_INFORMATION, kOpenItYourself);
+    EXPECT_FALSE(app.NoticeShowing());
+    Dismiss(box);
+    EXPECT_FALSE(FileExists(record)) << ReadBytes(record);
+    EXPECT_TRUE(app.Closes());
+}
+
+// A site whose certificate signs itself: the check says it could not connect, shows no notice, asks
+// nothing through the refused tunnel and nothing in plain http.
+TEST_F(UpdateGui, ManualCheckOfAnUntrustedSiteWarns) {
+    LoopbackServer untrusted(SiteCertificate::Untrusted);
+    for (const char* target : kEndpoint)
+        untrusted.Serve(target, Answer(200, "Version=1.0.0.1"));
+    for (const char* target : kPlainEndpoint)
+        untrusted.Serve(target, Answer(200, "Version=1.0.0.1"));
+    App app(untrusted.Port());
+    ASSERT_TRUE(app.main);
+    app.CheckForUpdates();
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    ExpectUserMessage(box, IDI_WARNING, kUnreachable);
+    Dismiss(box);
+    EXPECT_FALSE(app.NoticeShowing());
+    EXPECT_EQ(untrusted.Tunnels(), std::vector<std::string>{"CONNECT www.quillmoth.com:443 HTTP/1.1"});
+    EXPECT_EQ(untrusted.Requests(), std::vector<std::string>{});
     EXPECT_TRUE(app.Closes());
 }
 
