@@ -9,6 +9,7 @@
 #include "common/WindowsVersion.h"
 #include "common/uFunctions.h"
 #include "ui/Dpi.h"
+#include "ui/PreviewDecoder.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ DecodedPicture ConvertedPreview(const TPictureLoader::Job& job, HANDLE cancel) {
         return {UniqueBitmap(), fault->outcome == Outcome::TooLarge   ? DecodeOutcome::TooLarge
                                 : fault->outcome == Outcome::Cancelled ? DecodeOutcome::Cancelled
                                                                        : DecodeOutcome::Unreadable};
-    return DecodePicture(jpeg, job.box, job.proportions, job.placement, &job.cancelled);
+    return DecodePictureAsNobody(jpeg, job.box, job.proportions, job.placement, cancel);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "settings/Preferences.h"
 #include "settings/SettingsWindow.h"
 #include "ui/Application.h"
+#include "ui/PreviewDecoder.h"
 #include "update/UpdateWindow.h"
 
 #include <cstdlib>
@@ -14,6 +15,9 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Elevated, a DLL dropped beside the program or in the current folder must never be loaded.
     LoadDllsFromTheSystemFolderOnly();
+    // The preview's decoder, which the window starts as nobody.
+    if (__argc > 1 && std::wstring(__wargv[1]) == DecodePreviewSwitch)
+        return DecodePreviewChild(std::vector<std::wstring>(__wargv + 2, __wargv + __argc));
     // With switches, the command line's work, and no window.
     if (__argc > 1)
         return RunCommandLine(std::vector<std::wstring>(__wargv + 1, __wargv + __argc));

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Large enough that a picture's pixels pass in few reads.
+constexpr DWORD kPipeBuffer = 64 * 1024;
+
 // What is left of a time limit that began at `start`.
 DWORD Remaining(DWORD start, DWORD limit) {
     if (limit == INFINITE)
@@ -24,7 +27,7 @@ bool CreateOutputPipe(UniqueKernelHandle& readEnd, UniqueKernelHandle& writeEnd)
                               std::to_wstring(::InterlockedIncrement(&serial));
     readEnd.Reset(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED |
                                                        FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                     PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0,
+                                     PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBuffer, kPipeBuffer, 0,
                                      nullptr));
     if (!readEnd)
         return false;
@@ -35,17 +38,17 @@ bool CreateOutputPipe(UniqueKernelHandle& readEnd, UniqueKernelHandle& writeEnd)
 }
 
 // Reads the pipe until the child side has closed it (or reading fails), or until `stop` is signalled
-// or the time is up. True when the pipe ended.
-bool ReadToEnd(HANDLE pipe, std::string& output, HANDLE stop, DWORD start, DWORD timeLimit) {
+// or the time is up: its bytes as they came, and as text. True when the pipe ended.
+bool ReadToEnd(HANDLE pipe, std::string& bytes, std::string& text, HANDLE stop, DWORD start, DWORD timeLimit) {
     UniqueKernelHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event)
         return true;
-    char buffer[4096];
+    std::vector<char> buffer(kPipeBuffer);
     for (;;) {
         OVERLAPPED overlapped = {};
         overlapped.hEvent = event.Get();
         DWORD got = 0;
-        if (!::ReadFile(pipe, buffer, sizeof(buffer), &got, &overlapped)) {
+        if (!::ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &overlapped)) {
             if (::GetLastError() != ERROR_IO_PENDING)
                 return true; // ERROR_BROKEN_PIPE: the child side has closed
             if (WaitForAny({event.Get(), stop}, Remaining(start, timeLimit)) != 0) {
@@ -59,8 +62,9 @@ bool ReadToEnd(HANDLE pipe, std::string& output, HANDLE stop, DWORD start, DWORD
         if (got == 0)
             return true;
         // Console output is text: a NUL ends the piece it stands in.
-        const std::string_view piece(buffer, got);
-        output.append(piece.substr(0, piece.find('\0')));
+        const std::string_view piece(buffer.data(), got);
+        bytes.append(piece);
+        text.append(piece.substr(0, piece.find('\0')));
     }
 }
 
@@ -262,14 +266,14 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
     writeEnd.Reset();
     input.Reset();
 
-    std::string output;
-    bool ended = ReadToEnd(readEnd.Get(), output, options.cancel, start, options.timeLimit);
+    std::string output, text;
+    bool ended = ReadToEnd(readEnd.Get(), output, text, options.cancel, start, options.timeLimit);
     // Should reading have stopped early, a child still writing must not block on a pipe nobody reads.
     readEnd.Reset();
     for (const UniqueKernelHandle& process : run.Processes())
         ended = ended &&
                 WaitForAny({process.Get(), options.cancel}, Remaining(start, options.timeLimit)) == 0;
-    result.output = AnsiToWide(output);
+    result.output = AnsiToWide(text);
     result.bytes = std::move(output);
     if (ended) {
         result.end = RunEnd::Finished;

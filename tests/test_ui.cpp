@@ -1,13 +1,16 @@
 // The window layer: the error box text, the check box's click event, handlers' errors stopped at the
-// window procedure and shown by the default error handler, and pictures decoded from files.
+// window procedure and shown by the default error handler, and pictures decoded from files, here and in
+// the preview's sandboxed decoder.
 #include "common/Exception.h"
 #include "ui/Application.h"
 #include "ui/Picture.h"
+#include "ui/PreviewDecoder.h"
 #include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include <objbase.h>
@@ -367,6 +370,67 @@ TEST(ScaledByCodec, TakesTheSmallestOfTheCodecsSizesThatCovers) {
         EXPECT_NEAR(corner[2], 254, 1);
         EXPECT_NEAR(corner[0], 254, 1);
     }
+    ::CoUninitialize();
+}
+
+} // namespace
+
+namespace {
+
+std::wstring Probe() { return GetProgramFolder() + L"tests\\TokenProbe.exe"; }
+
+// The preview's decoder runs as nobody: a probe in its place says what its token allows.
+TEST(DecodePictureAsNobody, RunsTheDecoderWithoutRights) {
+    const UniqueKernelHandle file(::CreateFileW(Fixture(L"small.png").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    const RunResult run = RunPreviewDecoder(file.Get(), {160, 90}, {}, Placement::Stretch, nullptr, Probe());
+    ASSERT_EQ(static_cast<int>(run.end), static_cast<int>(RunEnd::Finished));
+    EXPECT_NE(run.output.find(L"administrators: not a member\r\n"), std::wstring::npos) << Narrow(run.output);
+    EXPECT_NE(run.output.find(L"privileges: SeChangeNotifyPrivilege\r\n"), std::wstring::npos) << Narrow(run.output);
+}
+
+// The decoder's picture is the one this process would make, pixel for pixel; its outcomes come back, and
+// output that is no picture of the box's size is taken for none.
+TEST(DecodePictureAsNobody, ShowsWhatThisProcessWouldDecode) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    const std::wstring brisvane = GetProgramFolder() + L"Brisvane.exe";
+    const struct {
+        const wchar_t* file;
+        SIZE proportions;
+        Placement placement;
+        DecodeOutcome outcome;
+        std::wstring decoder;
+    } cases[] = {
+        {L"small.png", {16, 9}, Placement::Fit, DecodeOutcome::Decoded, brisvane},
+        {L"orientation6.jpg", {16, 9}, Placement::Fill, DecodeOutcome::Decoded, brisvane},
+        {L"clear.png", {}, Placement::Stretch, DecodeOutcome::Decoded, brisvane},
+        {L"bomb.png", {16, 9}, Placement::Stretch, DecodeOutcome::TooLarge, brisvane}, // here, from its header
+        {L"bomb.tif", {16, 9}, Placement::Stretch, DecodeOutcome::TooLarge, brisvane}, // there, from its codec
+        {L"notimage.png", {}, Placement::Stretch, DecodeOutcome::Unreadable, brisvane},
+        {L"missing.png", {}, Placement::Stretch, DecodeOutcome::Unreadable, brisvane},
+        {L"small.png", {}, Placement::Stretch, DecodeOutcome::Unreadable, Probe()}, // text, not pixels
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.file) + " by " + Narrow(c.decoder));
+        const DecodedPicture there =
+            DecodePictureAsNobody(Fixture(c.file), {160, 90}, c.proportions, c.placement, nullptr, c.decoder);
+        EXPECT_EQ(static_cast<int>(there.outcome), static_cast<int>(c.outcome));
+        if (c.outcome != DecodeOutcome::Decoded || !there.bitmap)
+            continue;
+        const DecodedPicture here = DecodePicture(Fixture(c.file), {160, 90}, c.proportions, c.placement);
+        DIBSECTION a = {}, b = {};
+        ASSERT_TRUE(::GetObjectW(there.bitmap.Get(), sizeof(a), &a) && ::GetObjectW(here.bitmap.Get(), sizeof(b), &b));
+        ASSERT_EQ(a.dsBm.bmWidth, b.dsBm.bmWidth);
+        ASSERT_EQ(a.dsBm.bmHeight, b.dsBm.bmHeight);
+        EXPECT_EQ(std::memcmp(a.dsBm.bmBits, b.dsBm.bmBits, static_cast<size_t>(a.dsBm.bmWidthBytes) * a.dsBm.bmHeight), 0);
+    }
+    // Cancelled: its process is ended, and nothing is shown.
+    const UniqueKernelHandle cancel(::CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    EXPECT_EQ(static_cast<int>(DecodePictureAsNobody(Fixture(L"large.png"), {160, 90}, {}, Placement::Stretch,
+                                                     cancel.Get(), brisvane)
+                                   .outcome),
+              static_cast<int>(DecodeOutcome::Cancelled));
     ::CoUninitialize();
 }
 

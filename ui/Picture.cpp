@@ -2,6 +2,7 @@
 
 #include "common/LateBound.h"
 #include "common/PictureSize.h"
+#include "ui/PreviewDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,8 +77,6 @@ UniqueIcon LoadPngResource(int resourceId, int dpi, SIZE& size) {
 
 namespace {
 
-// Pictures larger than this are not shown: a preview is not worth that much memory.
-constexpr LONGLONG kMaxPictureFile = 128LL * 1024 * 1024;
 // The most a codec's own scaled decode may take: far more than a preview's size needs.
 constexpr uint64_t kMaxScaledBytes = 64ULL * 1024 * 1024;
 
@@ -91,7 +90,7 @@ bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes, const std
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER size = {};
-    if (!file || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxPictureFile)
+    if (!file || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > MaxPictureFile)
         return false;
     bytes.resize(static_cast<size_t>(size.QuadPart));
     for (size_t done = 0; done < bytes.size();) {
@@ -237,7 +236,7 @@ bool CopyRows(IWICBitmapSource* source, WICRect rect, std::vector<DWORD>& pixels
 // The visible part, upright, placed in the middle of what is shown, on bars of its edges' average colour
 // where it is smaller. Premultiplied colours are the picture on black, as the conversion flattens it:
 // only the see-through needs to go.
-UniqueBitmap Compose(const std::vector<DWORD>& stored, SIZE storedSize, int orientation, const Layout& layout) {
+std::vector<DWORD> Compose(const std::vector<DWORD>& stored, SIZE storedSize, int orientation, const Layout& layout) {
     const SIZE visible = layout.visible, shown = layout.shown;
     std::vector<DWORD> upright(stored.size());
     for (int y = 0; y < visible.cy; ++y)
@@ -247,25 +246,13 @@ UniqueBitmap Compose(const std::vector<DWORD>& stored, SIZE storedSize, int orie
                 stored[static_cast<size_t>(from.y) * static_cast<size_t>(storedSize.cx) + static_cast<size_t>(from.x)] |
                 0xFF000000;
         }
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = shown.cx;
-    info.bmiHeader.biHeight = -shown.cy; // top-down, as WIC hands out rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap)
-        return {};
-    auto* out = static_cast<DWORD*>(bits);
-    std::fill(out, out + static_cast<size_t>(shown.cx) * static_cast<size_t>(shown.cy), EdgeColour(upright, visible));
+    std::vector<DWORD> out(static_cast<size_t>(shown.cx) * static_cast<size_t>(shown.cy), EdgeColour(upright, visible));
     const int dx = (shown.cx - visible.cx) / 2, dy = (shown.cy - visible.cy) / 2;
     for (int y = 0; y < visible.cy; ++y)
         std::copy_n(&upright[static_cast<size_t>(y) * static_cast<size_t>(visible.cx)], visible.cx,
-                    out + static_cast<size_t>(y + dy) * static_cast<size_t>(shown.cx) + static_cast<size_t>(dx));
-    ::GdiFlush();
-    return bitmap;
+                    out.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y + dy) * static_cast<size_t>(shown.cx) +
+                                                         static_cast<size_t>(dx)));
+    return out;
 }
 
 } // namespace
@@ -309,23 +296,38 @@ UniqueCom<IWICBitmap> ScaledByCodec(IWICImagingFactory* factory, IWICBitmapFrame
     return scaled;
 }
 
-DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportions, Placement placement,
-                             const std::atomic<bool>* cancelled) {
-    // Decoded from a copy in memory: the file is open only while it is read, and even then may be
-    // deleted or replaced, so that showing the installed picture never makes a restore fail.
-    std::vector<BYTE> file;
-    if (!late::CoCreateInstance || !ReadWholeFile(path, file, cancelled))
-        return NotDecoded(IsCancelled(cancelled) ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
+UniqueBitmap BitmapOf(const void* pixels, SIZE size) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy; // top-down, as WIC hands out rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap)
+        return {};
+    std::memcpy(bits, pixels, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
+    ::GdiFlush();
+    return bitmap;
+}
+
+PicturePixels DecodePictureFile(std::vector<BYTE>& file, SIZE box, SIZE proportions, Placement placement,
+                                const std::atomic<bool>* cancelled) {
+    const auto notDecoded = [](DecodeOutcome outcome) { return PicturePixels{{}, {}, outcome}; };
+    if (!late::CoCreateInstance)
+        return notDecoded(DecodeOutcome::Unreadable);
     // A picture too large to convert is not decoded either: its header says so, or else its codec does
     // before decoding any of it.
     const auto [headerWidth, headerHeight] = PictureSizeOf(file);
     if (TooLargeToConvert(headerWidth, headerHeight))
-        return NotDecoded(DecodeOutcome::TooLarge);
+        return notDecoded(DecodeOutcome::TooLarge);
     Frame f;
     if (!OpenFrame(file, f))
-        return NotDecoded(DecodeOutcome::Unreadable);
+        return notDecoded(DecodeOutcome::Unreadable);
     if (TooLargeToConvert(f.width, f.height))
-        return NotDecoded(DecodeOutcome::TooLarge);
+        return notDecoded(DecodeOutcome::TooLarge);
 
     // Upright, as the conversion turns it by the orientation tag; a quarter turn swaps its sides.
     const int orientation = ExifOrientation(file);
@@ -351,17 +353,28 @@ DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportion
                   {(stored.cx - storedVisible.cx) / 2, (stored.cy - storedVisible.cy) / 2, storedVisible.cx,
                    storedVisible.cy},
                   pixels, cancelled))
+        return notDecoded(IsCancelled(cancelled) ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
+    return {layout.shown, Compose(pixels, storedVisible, orientation, layout), DecodeOutcome::Decoded};
+}
+
+DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportions, Placement placement,
+                             const std::atomic<bool>* cancelled) {
+    // Decoded from a copy in memory: the file is open only while it is read, and even then may be
+    // deleted or replaced, so that showing the installed picture never makes a restore fail.
+    std::vector<BYTE> file;
+    if (!ReadWholeFile(path, file, cancelled))
         return NotDecoded(IsCancelled(cancelled) ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
-    UniqueBitmap bitmap = Compose(pixels, storedVisible, orientation, layout);
+    const PicturePixels picture = DecodePictureFile(file, box, proportions, placement, cancelled);
+    if (picture.outcome != DecodeOutcome::Decoded)
+        return NotDecoded(picture.outcome);
+    UniqueBitmap bitmap = BitmapOf(picture.pixels.data(), picture.size);
     return bitmap ? DecodedPicture{std::move(bitmap), DecodeOutcome::Decoded} : NotDecoded(DecodeOutcome::Unreadable);
 }
 
 TPictureLoader::~TPictureLoader() {
-    // The window is closing: nothing it asked for is wanted now. A decode inside a codec's own work, or on
-    // a network path, keeps its job alive by itself and ends with the process.
+    // The window is closing: nothing it asked for is wanted now. The worker goes first and cancels the
+    // decoding, whose process then ends; a job still held by its thread writes only into itself.
     next_.reset();
-    if (current_)
-        current_->cancelled = true;
 }
 
 unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportions, Placement placement) {
@@ -374,10 +387,8 @@ unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportio
 }
 
 void TPictureLoader::Cancel(unsigned number) {
-    if (current_ && current_->number == number) {
-        current_->cancelled = true;
-        worker_.Cancel(); // a stand-in's run ends too
-    }
+    if (current_ && current_->number == number)
+        worker_.Cancel();
     if (next_ && next_->number == number)
         next_.reset();
 }
@@ -400,9 +411,8 @@ void TPictureLoader::Start(std::shared_ptr<Job> job) {
     next_.reset();
     const auto decode = [job, standIn = standIn_](HANDLE cancel) {
         // The job is the thread's as much as the loader's: a decode left behind writes only into it.
-        const ComApartment com(COINIT_MULTITHREADED);
-        job->picture = DecodePicture(job->path, job->box, job->proportions, job->placement, &job->cancelled);
-        if (standIn && job->picture.outcome == DecodeOutcome::Unreadable && !job->cancelled)
+        job->picture = DecodePictureAsNobody(job->path, job->box, job->proportions, job->placement, cancel);
+        if (standIn && job->picture.outcome == DecodeOutcome::Unreadable && ::WaitForSingleObject(cancel, 0) != WAIT_OBJECT_0)
             job->picture = standIn(*job, cancel);
     };
     if (!worker_.Start(decode, window_, message_, job->number))

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The program's icon: the first icon group of the executable, as the shell shows it.
 HICON ApplicationIcon(int size);
@@ -43,6 +44,9 @@ __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x1
 // covers `want`, before anything else touches its pixels. Empty where the codec scales no further.
 UniqueCom<IWICBitmap> ScaledByCodec(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, SIZE want);
 
+// Picture files larger than this are not shown: a preview is not worth that much memory.
+inline constexpr LONGLONG MaxPictureFile = 128LL * 1024 * 1024;
+
 // What became of a picture file's decoding.
 enum class DecodeOutcome { Decoded, Unreadable, TooLarge, Cancelled };
 struct DecodedPicture {
@@ -50,6 +54,19 @@ struct DecodedPicture {
     DecodeOutcome outcome = DecodeOutcome::Unreadable;
     explicit operator bool() const { return static_cast<bool>(bitmap); }
 };
+
+// A decoded picture's pixels: `size` of them, top-down rows of 32-bit BGRA.
+struct PicturePixels {
+    SIZE size = {};
+    std::vector<DWORD> pixels;
+    DecodeOutcome outcome = DecodeOutcome::Unreadable;
+};
+
+// DecodePicture's work on a picture file held in memory, up to its pixels.
+PicturePixels DecodePictureFile(std::vector<BYTE>& file, SIZE box, SIZE proportions, Placement placement,
+                                const std::atomic<bool>* cancelled = nullptr);
+// A top-down 32-bit DIB section holding the pixels; empty when it cannot be made.
+UniqueBitmap BitmapOf(const void* pixels, SIZE size);
 
 // A picture file decoded by the system's codecs (WIC), scaled to the largest size that fits the box: in
 // the picture's own proportions, or, when `proportions` are given, in those, the picture placed on them
@@ -60,8 +77,8 @@ struct DecodedPicture {
 DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportions = {},
                              Placement placement = Placement::Stretch, const std::atomic<bool>* cancelled = nullptr);
 
-// Decodes picture files on a worker thread, one at a time, so that a large one never holds up the
-// window. When a picture is ready, `message` is posted to the window with the request's number as
+// Decodes picture files on a worker thread, one at a time, each in a sandboxed process
+// (DecodePictureAsNobody), so that a large one never holds up the window. When a picture is ready, `message` is posted to the window with the request's number as
 // wParam; Take then hands the picture over. A request made while another is decoded waits, in place
 // of any request that waited before it. A picture nobody takes is deleted with the loader. A picture
 // the system's codecs cannot read goes to the stand-in, when there is one.
@@ -98,7 +115,6 @@ public:
         std::wstring path;
         SIZE box, proportions;
         Placement placement;
-        std::atomic<bool> cancelled{false};
         DecodedPicture picture{}; // set by the worker before it posts
     };
 
