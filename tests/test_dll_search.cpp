@@ -21,9 +21,11 @@ const std::set<std::wstring> kKnownDlls = {
     L"wininet.dll",  L"wldap32.dll",  L"ws2_32.dll",  L"iertutil.dll", L"ntdll.dll"};
 
 // System DLLs that are no KnownDLL and that the programs, or the system DLLs they use, load by name
-// while they run: the version functions, the common controls and what they draw with.
-const wchar_t* const kLoadedLate[] = {L"version.dll", L"comctl32.dll", L"uxtheme.dll", L"dwmapi.dll",
-                                      L"propsys.dll", L"cryptbase.dll", L"profapi.dll", L"userenv.dll"};
+// while they run: the version functions, the common controls and what they draw with, and what the
+// shell and the security functions bring along.
+const wchar_t* const kLoadedLate[] = {L"version.dll", L"comctl32.dll", L"uxtheme.dll",  L"dwmapi.dll",
+                                      L"msimg32.dll", L"propsys.dll",  L"cryptbase.dll", L"profapi.dll",
+                                      L"userenv.dll"};
 
 std::wstring Lower(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
@@ -198,10 +200,13 @@ TEST_F(DllSearch, NoDllIsLoadedFromTheProgramsFolderOrTheCurrentFolder) {
                 probes.insert(dll);
         }
     }
-    // Wine's own user32 imports version.dll: there, one beside any program that uses user32 is loaded
-    // before the program's first statement, whatever the program does. Windows' user32 does not.
-    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    // Under Wine, two come from the program's folder whatever the program does: its user32 imports
+    // version.dll, which is loaded before the program's first statement, and its uxtheme loads msimg32
+    // late by a way that skips the program's choice of folders. Windows' own DLLs do neither.
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
         probes.erase(L"version.dll");
+        probes.erase(L"msimg32.dll");
+    }
     for (const std::wstring& dll : probes) {
         SCOPED_TRACE(Narrow(dll));
         const std::wstring probe = GetProgramFolder() + L"tests\\ProbeDll.dll";
