@@ -126,23 +126,23 @@ DWORD ExitCode(const Started& started, DWORD milliseconds = 120000) {
 }
 
 // The main window of that process, once it is there.
+struct WindowSearch {
+    DWORD processId;
+    HWND found = nullptr;
+};
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    wchar_t className[16] = {};
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && ::GetClassNameW(window, className, 16) && std::wstring(className) == L"TForm1")
+        search->found = window;
+    return search->found ? FALSE : TRUE;
+}
 HWND MainWindowOf(DWORD processId) {
-    struct Search {
-        DWORD id;
-        HWND found = nullptr;
-    } search{processId};
+    WindowSearch search{processId};
     WaitUntil([&] {
-        ::EnumWindows(
-            [](HWND window, LPARAM param) {
-                auto* s = reinterpret_cast<Search*>(param);
-                wchar_t className[16] = {};
-                DWORD owner = 0;
-                ::GetWindowThreadProcessId(window, &owner);
-                if (owner == s->id && ::GetClassNameW(window, className, 16) && std::wstring(className) == L"TForm1")
-                    s->found = window;
-                return s->found ? FALSE : TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr;
     });
     return search.found;
