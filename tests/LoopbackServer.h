@@ -79,6 +79,11 @@ public:
             ::listen(listener_, 8) == 0 &&
             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
             port_ = ntohs(address.sin_port);
+        // Trusted before any client of this process builds a chain, whose engine keeps the roots it read.
+        if (certificate_ != SiteCertificate::Untrusted) {
+            TrustTestRoot(ReadWhole(TlsFolder() + L"TestRoot.pem"));
+            Serve(kRevocationList, {{HttpReply(200, ReadWhole(TlsFolder() + L"TestRoot.crl"), "Content-Type: application/pkix-crl\r\n")}});
+        }
         thread_ = std::thread([this] { Run(); });
     }
 
@@ -294,11 +299,6 @@ private:
         while (control_ != INVALID_SOCKET && ::recv(control_, &c, 1, 0) == 1 && c != '\n')
             line += c;
         endpointPort_ = static_cast<uint16_t>(std::atoi(line.c_str()));
-        if (endpointPort_ != 0 && certificate_ != SiteCertificate::Untrusted) {
-            TrustTestRoot(ReadWhole(folder + L"TestRoot.pem"));
-            const std::string list = ReadWhole(folder + L"TestRoot.crl");
-            Serve(kRevocationList, {{HttpReply(200, list, "Content-Type: application/pkix-crl\r\n")}});
-        }
         return endpointPort_ != 0;
     }
 
@@ -333,7 +333,6 @@ private:
         if (roots && toBinary && add &&
             toBinary(pem.data(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der, &derSize, nullptr, nullptr))
             add(roots, X509_ASN_ENCODING, der, derSize, CERT_STORE_ADD_REPLACE_EXISTING, &testRoot_);
-        // Closing the store writes the change: chains built later, in any process, find the root.
         CloseStore(roots);
     }
 
@@ -355,9 +354,13 @@ private:
         return open ? open(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root") : nullptr;
     }
 
+    // Written now: chains built later, in any process, see the change. Wine's first opening of the roots
+    // in a new prefix keeps the store open, so closing it alone would write nothing yet.
     static void CloseStore(HCERTSTORE store) {
-        if (store)
-            Crypt32<decltype(&::CertCloseStore)>("CertCloseStore")(store, 0);
+        if (!store)
+            return;
+        Crypt32<decltype(&::CertControlStore)>("CertControlStore")(store, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+        Crypt32<decltype(&::CertCloseStore)>("CertCloseStore")(store, 0);
     }
 
     static std::string ReadWhole(const std::wstring& path) {
