@@ -168,7 +168,7 @@ protected:
             server.Serve(target, reply);
     }
 
-    LoopbackServer server; // outlives the programs of the test
+    LoopbackServer server{SiteCertificate::Trusted}; // outlives the programs of the test
 };
 
 TEST_F(UpdateGui, ManualCheckTellsEveryOutcome) {
