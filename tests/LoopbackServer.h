@@ -56,10 +56,10 @@ inline CannedReply Silent() {
     return reply;
 }
 
-// The certificate the https side shows: one for www.quillmoth.com issued by a test root that the server
-// trusts on this machine while it runs; one that signs itself, which nothing trusts; and, from the same
-// test root, one that has expired and one for another name.
-enum class SiteCertificate { Trusted, Untrusted, Expired, OtherName };
+// The certificate the https side shows: none (a tunnel is refused); one for www.quillmoth.com issued by a
+// test root that the server trusts on this machine while it runs; one that signs itself, which nothing
+// trusts; and, from the same test root, one that has expired and one for another name.
+enum class SiteCertificate { None, Trusted, Untrusted, Expired, OtherName };
 
 // Where the test root's certificates say its revocation list is: a client that checks revocation asks
 // the proxy for it (Wine 8's does not).
@@ -67,7 +67,7 @@ constexpr char kRevocationList[] = "http://crl.brisvane.test/TestRoot.crl";
 
 class LoopbackServer {
 public:
-    explicit LoopbackServer(SiteCertificate certificate = SiteCertificate::Trusted) : certificate_(certificate) {
+    explicit LoopbackServer(SiteCertificate certificate = SiteCertificate::None) : certificate_(certificate) {
         WSADATA data;
         ::WSAStartup(MAKEWORD(2, 2), &data);
         listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -79,6 +79,13 @@ public:
             ::listen(listener_, 8) == 0 &&
             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
             port_ = ntohs(address.sin_port);
+        // Set up before any request, so that a client waiting for its tunnel does not wait for this.
+        if (certificate_ != SiteCertificate::None && certificate_ != SiteCertificate::Untrusted) {
+            TrustTestRoot(ReadWhole(TlsFolder() + L"TestRoot.pem"));
+            Serve(kRevocationList, {{HttpReply(200, ReadWhole(TlsFolder() + L"TestRoot.crl"), "Content-Type: application/pkix-crl\r\n")}});
+        }
+        if (certificate_ != SiteCertificate::None)
+            StartEndpoint();
         thread_ = std::thread([this] { Run(); });
     }
 
@@ -241,9 +248,9 @@ private:
         ::closesocket(b);
     }
 
-    // A connection to the https endpoint, started at the first tunnel.
+    // A connection to the https endpoint, if it runs.
     SOCKET ConnectToEndpoint() {
-        if (endpointPort_ == 0 && !StartEndpoint())
+        if (endpointPort_ == 0)
             return INVALID_SOCKET;
         SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in address = {};
@@ -259,9 +266,9 @@ private:
 
     // Under Wine a Linux program is started like a Windows one, though with no handle to it: it connects
     // to a port of ours, writes its own, and keeps that connection for its lifetime.
-    bool StartEndpoint() {
+    void StartEndpoint() {
         const std::wstring folder = TlsFolder();
-        const wchar_t* const pems[] = {L"TrustedSite.pem", L"UntrustedSite.pem", L"ExpiredSite.pem", L"OtherNameSite.pem"};
+        const wchar_t* const pems[] = {L"", L"TrustedSite.pem", L"UntrustedSite.pem", L"ExpiredSite.pem", L"OtherNameSite.pem"};
         const std::wstring pem = folder + pems[static_cast<int>(certificate_)];
         SOCKET waiting = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in address = {};
@@ -294,12 +301,6 @@ private:
         while (control_ != INVALID_SOCKET && ::recv(control_, &c, 1, 0) == 1 && c != '\n')
             line += c;
         endpointPort_ = static_cast<uint16_t>(std::atoi(line.c_str()));
-        if (endpointPort_ != 0 && certificate_ != SiteCertificate::Untrusted) {
-            TrustTestRoot(ReadWhole(folder + L"TestRoot.pem"));
-            const std::string list = ReadWhole(folder + L"TestRoot.crl");
-            Serve(kRevocationList, {{HttpReply(200, list, "Content-Type: application/pkix-crl\r\n")}});
-        }
-        return endpointPort_ != 0;
     }
 
     // tls\ beside the test program: the endpoint and its certificates, copied there by the build.
@@ -333,7 +334,6 @@ private:
         if (roots && toBinary && add &&
             toBinary(pem.data(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der, &derSize, nullptr, nullptr))
             add(roots, X509_ASN_ENCODING, der, derSize, CERT_STORE_ADD_REPLACE_EXISTING, &testRoot_);
-        // Closing the store writes the change: chains built later, in any process, find the root.
         CloseStore(roots);
     }
 
@@ -355,9 +355,13 @@ private:
         return open ? open(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root") : nullptr;
     }
 
+    // Written now: chains built later, in any process, see the change. Wine's first opening of the roots
+    // in a new prefix keeps the store open, so closing it alone would write nothing yet.
     static void CloseStore(HCERTSTORE store) {
-        if (store)
-            Crypt32<decltype(&::CertCloseStore)>("CertCloseStore")(store, 0);
+        if (!store)
+            return;
+        Crypt32<decltype(&::CertControlStore)>("CertControlStore")(store, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+        Crypt32<decltype(&::CertCloseStore)>("CertCloseStore")(store, 0);
     }
 
     static std::string ReadWhole(const std::wstring& path) {

@@ -21,9 +21,11 @@ const std::set<std::wstring> kKnownDlls = {
     L"wininet.dll",  L"wldap32.dll",  L"ws2_32.dll",  L"iertutil.dll", L"ntdll.dll"};
 
 // System DLLs that are no KnownDLL and that the programs, or the system DLLs they use, load by name
-// while they run: the version functions, the common controls and what they draw with.
-const wchar_t* const kLoadedLate[] = {L"version.dll", L"comctl32.dll", L"uxtheme.dll", L"dwmapi.dll",
-                                      L"propsys.dll", L"cryptbase.dll", L"profapi.dll", L"userenv.dll"};
+// while they run: the version functions, the common controls and what they draw with, and what the
+// shell and the security functions bring along.
+const wchar_t* const kLoadedLate[] = {L"version.dll", L"comctl32.dll", L"uxtheme.dll",  L"dwmapi.dll",
+                                      L"msimg32.dll", L"propsys.dll",  L"cryptbase.dll", L"profapi.dll",
+                                      L"userenv.dll"};
 
 std::wstring Lower(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
@@ -124,23 +126,23 @@ DWORD ExitCode(const Started& started, DWORD milliseconds = 120000) {
 }
 
 // The main window of that process, once it is there.
+struct WindowSearch {
+    DWORD processId;
+    HWND found = nullptr;
+};
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    wchar_t className[16] = {};
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && ::GetClassNameW(window, className, 16) && std::wstring(className) == L"TForm1")
+        search->found = window;
+    return search->found ? FALSE : TRUE;
+}
 HWND MainWindowOf(DWORD processId) {
-    struct Search {
-        DWORD id;
-        HWND found = nullptr;
-    } search{processId};
+    WindowSearch search{processId};
     WaitUntil([&] {
-        ::EnumWindows(
-            [](HWND window, LPARAM param) {
-                auto* s = reinterpret_cast<Search*>(param);
-                wchar_t className[16] = {};
-                DWORD owner = 0;
-                ::GetWindowThreadProcessId(window, &owner);
-                if (owner == s->id && ::GetClassNameW(window, className, 16) && std::wstring(className) == L"TForm1")
-                    s->found = window;
-                return s->found ? FALSE : TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr;
     });
     return search.found;
@@ -198,10 +200,13 @@ TEST_F(DllSearch, NoDllIsLoadedFromTheProgramsFolderOrTheCurrentFolder) {
                 probes.insert(dll);
         }
     }
-    // Wine's own user32 imports version.dll: there, one beside any program that uses user32 is loaded
-    // before the program's first statement, whatever the program does. Windows' user32 does not.
-    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    // Under Wine, two come from the program's folder whatever the program does: its user32 imports
+    // version.dll, which is loaded before the program's first statement, and its uxtheme loads msimg32
+    // late by a way that skips the program's choice of folders. Windows' own DLLs do neither.
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
         probes.erase(L"version.dll");
+        probes.erase(L"msimg32.dll");
+    }
     for (const std::wstring& dll : probes) {
         SCOPED_TRACE(Narrow(dll));
         const std::wstring probe = GetProgramFolder() + L"tests\\ProbeDll.dll";

@@ -405,6 +405,7 @@ TEST(DecodePictureAsNobody, ShowsWhatThisProcessWouldDecode) {
         {L"small.png", {16, 9}, Placement::Fit, DecodeOutcome::Decoded, brisvane},
         {L"orientation6.jpg", {16, 9}, Placement::Fill, DecodeOutcome::Decoded, brisvane},
         {L"clear.png", {}, Placement::Stretch, DecodeOutcome::Decoded, brisvane},
+        {L"progressive.jpg", {}, Placement::Stretch, DecodeOutcome::Decoded, brisvane},
         {L"bomb.png", {16, 9}, Placement::Stretch, DecodeOutcome::TooLarge, brisvane}, // here, from its header
         {L"bomb.tif", {16, 9}, Placement::Stretch, DecodeOutcome::TooLarge, brisvane}, // there, from its codec
         {L"notimage.png", {}, Placement::Stretch, DecodeOutcome::Unreadable, brisvane},

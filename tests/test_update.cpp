@@ -245,7 +245,7 @@ constexpr char kSecureEndpoint[] = "https://www.quillmoth.com/check-updates/bris
 // The program's own address and version: the proxy sees only a tunnel to port 443, and the request
 // inside it is the GET of the endpoint, with the program's name.
 TEST(UpdateCheck, RealAddressThroughTheSystemProxyIsAskedOverHttps) {
-    LoopbackServer server;
+    LoopbackServer server(SiteCertificate::Trusted);
     server.Serve(kSecureEndpoint, Answer(200, "Version=1.0.0.1"));
     for (const char* target : kPlainEndpoint)
         server.Serve(target, Answer(200, "Version=1.0.0.2"));
@@ -280,7 +280,7 @@ TEST_P(UpdateCheckCertificate, FailingIsError1AndNeverPlainHttp) {
 }
 
 std::string CertificateName(const ::testing::TestParamInfo<SiteCertificate>& param) {
-    const char* const names[] = {"Trusted", "SignsItself", "Expired", "ForAnotherName"};
+    const char* const names[] = {"None", "Trusted", "SignsItself", "Expired", "ForAnotherName"};
     return names[static_cast<int>(param.param)];
 }
 

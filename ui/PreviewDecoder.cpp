@@ -4,6 +4,7 @@
 #include "common/LateBound.h"
 #include "common/LowRights.h"
 #include "common/PictureSize.h"
+#include "common/RunFolder.h"
 
 #include <algorithm>
 #include <climits>
@@ -101,12 +102,6 @@ std::vector<unsigned char> FileStart(HANDLE file) {
     return start;
 }
 
-std::wstring SystemFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    const UINT n = ::GetSystemDirectoryW(folder, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? std::wstring(folder, n) : std::wstring();
-}
-
 } // namespace
 
 int DecodePreviewChild(const std::vector<std::wstring>& arguments) {
@@ -134,22 +129,25 @@ int DecodePreviewChild(const std::vector<std::wstring>& arguments) {
 
 RunResult RunPreviewDecoder(HANDLE file, SIZE box, SIZE proportions, Placement placement, HANDLE cancel,
                             const std::wstring& decoder) {
-    // Without a folder: it writes nowhere, and reads the picture only through its standard input.
-    const Sandbox sandbox(L"", kDecoderMemory);
-    const std::wstring folder = SystemFolder();
-    if (!sandbox || folder.empty())
+    // It reads the picture only through its standard input, and writes only into a folder of the run's
+    // own: Wine's JPEG codec keeps a progressive picture's coefficients in a temporary file.
+    const RunFolder folder(RunName());
+    if (folder.Path().empty())
+        return {};
+    const Sandbox sandbox(folder.Path(), kDecoderMemory);
+    if (!sandbox)
         return {};
     const std::wstring arguments = std::wstring(DecodePreviewSwitch) + L" " + std::to_wstring(box.cx) + L" " +
                                    std::to_wstring(box.cy) + L" " + std::to_wstring(proportions.cx) + L" " +
                                    std::to_wstring(proportions.cy) + L" " +
                                    std::to_wstring(static_cast<int>(placement));
-    // This program's manifest asks for administrator rights: Windows starts it with nobody's token only so.
     RunOptions options;
     options.cancel = cancel;
-    options.environment = {{L"__COMPAT_LAYER", L"RunAsInvoker"}};
+    // This program's manifest asks for administrator rights: Windows starts it with nobody's token only so.
+    options.environment = {{L"__COMPAT_LAYER", L"RunAsInvoker"}, {L"TMP", folder.Path()}, {L"TEMP", folder.Path()}};
     options.sandbox = &sandbox;
     options.input = file;
-    return RunConsoleProgram(decoder, arguments, folder, options);
+    return RunConsoleProgram(decoder, arguments, folder.Path(), options);
 }
 
 DecodedPicture DecodePictureAsNobody(const std::wstring& path, SIZE box, SIZE proportions, Placement placement,

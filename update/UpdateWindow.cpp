@@ -67,6 +67,10 @@ void TFrmUpdate::Tell(const std::wstring& result) {
         Label2.SetText(NoticeText(result));
         SetPosition(TPosition::OwnerFormCenter);
         ShowModal();
+        // Where no desktop shell opened the page for the user, the user opens it, once the notice has
+        // gone: never this elevated process.
+        if (std::exchange(pageNotOpened_, false))
+            ShowUserMessage(Inform(OpenItYourselfText(DownloadPageUrl)));
         return;
     case UpdateCheckOutcome::Failed:
         if (tellEveryOutcome_)
@@ -89,11 +93,8 @@ void TFrmUpdate::Timer1Timer() {
 }
 
 void TFrmUpdate::btnYesClick() {
-    const bool opened = ShellOpen(DownloadPageUrl);
+    pageNotOpened_ = !ShellOpen(DownloadPageUrl);
     Close();
-    // Where no desktop shell opens it for the user, the user opens it: never this elevated process.
-    if (!opened)
-        ShowUserMessage(Inform(OpenItYourselfText(DownloadPageUrl)));
 }
 
 void TFrmUpdate::btnNoClick() { Close(); }

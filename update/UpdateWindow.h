@@ -54,6 +54,7 @@ private:
     std::shared_ptr<UpdateCheck> check_; // the check waiting for its answer
     WPARAM serial_ = 0; // of the latest check: an answer of one left behind is not its
     bool tellEveryOutcome_ = false;
+    bool pageNotOpened_ = false; // Yes could not have the download page opened
 };
 
 extern TFrmUpdate* FrmUpdate;

@@ -142,6 +142,21 @@ private:
     std::wstring saved_;
 };
 
+// Wine's settings for Brisvane.exe withhold the system's COM proxies for the shell's objects while this
+// lives, which leaves the program as unable to reach the desktop's shell as where no Explorer runs.
+class ShellProxiesWithheld {
+public:
+    ShellProxiesWithheld() {
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"actxprxy", REG_SZ, L"", sizeof(wchar_t));
+    }
+    ~ShellProxiesWithheld() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"actxprxy"); }
+    ShellProxiesWithheld(const ShellProxiesWithheld&) = delete;
+    ShellProxiesWithheld& operator=(const ShellProxiesWithheld&) = delete;
+
+private:
+    static constexpr wchar_t kKey[] = L"Software\\Wine\\AppDefaults\\Brisvane.exe\\DllOverrides";
+};
+
 // Every test starts with no stored notify setting, which means notify.
 class UpdateGui : public ::testing::Test {
 protected:
@@ -153,7 +168,7 @@ protected:
             server.Serve(target, reply);
     }
 
-    LoopbackServer server; // outlives the programs of the test
+    LoopbackServer server{SiteCertificate::Trusted}; // outlives the programs of the test
 };
 
 TEST_F(UpdateGui, ManualCheckTellsEveryOutcome) {
@@ -288,14 +303,13 @@ TEST_F(UpdateGui, YesOpensTheDownloadPageThroughTheDesktopShell) {
 }
 
 // Where the desktop's shell cannot be reached, the page is not opened at all; the user is told its
-// address. Wine's desktop shell answers, so the program is started without the system's COM proxies
-// for the shell's objects, which leaves it as unable to reach the shell as where no Explorer runs.
+// address. Wine's desktop shell answers, so the program is kept from it (ShellProxiesWithheld).
 TEST_F(UpdateGui, YesWithoutTheDesktopShellTellsTheAddress) {
     TempFolder folder(L"browser");
     const std::wstring record = folder.Path() + L"opened.txt";
     const BrowserStandIn browser(record);
     ASSERT_NE(BrowserStandIn::Command().find(record), std::wstring::npos) << Narrow(BrowserStandIn::Command());
-    const EnvironmentVariable noProxies(L"WINEDLLOVERRIDES", L"mscoree,mshtml,actxprxy=");
+    const ShellProxiesWithheld noShell;
 
     ServeEndpoint(Answer(200, "Version=1.0.0.1"));
     App app(server.Port());
