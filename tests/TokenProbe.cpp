@@ -1,9 +1,11 @@
 // Test helper, copied as library\convert.exe: prints what its token allows, a line each: whether it is
 // a member of the Administrators group, its integrity level (a RID: 0x1000 low, 0x2000 medium, 0x3000
-// high) and the privileges it holds, by name.
+// high) and the privileges it holds, by name; whether its user only denies and its token is restricted;
+// its job's limits; whether it may start a program; and the names of its environment's variables.
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,6 +52,44 @@ int wmain() {
         }
     }
     std::printf("\n");
+    const std::vector<BYTE> user = Information(token, TokenUser);
+    std::printf("user: %s\n", user.empty()                                                            ? "unknown"
+                              : reinterpret_cast<const TOKEN_USER*>(user.data())->User.Attributes & SE_GROUP_USE_FOR_DENY_ONLY
+                                  ? "deny-only"
+                                  : "enabled");
+    std::printf("restricted: %s\n", ::IsTokenRestricted(token) ? "yes" : "no");
     ::CloseHandle(token);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    JOBOBJECT_BASIC_UI_RESTRICTIONS ui = {};
+    if (::QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof(limits), nullptr) &&
+        ::QueryInformationJobObject(nullptr, JobObjectBasicUIRestrictions, &ui, sizeof(ui), nullptr))
+        std::printf("job: processes %lu, memory %s, ui 0x%lx\n", limits.BasicLimitInformation.ActiveProcessLimit,
+                    limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_JOB_MEMORY ? "limited" : "unlimited",
+                    ui.UIRestrictionsClass);
+    else
+        std::printf("job: none\n");
+    // A program of its own: the job allows no second process.
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" --child";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION child = {};
+    if (::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &child)) {
+        std::printf("child: started\n");
+        ::TerminateProcess(child.hProcess, 0);
+        ::CloseHandle(child.hThread);
+        ::CloseHandle(child.hProcess);
+    } else {
+        std::printf("child: refused\n");
+    }
+    std::printf("environment:");
+    if (wchar_t* block = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry; entry += ::lstrlenW(entry) + 1) {
+            const std::wstring text = entry;
+            std::printf(" %ls", text.substr(0, text.find(L'=', 1)).c_str());
+        }
+        ::FreeEnvironmentStringsW(block);
+    }
+    std::printf("\n");
     return 0;
 }

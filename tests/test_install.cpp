@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -995,6 +996,25 @@ TEST_F(Install, ConverterRunsWithoutAdministratorRights) {
         ASSERT_EQ(static_cast<int>(ran.end), static_cast<int>(RunEnd::Finished));
         EXPECT_NE(ran.output.find(L"administrators: not a member\r\n"), std::wstring::npos) << Narrow(ran.output);
         EXPECT_NE(ran.output.find(L"privileges: SeChangeNotifyPrivilege\r\n"), std::wstring::npos) << Narrow(ran.output);
+        // Nobody, where the system keeps it (Wine makes no token restricted or user deny-only, and puts no
+        // process in a job): its token is restricted, its user (SYSTEM, under the task) only denies and it is alone in a job with
+        // a memory limit and no desktop, clipboard or atoms of others', and starts nothing. Its environment is
+        // only what it was given (and what Wine adds of its own: its WINE variables and the system drive).
+        if (ran.output.find(L"job: none") == std::wstring::npos) {
+            for (const wchar_t* line : {L"restricted: yes\r\n", L"user: deny-only\r\n", L"job: processes 1, memory limited, ui 0xff\r\n",
+                                        L"child: refused\r\n"})
+                EXPECT_NE(ran.output.find(line), std::wstring::npos) << Narrow(line) << Narrow(ran.output);
+        }
+        const size_t environment = ran.output.find(L"environment:");
+        ASSERT_NE(environment, std::wstring::npos);
+        std::vector<std::wstring> names;
+        std::wistringstream words(ran.output.substr(environment + 12));
+        for (std::wstring word; words >> word;)
+            if (word.rfind(L"WINE", 0) != 0 && word != L"SystemDrive")
+                names.push_back(word);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"MAGICK_CONFIGURE_PATH", L"MAGICK_TEMPORARY_PATH", L"SystemRoot",
+                                                    L"TEMP", L"TMP"}));
         const size_t integrity = ran.output.find(L"integrity: 0x");
         ASSERT_NE(integrity, std::wstring::npos) << Narrow(ran.output);
         if (SystemLowersIntegrity()) {

@@ -165,10 +165,8 @@ struct App : Proxy, StartedProgram {
 TEST(Dpi, EveryFormIsItsDesignScaled) {
     ScreenSize screen(1920, 1080); // room for the main window at 192 dpi
     ASSERT_TRUE(screen.Changed());
-    LoopbackServer server;
-    for (const char* endpoint : {"http://www.quillmoth.com/check-updates/brisvane",
-                                 "http://www.quillmoth.com:80/check-updates/brisvane"})
-        server.Serve(endpoint, Answer(200, "Version=1.0.0.1"));
+    LoopbackServer server{SiteCertificate::Trusted};
+    server.Serve("https://www.quillmoth.com/check-updates/brisvane", Answer(200, "Version=1.0.0.1"));
 
     std::map<const DesignedForm*, LabelSizes> at96;
     const auto check = [&](HWND form, const DesignedForm& designed, int dpi) {
