@@ -4,6 +4,7 @@
 #include "background/LockScreen.h"
 #include "background/LogonState.h"
 #include "background/Rotation.h"
+#include "background/TaskProgram.h"
 #include "common/EventLog.h"
 #include "common/Handles.h"
 #include "common/WindowsVersion.h"
@@ -124,8 +125,11 @@ std::optional<int> Rotate(const std::vector<std::wstring>& arguments) {
     const bool shuffled = arguments.size() == 3 && IsSwitch(arguments[2], L"/shuffle");
     if ((arguments.size() != 2 && !shuffled) || Trim(arguments[1]).empty())
         return std::nullopt;
+    const TaskProgram program = InstallTaskProgram(GetProgramFolder());
+    if (program.fault)
+        return Report(*program.fault);
     return Report(StartRotation(Trim(arguments[1]), shuffled ? RotationOrder::Shuffled : RotationOrder::ByName,
-                                GetProgramFolder() + L"Brisvane.com"));
+                                program.path));
 }
 
 void PrintState(const std::wstring& state) {

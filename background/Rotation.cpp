@@ -362,6 +362,8 @@ std::vector<std::wstring> RotationNotes(const RotationRecord& record, const Rota
         notes.push_back(L"The task that changes the picture is missing: press OK in Settings to make it again.");
     else if (!program.empty() && !FileExists(program))
         notes.push_back(L"The task runs " + program +
-                        L", which is no longer there: press OK in Settings to have it run this copy.");
+                        L", which is no longer there: press OK in Settings to copy this program there again.");
+    else if (!program.empty())
+        notes.push_back(L"The task runs " + program + L".");
     return notes;
 }

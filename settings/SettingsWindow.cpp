@@ -1,6 +1,7 @@
 #include "settings/SettingsWindow.h"
 
 #include "background/Rotation.h"
+#include "background/TaskProgram.h"
 #include "common/WindowsVersion.h"
 #include "common/uFunctions.h"
 #include "settings/SettingsWindowLayout.h"
@@ -31,6 +32,9 @@ void TFrmSettings::FormCreate() {
     const RotationRecord rotation = ReadRotation();
     edtRotationFolder.SetText(rotation.folder);
     (rotation.order == RotationOrder::Shuffled ? rbShuffled : rbByName).SetChecked(true, false);
+    // The task runs as SYSTEM, so never the program where it was unpacked: a copy only administrators change.
+    lblTaskProgram.SetText(L"The task runs " + (rotation.program.empty() ? InstalledTaskProgram() : rotation.program) +
+                           L".");
     if (!loaded.error.empty())
         ShowUserMessage(Fail(loaded.error, Outcome::RegistryError));
     else if (!loaded.stored)
@@ -88,13 +92,17 @@ void TFrmSettings::btnOKClick() {
     const RotationOrder order = rbShuffled.Checked() ? RotationOrder::Shuffled : RotationOrder::ByName;
     const RotationRecord was = ReadRotation();
     UserMessage changed = Inform(L"");
+    // The task runs the installed copy, brought up to this program's.
+    const TaskProgram program = folder.empty() ? TaskProgram{} : InstallTaskProgram(GetProgramFolder());
     if (folder.empty() && !was.folder.empty())
         changed = StopRotation();
+    else if (program.fault)
+        changed = *program.fault;
     else if (!folder.empty() && (::CompareStringOrdinal(folder.c_str(), -1, was.folder.c_str(), -1, TRUE) != CSTR_EQUAL ||
                                  order != was.order))
-        changed = StartRotation(folder, order, GetProgramFolder() + L"Brisvane.com");
+        changed = StartRotation(folder, order, program.path);
     else if (!folder.empty())
-        changed = RenewRotationTask(GetProgramFolder() + L"Brisvane.com");
+        changed = RenewRotationTask(program.path);
     if (!changed.text.empty())
         ShowUserMessage(changed);
     if (changed.outcome == Outcome::Done)

@@ -22,6 +22,7 @@ public:
     TButton btnRotationFolder;
     TRadioButton rbByName;
     TRadioButton rbShuffled;
+    TLabel lblTaskProgram;
     TBevel Bevel2;
     TPanel Panel1; // the bottom panel
     TButton btnOK;

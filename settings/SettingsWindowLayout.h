@@ -49,6 +49,8 @@ inline TFormDescription FrmSettingsDescription(TFrmSettings& f) {
              .text = L"In the order of their names", .tabOrder = 6},
             {.name = L"rbShuffled", .kind = K::Radio, .control = &f.rbShuffled, .bounds = {40, 304, 409, 17},
              .text = L"Shuffled, each shown once before any is shown again", .tabOrder = 6},
+            {.name = L"lblTaskProgram", .kind = K::Label, .control = &f.lblTaskProgram, .bounds = {24, 330},
+             .font = {.color = RGB(96, 96, 96)}},
             {.name = L"Panel1", .kind = K::Panel, .control = &f.Panel1, .bounds = {0, 0, 0, 57},
              .align = TAlign::Bottom, .color = RGB(238, 238, 238), .tabOrder = 0},
             {.name = L"Bevel2", .kind = K::Bevel, .control = &f.Bevel2, .bounds = {0, 0, 0, 2},

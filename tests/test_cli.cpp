@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "background/LockScreen.h"
 #include "background/Rotation.h"
+#include "background/TaskProgram.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
@@ -570,7 +571,11 @@ TEST_F(Rotation, EveryPictureComesOnceARound) {
             << rotate.out;
         const RotationTaskState task = ReadRotationTask();
         EXPECT_TRUE(task.exists) << Narrow(task.error);
-        EXPECT_EQ(ReadRotation().program, standIn.program.Path() + L"Brisvane.com");
+        // Not the program where it was unpacked, which others may change, but a copy in Program Files.
+        EXPECT_EQ(ReadRotation().program, InstalledTaskProgram());
+        EXPECT_NE(Narrow(task.program).find(Narrow(InstalledTaskProgram())), std::string::npos) << Narrow(task.program);
+        for (const wchar_t* file : {L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml"})
+            EXPECT_EQ(ReadBytes(InstalledProgramFolder() + file), ReadBytes(standIn.program.Path() + file)) << Narrow(file);
         std::vector<std::wstring> shown;
         int skips = 0;
         for (int run = 0; run < 4; ++run) {
@@ -600,11 +605,16 @@ TEST_F(Rotation, EveryPictureComesOnceARound) {
                                          " (shuffled); next: " + Narrow(ReadRotation().next)))
         << status.out;
     EXPECT_TRUE(Contains(status.out, ": The logon picture is now " + Narrow(ReadRotation().last))) << status.out;
+    // The program it was started from replaced: the task runs what it ran, unchanged.
+    const std::string copied = ReadBytes(InstalledTaskProgram());
+    WriteBytes(standIn.program.Path() + L"Brisvane.com", "someone else's program");
+    EXPECT_TRUE(Contains(RunProgram(Console() + L" /status").out, "The task runs " + Narrow(InstalledTaskProgram()) + "."));
+    EXPECT_EQ(ReadBytes(InstalledTaskProgram()), copied);
     // The task's program deleted: the task can only fail, which is said.
-    ASSERT_TRUE(::DeleteFileW((standIn.program.Path() + L"Brisvane.com").c_str()));
+    ASSERT_TRUE(::DeleteFileW(InstalledTaskProgram().c_str()));
     EXPECT_TRUE(Contains(RunProgram(Console() + L" /status").out,
-                         "The task runs " + Narrow(standIn.program.Path()) +
-                             "Brisvane.com, which is no longer there: press OK in Settings to have it run this copy."));
+                         "The task runs " + Narrow(InstalledTaskProgram()) +
+                             ", which is no longer there: press OK in Settings to copy this program there again."));
     const Ran off = RunProgram(Console() + L" /rotate off");
     EXPECT_EQ(off.code, 0u);
     EXPECT_EQ(off.out, "The logon picture no longer changes at each sign-in.\r\n");

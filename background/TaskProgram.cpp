@@ -1,0 +1,107 @@
+#include "background/TaskProgram.h"
+
+#include "common/Handles.h"
+#include "common/OwnFolders.h"
+#include "common/uFunctions.h"
+
+#include <shlobj.h>
+
+#include <array>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+constexpr const wchar_t* kFiles[] = {L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml"};
+
+// A version's four numbers, for comparing; all 0 when the file has none.
+std::array<unsigned, 4> VersionOf(const std::wstring& path) {
+    std::array<unsigned, 4> numbers = {};
+    std::swscanf(GetFileVersionStr(path).c_str(), L"%u.%u.%u.%u", &numbers[0], &numbers[1], &numbers[2], &numbers[3]);
+    return numbers;
+}
+
+bool SameBytes(const std::wstring& a, const std::wstring& b) {
+    const UniqueKernelHandle first(::CreateFileW(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const UniqueKernelHandle second(::CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER sizeA, sizeB;
+    if (!first || !second || !::GetFileSizeEx(first.Get(), &sizeA) || !::GetFileSizeEx(second.Get(), &sizeB) ||
+        sizeA.QuadPart != sizeB.QuadPart)
+        return false;
+    std::vector<char> bufferA(64 * 1024), bufferB(64 * 1024);
+    for (;;) {
+        DWORD gotA = 0, gotB = 0;
+        if (!::ReadFile(first.Get(), bufferA.data(), static_cast<DWORD>(bufferA.size()), &gotA, nullptr) ||
+            !::ReadFile(second.Get(), bufferB.data(), static_cast<DWORD>(bufferB.size()), &gotB, nullptr) ||
+            gotA != gotB)
+            return false;
+        if (gotA == 0)
+            return true;
+        if (std::memcmp(bufferA.data(), bufferB.data(), gotA) != 0)
+            return false;
+    }
+}
+
+// One file put in place: copied beside its target, checked, then moved over it; a target in use (the task
+// running it) is moved aside first, to go at the next start of Windows.
+bool CopyChecked(const std::wstring& source, const std::wstring& target) {
+    const std::wstring staged = target + L".new", aside = target + L".old";
+    if (!::CopyFileW(source.c_str(), staged.c_str(), FALSE) || !SameBytes(source, staged)) {
+        ::DeleteFileW(staged.c_str());
+        return false;
+    }
+    if (::MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return SameBytes(source, target);
+    ::DeleteFileW(aside.c_str());
+    if (::MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING) &&
+        ::MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (!::DeleteFileW(aside.c_str()))
+            ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        return SameBytes(source, target);
+    }
+    ::DeleteFileW(staged.c_str());
+    return false;
+}
+
+} // namespace
+
+std::wstring InstalledProgramFolder() {
+    const std::wstring programFiles = GetSpecialFolderPath(CSIDL_PROGRAM_FILES);
+    return programFiles.empty() ? std::wstring() : programFiles + L"Quillmoth\\Brisvane\\";
+}
+
+std::wstring InstalledTaskProgram() {
+    const std::wstring folder = InstalledProgramFolder();
+    return folder.empty() ? folder : folder + kFiles[0];
+}
+
+TaskProgram InstallTaskProgram(const std::wstring& programFolder) {
+    const std::wstring kNotCopied = L"The task that changes the logon picture at each sign-in could not be made: ";
+    const std::wstring programFiles = GetSpecialFolderPath(CSIDL_PROGRAM_FILES);
+    if (programFiles.empty())
+        return {{}, Fail(kNotCopied + L"the system names no folder for programs.", Outcome::FolderNotMade)};
+    std::wstring fault;
+    const std::wstring folder = MakeOwnFolders(programFiles,
+                                               {{L"Quillmoth", FolderAccess::EveryoneReads},
+                                                {L"Brisvane", FolderAccess::EveryoneReads},
+                                                {L"library", FolderAccess::EveryoneReads}},
+                                               fault);
+    if (folder.empty())
+        return {{}, Fail(kNotCopied + fault, Outcome::FolderNotMade)};
+    const std::wstring installed = InstalledTaskProgram();
+    if (::CompareStringOrdinal(programFolder.c_str(), -1, InstalledProgramFolder().c_str(), -1, TRUE) == CSTR_EQUAL ||
+        (FileExists(installed) && VersionOf(installed) > VersionOf(programFolder + kFiles[0])))
+        return {installed, std::nullopt};
+    for (const wchar_t* file : kFiles) {
+        const std::wstring source = programFolder + file, target = InstalledProgramFolder() + file;
+        if (!FileExists(source))
+            return {{}, Warn(kNotCopied + source + L" is missing.", Outcome::Failed)};
+        if (!SameBytes(source, target) && !CopyChecked(source, target))
+            return {{}, Fail(kNotCopied + L"the program could not be copied to " + InstalledProgramFolder() + L".",
+                             Outcome::NotSaved)};
+    }
+    return {installed, std::nullopt};
+}

@@ -1,0 +1,25 @@
+// The copy of Brisvane.com that the rotation's task runs as SYSTEM: in Program Files, where only the
+// system and administrators can change it, never where the zip was unpacked.
+#pragma once
+
+#include "common/UserMessage.h"
+
+#include <optional>
+#include <string>
+
+// %ProgramFiles%\Quillmoth\Brisvane\ as this program sees it (Program Files (x86) for the 32-bit program on
+// 64-bit Windows), with a closing backslash; empty when the system names none.
+std::wstring InstalledProgramFolder();
+// Its Brisvane.com.
+std::wstring InstalledTaskProgram();
+
+// The program the task is to run, or why there is none.
+struct TaskProgram {
+    std::wstring path;
+    std::optional<UserMessage> fault;
+};
+// Makes sure the installed folder holds this program's Brisvane.com, library\convert.exe and
+// library\policy.xml: copied from programFolder where they are missing or differ, unless the installed
+// Brisvane.com is of a newer version; each copy is checked byte for byte. Nothing is copied when the
+// program runs from there.
+TaskProgram InstallTaskProgram(const std::wstring& programFolder);
