@@ -179,7 +179,21 @@ TEST_F(CommandLine, ScriptAppliesChecksAndRestores) {
                                "Brisvane /restore\r\necho exit=%ERRORLEVEL%\r\n"
                                "Brisvane /apply missing.png\r\necho exit=%ERRORLEVEL%\r\n";
     WriteBytes(dir.Path() + L"deploy.cmd", script);
+    // What others put in the shared temporary folders, named as runs of a program long ended once were, or
+    // as the converted picture: Brisvane works in a folder of its own and touches none of it.
+    const std::wstring planted[] = {GetSystemDir() + L"..\\temp\\Brisvane.8\\", GetTempDir() + L"Brisvane.9\\"};
+    for (const std::wstring& folder : planted) {
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        WriteBytes(folder + L"keep.txt", "someone's file");
+    }
+    WriteBytes(GetTempDir() + L"000wallpapernew.jpg", "someone's picture");
     const Ran ran = RunProgram(L"cmd.exe /c " + Quoted(dir.Path() + L"deploy.cmd"), dir.Path());
+    for (const std::wstring& folder : planted) {
+        EXPECT_EQ(ReadBytes(folder + L"keep.txt"), "someone's file") << Narrow(folder);
+        TempFolder::RemoveTree(folder);
+    }
+    EXPECT_EQ(ReadBytes(GetTempDir() + L"000wallpapernew.jpg"), "someone's picture");
+    ::DeleteFileW((GetTempDir() + L"000wallpapernew.jpg").c_str());
     const std::string size = std::to_string(PrimaryScreenPixels().cx) + " x " +
                              std::to_string(PrimaryScreenPixels().cy) + " pixels";
     const std::string expected = "Custom logon background: off\r\n"
@@ -221,6 +235,9 @@ struct ConsoleWithStandIn : StandInProgram {
         : StandInProgram(size, L"cli-program", converter) {
         ::CopyFileW((GetProgramFolder() + L"Brisvane.com").c_str(), (program.Path() + L"Brisvane.com").c_str(),
                     FALSE);
+        if (converter)
+            ::CopyFileW((GetProgramFolder() + L"library\\policy.xml").c_str(),
+                        (program.Path() + L"library\\policy.xml").c_str(), FALSE);
     }
 };
 
@@ -573,7 +590,9 @@ TEST_F(Rotation, EveryPictureComesOnceARound) {
         EXPECT_TRUE(task.exists) << Narrow(task.error);
         // Not the program where it was unpacked, which others may change, but a copy in Program Files.
         EXPECT_EQ(ReadRotation().program, InstalledTaskProgram());
-        EXPECT_NE(Narrow(task.program).find(Narrow(InstalledTaskProgram())), std::string::npos) << Narrow(task.program);
+        if (!task.program.empty()) { // where the Task Scheduler tells it
+            EXPECT_NE(Narrow(task.program).find(Narrow(InstalledTaskProgram())), std::string::npos) << Narrow(task.program);
+        }
         for (const wchar_t* file : {L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml"})
             EXPECT_EQ(ReadBytes(InstalledProgramFolder() + file), ReadBytes(standIn.program.Path() + file)) << Narrow(file);
         std::vector<std::wstring> shown;

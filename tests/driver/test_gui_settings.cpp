@@ -1,5 +1,6 @@
 // The settings dialog and its stored preference, end to end.
 #include "background/Rotation.h"
+#include "background/TaskProgram.h"
 #include "resources/resource.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
@@ -266,6 +267,8 @@ TEST_F(Settings, RotationFolderTakesEffectWithOk) {
     ASSERT_TRUE(dialog);
     const auto box = [&] { return FindControl(dialog, L"Edit", L"", true); };
     const auto ok = [&] { Click(FindControl(dialog, L"Button", L"OK")); };
+    // It names what the task runs: the copy in Program Files, never the program where it was unpacked.
+    EXPECT_TRUE(FindControl(dialog, L"Static", L"The task runs " + InstalledTaskProgram() + L"."));
 
     SetText(box(), texts.Path());
     ok();
@@ -290,8 +293,10 @@ TEST_F(Settings, RotationFolderTakesEffectWithOk) {
     Dismiss(started);
     EXPECT_TRUE(Hidden(dialog));
     EXPECT_TRUE(ReadRotationTask().exists);
+    // It runs the copy in Program Files, which the dialog names, not the program where it was unpacked.
+    EXPECT_EQ(ReadRotation().program, InstalledTaskProgram());
     const std::wstring exe = ProgramUnderTest();
-    EXPECT_EQ(ReadRotation().program, exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Brisvane.com");
+    EXPECT_EQ(ReadBytes(InstalledTaskProgram()), ReadBytes(exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Brisvane.com"));
     // The band says where the pictures come from and which is next.
     const std::wstring next = ReadRotation().next;
     EXPECT_TRUE(next == L"sea.jpg" || next == L"tree.png") << Narrow(next);
