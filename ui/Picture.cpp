@@ -177,13 +177,30 @@ struct Frame {
     UINT width = 0, height = 0;
 };
 
+// The codecs' name for the format; null for one this program does not take.
+const GUID* ContainerOf(PictureFormat format) {
+    // In PictureFormat's order.
+    static const GUID* const kContainers[] = {nullptr,
+                                              &GUID_ContainerFormatJpeg,
+                                              &GUID_ContainerFormatPng,
+                                              &GUID_ContainerFormatGif,
+                                              &GUID_ContainerFormatBmp,
+                                              &GUID_ContainerFormatTiff,
+                                              &GUID_ContainerFormatWebp,
+                                              &GUID_ContainerFormatHeif};
+    return kContainers[static_cast<size_t>(format)];
+}
+
+// The decoder is the one of the format the file's first bytes name: no other codec is asked to guess.
 bool OpenFrame(std::vector<BYTE>& file, Frame& f) {
-    return SUCCEEDED(late::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+    const GUID* container = ContainerOf(PictureFormatOf(file));
+    return container &&
+           SUCCEEDED(late::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                             __uuidof(IWICImagingFactory), reinterpret_cast<void**>(f.factory.Receive()))) &&
            SUCCEEDED(f.factory.Get()->CreateStream(f.stream.Receive())) &&
            SUCCEEDED(f.stream.Get()->InitializeFromMemory(file.data(), static_cast<DWORD>(file.size()))) &&
-           SUCCEEDED(f.factory.Get()->CreateDecoderFromStream(f.stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                              f.decoder.Receive())) &&
+           SUCCEEDED(f.factory.Get()->CreateDecoder(*container, nullptr, f.decoder.Receive())) &&
+           SUCCEEDED(f.decoder.Get()->Initialize(f.stream.Get(), WICDecodeMetadataCacheOnDemand)) &&
            SUCCEEDED(f.decoder.Get()->GetFrame(0, f.frame.Receive())) &&
            SUCCEEDED(f.frame.Get()->GetSize(&f.width, &f.height)) && f.width > 0 && f.height > 0;
 }
