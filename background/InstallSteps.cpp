@@ -359,8 +359,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
         return Warn(L"The image file does not exist.", Outcome::NoSuchFile);
     if (const auto fault = target == LogonTarget::LockScreen ? MakeLockScreenFolder() : MakeBackgroundsFolder())
         return *fault;
-    // Without it, cmd would run whatever else is called "convert" on the search path (on Windows, the
-    // tool that converts a drive's file system).
+    // The converter is started by its full path: without it there is nothing to run.
     if (!FileExists(ConverterProgram(programFolder)))
         return Warn(NotConvertedText, Outcome::NotConverted);
     SourcePicture picture;

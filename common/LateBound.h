@@ -67,7 +67,6 @@ inline constinit LateBound<decltype(&::SHGetSpecialFolderLocation)> SHGetSpecial
     L"shell32.dll", "SHGetSpecialFolderLocation"};
 inline constinit LateBound<decltype(&::SHGetPathFromIDListW)> SHGetPathFromIDListW{L"shell32.dll",
                                                                                     "SHGetPathFromIDListW"};
-inline constinit LateBound<decltype(&::ShellExecuteW)> ShellExecuteW{L"shell32.dll", "ShellExecuteW"};
 inline constinit LateBound<decltype(&::DragQueryFileW)> DragQueryFileW{L"shell32.dll", "DragQueryFileW"};
 inline constinit LateBound<decltype(&::DragFinish)> DragFinish{L"shell32.dll", "DragFinish"};
 inline constinit LateBound<decltype(&::SHCreateItemFromParsingName)> SHCreateItemFromParsingName{

@@ -224,8 +224,8 @@ UniqueKernelHandle InheritableCopy(HANDLE handle) {
     return copy;
 }
 
-// Runs the command lines hidden and at once, the program named by `application` or, when that is null, by
-// each line; their output goes into one pipe, and the run ends when the last of them has.
+// Runs the program (by its full path) once for each command line, hidden and at once; their output goes
+// into one pipe, and the run ends when the last of them has.
 RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines, const std::wstring& workingDir,
               const RunOptions& options) {
     const DWORD start = ::GetTickCount();

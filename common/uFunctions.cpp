@@ -119,31 +119,6 @@ bool DirectoryExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void RemoveFolderTree(const std::wstring& folder) {
-    std::wstring dir = folder;
-    if (!dir.empty() && dir.back() == L'\\')
-        dir.pop_back();
-    WIN32_FIND_DATAW data;
-    UniqueFind find(::FindFirstFileW((dir + L"\\*").c_str(), &data));
-    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &data)) {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        const std::wstring child = dir + L"\\" + name;
-        // A link to a folder is removed, never what it points to.
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            RemoveFolderTree(child);
-        } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ::RemoveDirectoryW(child.c_str());
-        } else {
-            ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            ::DeleteFileW(child.c_str());
-        }
-    }
-    find.Reset();
-    ::RemoveDirectoryW(dir.c_str());
-}
-
 bool ShellOpen(const std::wstring& address) {
     // Never from this process: its rights would pass to the browser.
     return OpenAsDesktopUser(address);

@@ -24,8 +24,6 @@ bool FileExists(const std::wstring& path);
 // that is gone, the copy Windows keeps of it; empty for none.
 std::wstring DesktopPictureFile();
 bool DirectoryExists(const std::wstring& path);
-// Removes the folder with everything in it, as far as it can.
-void RemoveFolderTree(const std::wstring& folder);
 // Opens a web address as the desktop's user (OpenAsDesktopUser): false when it could not, and the
 // user is to be told the address instead.
 bool ShellOpen(const std::wstring& address);

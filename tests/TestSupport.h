@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/Handles.h"
+#include "common/OwnFolders.h"
 #include "common/uFunctions.h"
 
 #include <windows.h>
@@ -58,7 +59,7 @@ public:
     // The folder, with a trailing "\".
     const std::wstring& Path() const { return path_; }
 
-    static void RemoveTree(const std::wstring& folder) { RemoveFolderTree(folder); }
+    static void RemoveTree(const std::wstring& folder) { RemoveOwnFolderTree(folder); }
 
 private:
     std::wstring path_;
