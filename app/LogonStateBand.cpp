@@ -227,6 +227,14 @@ void TLogonStateBand::StopPreview() {
     previewRequest_ = 0;
 }
 
+void TLogonStateBand::StopDecoding() {
+    StopPreview();
+    if (installedRequest_)
+        pictures_->Cancel(installedRequest_);
+    installedRequest_ = 0;
+    decodedInstalled_ = {-1, 0};
+}
+
 // The picture shows what is installed, until the file box changes again.
 void TLogonStateBand::ShowInstalled() {
     StopPreview();

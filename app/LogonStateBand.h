@@ -36,6 +36,9 @@ public:
     // The preview being made is no longer wanted (an install starts): its decoding stops. What the box
     // shows stays until the next change.
     void StopPreview();
+    // An install or a restore starts: no decoding holds the installed picture's file while it changes, and
+    // the picture is decoded again when the state is next read.
+    void StopDecoding();
     // After an install or a restore: the preview goes, and the state is read again.
     void ShowInstalled();
     // Does what the clicked link offers; what the user should be told then, if anything.

@@ -183,15 +183,17 @@ void TForm1::Button5Click() {
     const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
                                   Preferences.SharpSignIn()};
     // The conversion needs the machine more than a preview does, and the band shows its outcome after.
-    band_.StopPreview();
+    band_.StopDecoding();
     Run([file = Edit2.Text(), choice](const InstallWatch& watch) {
         return InstallLogonBackground(file, GetProgramFolder(), watch, choice);
     });
 }
 
 void TForm1::Button1Click() {
-    if (!running_)
-        Run([](const InstallWatch& watch) { return RestoreAndStopRotation(watch); });
+    if (running_)
+        return;
+    band_.StopDecoding();
+    Run([](const InstallWatch& watch) { return RestoreAndStopRotation(watch); });
 }
 
 void TForm1::Run(std::function<UserMessage(const InstallWatch&)> work) {

@@ -230,6 +230,7 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
               const RunOptions& options) {
     const DWORD start = ::GetTickCount();
     RunResult result;
+    UniqueKernelHandle given(options.closeInput ? options.input : nullptr);
     UniqueKernelHandle readEnd, writeEnd;
     if (!CreateOutputPipe(readEnd, writeEnd))
         return result;
@@ -265,6 +266,7 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
     // Our copies of the handles must go, or the pipe never reports its end.
     writeEnd.Reset();
     input.Reset();
+    given.Reset();
 
     std::string output, text;
     bool ended = ReadToEnd(readEnd.Get(), output, text, options.cancel, start, options.timeLimit);

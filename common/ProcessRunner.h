@@ -13,13 +13,15 @@
 // environment has in place of this process's, and the sandbox its programs run in (by default none: they
 // run with this process's token). A sandboxed program's environment is made from nothing: SystemRoot and
 // the variables given. Its standard input is `input` (nothing when null), and it inherits no handle but
-// that and its output's.
+// that and its output's; with closeInput, the runner owns `input` and closes it once the programs have
+// started (or could not be), so that nothing of this process keeps their input open while they run.
 struct RunOptions {
     HANDLE cancel = nullptr;
     DWORD timeLimit = INFINITE; // milliseconds
     std::vector<std::pair<std::wstring, std::wstring>> environment;
     const Sandbox* sandbox = nullptr;
     HANDLE input = nullptr;
+    bool closeInput = false;
 };
 
 enum class RunEnd { Finished, NotStarted, Cancelled, TimedOut };

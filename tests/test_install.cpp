@@ -6,6 +6,7 @@
 #include "common/Exception.h"
 #include "common/InstallLock.h"
 #include "common/LateBound.h"
+#include "common/OwnFolders.h"
 #include "common/RunFolder.h"
 #include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
@@ -777,6 +778,8 @@ TEST_F(Install, MissingOobeFolderWarnsAndTouchesNothing) {
     const std::wstring aside = LogonSystemDir() + L"oobe-aside";
     ASSERT_TRUE(::MoveFileW(oobe.c_str(), aside.c_str()));
     SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0), KEY_WOW64_64KEY);
+    std::wstring fault;
+    ASSERT_FALSE(MakeWorkFolder(fault).empty()) << Narrow(fault);
     WriteBytes(ConvertedImageFile(), "earlier conversion");
     const UserMessage m = InstallLogonBackground(Fixture(L"small.png"));
     const bool created = DirectoryExists(oobe);

@@ -381,10 +381,10 @@ std::wstring Probe() { return GetProgramFolder() + L"tests\\TokenProbe.exe"; }
 
 // The preview's decoder runs as nobody: a probe in its place says what its token allows.
 TEST(DecodePictureAsNobody, RunsTheDecoderWithoutRights) {
-    const UniqueKernelHandle file(::CreateFileW(Fixture(L"small.png").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    UniqueKernelHandle file(::CreateFileW(Fixture(L"small.png").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                 OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(file);
-    const RunResult run = RunPreviewDecoder(file.Get(), {160, 90}, {}, Placement::Stretch, nullptr, Probe());
+    const RunResult run = RunPreviewDecoder(std::move(file), {160, 90}, {}, Placement::Stretch, nullptr, Probe());
     ASSERT_EQ(static_cast<int>(run.end), static_cast<int>(RunEnd::Finished));
     EXPECT_NE(run.output.find(L"administrators: not a member\r\n"), std::wstring::npos) << Narrow(run.output);
     EXPECT_NE(run.output.find(L"privileges: SeChangeNotifyPrivilege\r\n"), std::wstring::npos) << Narrow(run.output);

@@ -113,7 +113,10 @@ int DecodePreviewChild(const std::vector<std::wstring>& arguments) {
     PicturePixels picture;
     {
         std::vector<BYTE> file;
-        if (ReadWholeInput(::GetStdHandle(STD_INPUT_HANDLE), file))
+        const bool read = ReadWholeInput(::GetStdHandle(STD_INPUT_HANDLE), file);
+        // Read whole: the picture's file is not held open while it is decoded, so that it can go meanwhile.
+        ::CloseHandle(::GetStdHandle(STD_INPUT_HANDLE));
+        if (read)
             picture = DecodePictureFile(file, box, proportions, placement);
     }
     const bool decoded = picture.outcome == DecodeOutcome::Decoded;
@@ -127,7 +130,7 @@ int DecodePreviewChild(const std::vector<std::wstring>& arguments) {
                : 1;
 }
 
-RunResult RunPreviewDecoder(HANDLE file, SIZE box, SIZE proportions, Placement placement, HANDLE cancel,
+RunResult RunPreviewDecoder(UniqueKernelHandle file, SIZE box, SIZE proportions, Placement placement, HANDLE cancel,
                             const std::wstring& decoder) {
     // It reads the picture only through its standard input, and writes only into a folder of the run's
     // own: Wine's JPEG codec keeps a progressive picture's coefficients in a temporary file.
@@ -146,7 +149,8 @@ RunResult RunPreviewDecoder(HANDLE file, SIZE box, SIZE proportions, Placement p
     // This program's manifest asks for administrator rights: Windows starts it with nobody's token only so.
     options.environment = {{L"__COMPAT_LAYER", L"RunAsInvoker"}, {L"TMP", folder.Path()}, {L"TEMP", folder.Path()}};
     options.sandbox = &sandbox;
-    options.input = file;
+    options.input = file.Release();
+    options.closeInput = true;
     return RunConsoleProgram(decoder, arguments, folder.Path(), options);
 }
 
@@ -154,7 +158,7 @@ DecodedPicture DecodePictureAsNobody(const std::wstring& path, SIZE box, SIZE pr
                                      HANDLE cancel, const std::wstring& decoder) {
     // Opened here, so that the decoder needs no right to the user's file; it may still be deleted or
     // replaced meanwhile, so that showing the installed picture never makes a restore fail.
-    const UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER size = {};
     if (!file || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > MaxPictureFile)
@@ -166,7 +170,7 @@ DecodedPicture DecodePictureAsNobody(const std::wstring& path, SIZE box, SIZE pr
     const auto [width, height] = PictureSizeOf(start);
     if (TooLargeToConvert(width, height))
         return NotDecoded(DecodeOutcome::TooLarge);
-    const RunResult run = RunPreviewDecoder(file.Get(), box, proportions, placement, cancel, decoder);
+    const RunResult run = RunPreviewDecoder(std::move(file), box, proportions, placement, cancel, decoder);
     if (run.end == RunEnd::Cancelled)
         return NotDecoded(DecodeOutcome::Cancelled);
     return run.end == RunEnd::Finished ? PictureFromDecoder(run.bytes, box) : NotDecoded(DecodeOutcome::Unreadable);

@@ -20,8 +20,9 @@ inline constexpr wchar_t DecodePreviewSwitch[] = L"/decode-preview";
 // and writes the preview's pixels to its standard output. Returns the process's exit code.
 int DecodePreviewChild(const std::vector<std::wstring>& arguments);
 
-// Runs the decoder program as nobody on the open file, which becomes its standard input.
-RunResult RunPreviewDecoder(HANDLE file, SIZE box, SIZE proportions, Placement placement, HANDLE cancel,
+// Runs the decoder program as nobody on the open file, which becomes its standard input; the file is
+// closed here once the decoder has started, which alone holds it then.
+RunResult RunPreviewDecoder(UniqueKernelHandle file, SIZE box, SIZE proportions, Placement placement, HANDLE cancel,
                             const std::wstring& decoder);
 
 // DecodePicture, with the decoding in a sandboxed process: this process opens the file and reads no
