@@ -100,14 +100,24 @@ UniqueKernelHandle NobodysToken(Sid& run) {
     // Under the task the user is SYSTEM: it, too, may only deny.
     SID_AND_ATTRIBUTES denyOnly[] = {{reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, 0},
                                      {administrators.Get(), 0}};
-    SID_AND_ATTRIBUTES restricting[] = {{everyone.Get(), 0}, {users.Get(), 0}, {restricted.Get(), 0}, {run.Get(), 0}};
+    std::vector<SID_AND_ATTRIBUTES> restricting = {{everyone.Get(), 0}, {users.Get(), 0}, {restricted.Get(), 0},
+                                                   {run.Get(), 0}};
+    // The logon session's SID, where there is one: the window station and desktop a program is started on
+    // grant it, and user32, which the programs load, opens them as it starts.
+    const std::vector<BYTE> groups = TokenInformation(own.Get(), TokenGroups);
+    if (!groups.empty()) {
+        const auto* list = reinterpret_cast<const TOKEN_GROUPS*>(groups.data());
+        for (DWORD i = 0; i < list->GroupCount; ++i)
+            if ((list->Groups[i].Attributes & SE_GROUP_LOGON_ID) == SE_GROUP_LOGON_ID)
+                restricting.push_back({list->Groups[i].Sid, 0});
+    }
     const std::vector<BYTE> held = TokenInformation(own.Get(), TokenPrivileges);
     if (held.empty())
         return {};
     std::vector<LUID_AND_ATTRIBUTES> removed = AllPrivilegesButChangeNotify(held);
     UniqueKernelHandle token;
-    if (!::CreateRestrictedToken(own.Get(), 0, 2, denyOnly, static_cast<DWORD>(removed.size()), removed.data(), 4,
-                                 restricting, token.Receive()) ||
+    if (!::CreateRestrictedToken(own.Get(), 0, 2, denyOnly, static_cast<DWORD>(removed.size()), removed.data(),
+                                 static_cast<DWORD>(restricting.size()), restricting.data(), token.Receive()) ||
         !SetLowIntegrity(token.Get()) || !SetDefaultDacl(token.Get(), SidText(run.Get())))
         return {};
     return token;

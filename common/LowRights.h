@@ -9,11 +9,11 @@
 #include <string>
 
 // What one run as nobody gets: a token whose user and Administrators group only deny, whose only
-// privilege is change-notify, whose access is also limited to what Everyone, Users, the restricted SID and
-// a SID of the run's own may do, at low integrity; and, for each program, a job of one process with a
-// memory limit and no access to the desktop, clipboard, global atoms or the session's end. The run's
-// folder, made for it, is the one place where the run's SID and low integrity may write; a run without
-// a folder writes nowhere.
+// privilege is change-notify, whose access is also limited to what Everyone, Users, the restricted SID,
+// the logon session (for the desktop it starts on) and a SID of the run's own may do, at low integrity;
+// and, for each program, a job of one process with a memory limit that may not switch desktops or touch
+// the clipboard, global atoms, others' windows or the session's end. The run's folder, made for it, is the
+// one place where the run's SID and low integrity may write; a run without a folder writes nowhere.
 class Sandbox {
 public:
     // Empty (false) when any part cannot be made: then nothing may run.
