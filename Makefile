@@ -13,8 +13,9 @@ build: setup
 run: build
 	@bash scripts/run
 
-test: build
-	@bash scripts/test
+# Set-up and builds are its own phases, timed with the suites (scripts/test-all).
+test:
+	@bash scripts/test-all
 
 bench: build
 	@bash scripts/bench

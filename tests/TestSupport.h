@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
@@ -35,6 +36,50 @@ inline bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds
             return false;
         ::Sleep(10);
     }
+}
+
+// Polls for that long, not stretched: for a check that nothing more happens once what would cause it
+// is over. True once the condition held.
+inline bool HoldsWithin(const std::function<bool()>& condition, DWORD milliseconds) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (condition())
+            return true;
+        if (::GetTickCount() - start >= milliseconds)
+            return false;
+        ::Sleep(10);
+    }
+}
+
+// The threads a process has now.
+inline std::vector<DWORD> ThreadsOf(DWORD processId) {
+    std::vector<DWORD> threads;
+    UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    if (!snapshot || !::Thread32First(snapshot.Get(), &entry))
+        return threads;
+    do {
+        if (entry.th32OwnerProcessID == processId)
+            threads.push_back(entry.th32ThreadID);
+    } while (::Thread32Next(snapshot.Get(), &entry));
+    return threads;
+}
+
+// Runs the action, then waits (stretched) until every thread the process started during it has ended:
+// the work it started is over. False when one is still running at the limit.
+inline bool ThreadsStartedEnd(DWORD processId, const std::function<void()>& action, DWORD milliseconds = 20000) {
+    const std::vector<DWORD> before = ThreadsOf(processId);
+    action();
+    std::vector<UniqueKernelHandle> started;
+    for (const DWORD thread : ThreadsOf(processId))
+        if (std::find(before.begin(), before.end(), thread) == before.end())
+            started.emplace_back(::OpenThread(SYNCHRONIZE, FALSE, thread));
+    const DWORD limit = TimeLimit(milliseconds);
+    for (const UniqueKernelHandle& thread : started)
+        if (thread && ::WaitForSingleObject(thread.Get(), limit) != WAIT_OBJECT_0)
+            return false;
+    return true;
 }
 
 // The processors this machine can run programs on at once.

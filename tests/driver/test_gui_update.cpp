@@ -86,10 +86,14 @@ struct App : Proxy, StartedProgram {
 
     void CheckForUpdates() const { ChooseMenuItem(main, IDM_CHECKFORUPDATES1); }
     bool NoticeShowing() const { return ::IsWindowVisible(notice); }
-    // Whether the notice or a message box appears within the time: false after waiting all of it.
+    // Whether the notice or a message box appears within the time, not stretched: asked once the check's
+    // worker has ended, its answer posted, false after waiting all of it.
     bool SomethingShowsWithin(DWORD milliseconds) const {
-        return WaitUntil([&] { return NoticeShowing() || MessageBoxShowing(program); }, milliseconds);
+        return HoldsWithin([&] { return NoticeShowing() || MessageBoxShowing(program); }, milliseconds);
     }
+    // Runs the action, which may start a check, and waits until the check's worker has ended: it posts
+    // its answer as it ends.
+    bool CheckEndsAfter(const std::function<void()>& action) const { return ThreadsStartedEnd(program.Id(), action); }
     std::wstring NoticeSentence() const { return Text(FindControl(notice, L"Static", L"The new version ", true)); }
     // The five-minute timer's event, run now.
     std::future<bool> TimerFires() const { return Handled(notice, WM_TIMER, IDT_TIMER1); }
@@ -380,15 +384,15 @@ TEST_F(UpdateGui, TimerCheckShowsOnlyTheNotice) {
         if (c.notify == Notify::TurnedOffInSettings)
             app.SetNotifyInSettings(false);
 
-        EXPECT_TRUE(app.TimerFires().get());
+        EXPECT_TRUE(app.CheckEndsAfter([&] { EXPECT_TRUE(app.TimerFires().get()); }));
         if (c.notice) {
             ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
             EXPECT_EQ(Narrow(app.NoticeSentence()), Narrow(kNotice));
             Click(FindControl(app.notice, L"Button", L"No"));
             EXPECT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
         } else {
-            // The check answers soon after its request; nothing shows for that answer.
-            EXPECT_TRUE(WaitUntil([&] { return server.Requests().size() - asked == c.requests; }));
+            // The check has had its answer; nothing shows for it.
+            EXPECT_EQ(server.Requests().size() - asked, c.requests);
             EXPECT_FALSE(app.SomethingShowsWithin(1000));
         }
         EXPECT_FALSE(app.NoticeShowing());
@@ -423,10 +427,11 @@ TEST_F(UpdateGui, ManualCheckWhileTheNoticeShowsAddsNothing) {
     ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
     ServeEndpoint(Answer(200, "Version=1.0.0.2"));
     // The main window is disabled under the notice; the command is sent to it all the same.
-    EXPECT_TRUE(Handled(app.main, WM_COMMAND, MAKEWPARAM(IDM_CHECKFORUPDATES1, 0)).get());
-    EXPECT_TRUE(WaitUntil([&] { return server.Requests().size() == 2u; }));
+    EXPECT_TRUE(app.CheckEndsAfter(
+        [&] { EXPECT_TRUE(Handled(app.main, WM_COMMAND, MAKEWPARAM(IDM_CHECKFORUPDATES1, 0)).get()); }));
+    EXPECT_EQ(server.Requests().size(), 2u);
     // Its answer, a newer version still, changes nothing of the notice and adds no box.
-    EXPECT_FALSE(WaitUntil([&] { return app.NoticeSentence() != kNotice || MessageBoxShowing(app.program); }, 1000));
+    EXPECT_FALSE(HoldsWithin([&] { return app.NoticeSentence() != kNotice || MessageBoxShowing(app.program); }, 1000));
     EXPECT_TRUE(app.NoticeShowing());
     EXPECT_EQ(Narrow(app.NoticeSentence()), Narrow(kNotice));
     EXPECT_FALSE(MessageBoxShowing(app.program));
