@@ -25,19 +25,6 @@ inline DWORD TimeLimit(DWORD milliseconds) {
     return milliseconds * (factor > 0 ? factor : 1);
 }
 
-// Polls until the condition holds or the (stretched) time is up; true when it held.
-inline bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 20000) {
-    milliseconds = TimeLimit(milliseconds);
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        if (condition())
-            return true;
-        if (::GetTickCount() - start >= milliseconds)
-            return false;
-        ::Sleep(10);
-    }
-}
-
 // Polls for that long, not stretched: for a check that nothing more happens once what would cause it
 // is over. True once the condition held.
 inline bool HoldsWithin(const std::function<bool()>& condition, DWORD milliseconds) {
@@ -49,6 +36,11 @@ inline bool HoldsWithin(const std::function<bool()>& condition, DWORD millisecon
             return false;
         ::Sleep(10);
     }
+}
+
+// Polls until the condition holds or the (stretched) time is up; true when it held.
+inline bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 20000) {
+    return HoldsWithin(condition, TimeLimit(milliseconds));
 }
 
 // The threads a process has now.
