@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <io.h>
-
 namespace {
 
 const std::wstring kSaved = L"The new Windows logon background has been saved successfully.";
@@ -458,22 +455,7 @@ TEST(Harness, CrashedProgramEndsAtOnce) {
 
 } // namespace
 
-// Started by Wine's explorer inside the virtual desktop, the driver has no console to write to:
-// its report and exit status go to the files the runner script named.
 int wmain(int argc, wchar_t** argv) {
-    const wchar_t* report = ::_wgetenv(L"BRISVANE_DRIVER_REPORT");
-    if (report && *report) {
-        _wfreopen(report, L"w", stdout);
-        _dup2(_fileno(stdout), _fileno(stderr));
-    }
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    std::fflush(stdout);
-    if (report && *report) {
-        if (FILE* status = _wfopen((std::wstring(report) + L".rc").c_str(), L"w")) {
-            std::fprintf(status, "%d\n", result);
-            std::fclose(status);
-        }
-    }
-    return result;
+    return RUN_ALL_TESTS();
 }
