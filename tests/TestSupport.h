@@ -25,6 +25,11 @@ inline DWORD TimeLimit(DWORD milliseconds) {
     return milliseconds * (factor > 0 ? factor : 1);
 }
 
+// How many times to run a sequence that failed only now and then: as often as asked where Windows
+// programs run at their own speed, a third as often where they run many times slower (one round there
+// costs what all of them cost here). The native run of the same sources repeats it in full.
+inline int Rounds(int rounds) { return TimeLimit(1) > 1 ? std::max(1, rounds / 3) : rounds; }
+
 // Polls for that long, not stretched: for a check that nothing more happens once what would cause it
 // is over. True once the condition held.
 inline bool HoldsWithin(const std::function<bool()>& condition, DWORD milliseconds) {

@@ -136,10 +136,17 @@ private:
 
 // The switches after the file choose the placement and the pictures for every screen shape; what they
 // leave out is as Settings stored it. The placement shows in the width of the 4:3 circle.png's circle.
+// Someone else's pictures for all shapes but one stay as they are, so that a set is two pictures.
 TEST_F(CommandLine, PlacementSwitchesOrTheStoredChoice) {
     const ComApartment com(COINIT_MULTITHREADED);
     const SIZE screen = PrimaryScreenPixels();
     const double sx = screen.cx / 800.0, sy = screen.cy / 600.0;
+    const std::wstring made = L"background1360x768.jpg";
+    ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
+    ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
+    for (const ShapePicture& shape : ShapePictures)
+        if (shape.name != made)
+            WriteBytes(LogonBackgroundsFolder() + shape.name, "someone else's picture");
     const struct {
         DWORD storedPlacement, storedAllShapes;
         const wchar_t* switches;
@@ -161,7 +168,12 @@ TEST_F(CommandLine, PlacementSwitchesOrTheStoredChoice) {
         const PixelsOf installed(LogonBackgroundFile(), screen);
         ASSERT_TRUE(installed);
         EXPECT_NEAR(installed.CountInRow(screen.cy / 2, 0xFFFFFF), c.circleWidth, 8);
-        EXPECT_EQ(FileExists(LogonBackgroundsFolder() + L"background1360x768.jpg"), c.allShapes);
+        EXPECT_EQ(FileExists(LogonBackgroundsFolder() + made), c.allShapes);
+    }
+    for (const ShapePicture& shape : ShapePictures) {
+        if (shape.name != made) {
+            EXPECT_EQ(ReadBytes(LogonBackgroundsFolder() + shape.name), "someone else's picture") << Narrow(shape.name);
+        }
     }
 }
 

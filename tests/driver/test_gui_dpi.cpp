@@ -217,7 +217,7 @@ TEST_F(DpiInstall, ApplyAt144DpiMakesThePictureOfTheScreensPixels) {
     ::GetClientRect(app.main, &client);
     ASSERT_EQ(client.right, At(694, 144));
     EXPECT_NE(FindControl(app.main, L"Static", L"The recommended image size should be 1920 x 1080px"), nullptr);
-    SetText(app.FileBox(), Fixture(L"large.png"));
+    SetText(app.FileBox(), Fixture(L"small.png"));
     Click(app.Button(L"Apply"));
     const MessageBoxSeen box = WaitForMessageBox(app.program);
     EXPECT_EQ(Narrow(box.text), "The new Windows logon background has been saved successfully.");

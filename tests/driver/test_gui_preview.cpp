@@ -15,7 +15,7 @@
 
 namespace {
 
-// A crash came now and then, so each sequence runs this often.
+// A crash came now and then, so each sequence runs this often (Rounds).
 constexpr int kRounds = 10;
 constexpr SIZE_T kMaxPrivateBytes = 300u * 1024 * 1024;
 
@@ -107,7 +107,7 @@ const std::wstring kTooLarge = L"Too large to preview";
 // once; the window then closes at once, having held no more memory than it needs.
 TEST_F(LargePreview, PictureTooLargeToConvertIsNeverDecoded) {
     PutOldBackground();
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < Rounds(kRounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         App app;
         ASSERT_TRUE(app.main);
@@ -132,7 +132,7 @@ TEST_F(LargePreview, PictureTooLargeToConvertIsNeverDecoded) {
 // an Apply of an 80-megapixel picture whose preview is still being made, closed two seconds later: no
 // crash, no wait, no more memory than a preview is worth, and the picture installed before is kept.
 TEST_F(LargePreview, CloseWhileALargePictureIsPreviewedAndConverted) {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < Rounds(kRounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         App app;
         ASSERT_TRUE(app.main);
