@@ -15,6 +15,12 @@
 
 inline const std::string kOldBackground = "the previously installed background";
 
+// The folder of the installed picture and the pictures for each screen shape, as an install leaves it.
+inline void MakeBackgroundsFolder() {
+    ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
+    ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
+}
+
 // OEMBackground as the logon screen reads it.
 inline RawValue Switch() {
     return ReadRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, KEY_WOW64_64KEY);
@@ -50,8 +56,7 @@ protected:
 
     // An earlier install, with the custom background switched off since.
     static void PutOldBackground(const std::string& bytes = kOldBackground) {
-        ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
-        ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
+        MakeBackgroundsFolder();
         WriteBytes(LogonBackgroundFile(), bytes);
         SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(0),
                     KEY_WOW64_64KEY);

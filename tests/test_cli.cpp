@@ -142,8 +142,7 @@ TEST_F(CommandLine, PlacementSwitchesOrTheStoredChoice) {
     const SIZE screen = PrimaryScreenPixels();
     const double sx = screen.cx / 800.0, sy = screen.cy / 600.0;
     const std::wstring made = L"background1360x768.jpg";
-    ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
-    ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
+    MakeBackgroundsFolder();
     for (const ShapePicture& shape : ShapePictures)
         if (shape.name != made)
             WriteBytes(LogonBackgroundsFolder() + shape.name, "someone else's picture");

@@ -1209,8 +1209,7 @@ TEST_F(Install, EveryScreenShapeGetsItsPictureAndRestoreTakesThemAway) {
 // program's own go when an install makes none. What decides it is the plan, not the pictures: the
 // stand-in converter makes them.
 TEST_F(Install, PicturesForOneSizeThatOthersPutThereStay) {
-    ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
-    ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
+    MakeBackgroundsFolder();
     const std::wstring theirs = LogonBackgroundsFolder() + L"background1024x768.jpg";
     WriteBytes(theirs, "someone else's picture");
     StandInProgram standIn("1000");

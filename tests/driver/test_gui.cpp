@@ -454,8 +454,3 @@ TEST(Harness, CrashedProgramEndsAtOnce) {
 }
 
 } // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

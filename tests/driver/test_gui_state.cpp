@@ -21,8 +21,7 @@ const wchar_t kPolicyKey[] = L"Software\\Policies\\Microsoft\\Windows\\System";
 
 // A real JPEG as the installed picture.
 void InstallPicture(const std::wstring& fixture, bool switchOn) {
-    ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
-    ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
+    MakeBackgroundsFolder();
     ASSERT_TRUE(::CopyFileW(Fixture(fixture).c_str(), LogonBackgroundFile().c_str(), FALSE));
     SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(switchOn ? 1 : 0),
                 KEY_WOW64_64KEY);
