@@ -67,12 +67,14 @@ TLogonStateBand::TLogonStateBand(TImage& picture, TLabel& status, TLinkLabel& re
 
 TLogonStateBand::~TLogonStateBand() = default;
 
-void TLogonStateBand::Start(HWND window) {
-    window_ = window;
+void TLogonStateBand::Start(TForm& window) {
+    form_ = &window;
+    const HWND handle = window.Handle();
+    window_ = handle;
     lockScreen_ = ThisWindowsTarget() == LogonTarget::LockScreen;
     // Read once the window has painted: a large picture never holds up the first paint.
-    pictures_ = std::make_unique<TPictureLoader>(window, WM_PICTUREDECODED, ConvertedPreview);
-    readPosted_ = ::PostMessageW(window, WM_READLOGONSTATE, 0, 0);
+    pictures_ = std::make_unique<TPictureLoader>(handle, WM_PICTUREDECODED, ConvertedPreview);
+    readPosted_ = ::PostMessageW(handle, WM_READLOGONSTATE, 0, 0);
 }
 
 bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
@@ -146,7 +148,7 @@ void TLogonStateBand::Read() {
     const std::vector<std::wstring> rotation = RotationLines();
     reasons.insert(reasons.begin(), rotation.begin(), rotation.end());
     // Unchanged, nothing is touched: activation reads the state again every time.
-    if (status != status_.Text() || Join(reasons, L"\n") != shownReasons_)
+    if (status != status_.FullText() || Join(reasons, L"\n") != shownReasons_)
         ShowState(status, reasons);
 
     // The picture is decoded again only when its file has changed.
@@ -164,18 +166,21 @@ void TLogonStateBand::Read() {
 void TLogonStateBand::ShowState(const std::wstring& status, std::vector<std::wstring> reasons) {
     shownReasons_ = Join(reasons, L"\n");
     status_.SetText(status);
-    // The reasons below the status, which takes two lines on Windows 8.
-    const RECT label = PlaceIn(status_.Handle(), window_), band = PlaceIn(picture_.Handle(), window_),
-               was = PlaceIn(reasons_.Handle(), window_);
-    const int gap = Scaled(5), room = band.bottom - label.bottom - gap;
-    ::SetWindowPos(reasons_.Handle(), nullptr, label.left, label.bottom + gap, was.right - was.left, room,
+    // The reasons below the status, which may take more than one line; the window grows to hold them.
+    const RECT label = PlaceIn(status_.Handle(), window_), was = PlaceIn(reasons_.Handle(), window_);
+    const int top = label.bottom + Scaled(5);
+    ::SetWindowPos(reasons_.Handle(), nullptr, label.left, top, was.right - was.left, was.bottom - was.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-    // Reasons that do not fit make way for a link to all of them.
+    // Reasons that do not fit even so make way for a link to all of them.
     reasons_.SetText(shownReasons_);
+    const int room = form_->LargestContentBottom() - top;
     while (reasons.size() > 1 && reasons_.IdealHeight() > room) {
         reasons.pop_back();
         reasons_.SetText(Join(reasons, L"\n") + L"\n" + Link(kAllReasonsLink, L"All the reasons..."));
     }
+    ::SetWindowPos(reasons_.Handle(), nullptr, 0, 0, was.right - was.left, reasons_.IdealHeight(),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    form_->FitToContent();
 }
 
 SIZE TLogonStateBand::PictureRoom() const {

@@ -8,6 +8,7 @@
 #include "background/LogonState.h"
 #include "common/UserMessage.h"
 #include "ui/Controls.h"
+#include "ui/Forms.h"
 #include "ui/Picture.h"
 
 #include <memory>
@@ -24,8 +25,8 @@ public:
     TLogonStateBand& operator=(const TLogonStateBand&) = delete;
 
     // Starts on the window the controls stand in, once it exists: the state is read after the window
-    // has painted, and again whenever the window is activated.
-    void Start(HWND window);
+    // has painted, and again whenever the window is activated. The window grows to hold what the band says.
+    void Start(TForm& window);
     // Sees the window's messages first; true when the message was the band's own and is done.
     bool HandleMessage(UINT message, WPARAM wParam);
 
@@ -53,6 +54,7 @@ private:
     TImage& picture_;
     TLabel& status_;
     TLinkLabel& reasons_;
+    TForm* form_ = nullptr;
     HWND window_ = nullptr;
     std::unique_ptr<TPictureLoader> pictures_;
     bool lockScreen_ = false; // Windows 10 and 11

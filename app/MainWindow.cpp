@@ -138,7 +138,7 @@ void TForm1::FormCreate() {
         else if (late::ChangeWindowMessageFilter)
             late::ChangeWindowMessageFilter(message, MSGFLT_ADD);
     }
-    band_.Start(Handle());
+    band_.Start(*this);
 }
 
 void TForm1::Edit2Change() { band_.Preview(Edit2.Text(), Preferences.PicturePlacement()); }

@@ -31,7 +31,7 @@ public:
     TPanel Panel2; // the bottom panel
     TButton Button1; // "Restore Original Image"
     TButton Button2; // "Exit"
-    TLabel Label3; // the link to the maker's homepage
+    TLinkLabel Label3; // the link to the maker's homepage
     // What a long install or restore is doing, with a Cancel where Apply was.
     TLabel lblProgress;
     TProgressBar pbProgress;

@@ -27,15 +27,16 @@ inline TFormDescription Form1Description(TForm1& f) {
              .picture = {TPictureKind::Png, IDB_FACEBOOKLIKE}, .onClick = Event(&TForm1::imgFacebookLikeClick)},
             {.name = L"Label5", .kind = K::Label, .control = &f.Label5, .bounds = {24, 112},
              .text = L"Select custom wallpaper image file:", .font = {.bold = true}},
-            {.name = L"Edit2", .kind = K::Edit, .control = &f.Edit2, .bounds = {24, 136, 440, 23}, .tabOrder = 1,
+            // Above the file box, and before it in the tab order: Shift+Tab from the box reaches it.
+            {.name = L"lnkDesktopPicture", .kind = K::Link, .control = &f.lnkDesktopPicture,
+             .bounds = {470, 112, 201, 17}, .text = L"<a>Use the desktop picture</a>", .tabOrder = 1,
+             .onClick = Event(&TForm1::lnkDesktopPictureClick)},
+            {.name = L"Edit2", .kind = K::Edit, .control = &f.Edit2, .bounds = {24, 136, 440, 23}, .tabOrder = 2,
              .onChange = Event(&TForm1::Edit2Change)},
             {.name = L"Button4", .kind = K::Button, .control = &f.Button4, .bounds = {470, 135, 75, 25},
-             .text = L"...", .tabOrder = 2, .onClick = Event(&TForm1::Button4Click)},
-            {.name = L"lnkDesktopPicture", .kind = K::Link, .control = &f.lnkDesktopPicture,
-             .bounds = {470, 112, 201, 17}, .text = L"<a>Use the desktop picture</a>", .tabOrder = 2,
-             .onClick = Event(&TForm1::lnkDesktopPictureClick)},
+             .text = L"...", .tabOrder = 3, .onClick = Event(&TForm1::Button4Click)},
             {.name = L"Button5", .kind = K::Button, .control = &f.Button5, .bounds = {550, 135, 121, 25},
-             .text = L"Apply", .font = {.bold = true}, .tabOrder = 3, .isDefault = true,
+             .text = L"Apply", .font = {.bold = true}, .tabOrder = 4, .isDefault = true,
              .onClick = Event(&TForm1::Button5Click)},
             {.name = L"Label4", .kind = K::Label, .control = &f.Label4, .bounds = {24, 172},
              .font = {.color = RGB(217, 0, 0)}},
@@ -48,11 +49,11 @@ inline TFormDescription Form1Description(TForm1& f) {
             {.name = L"imgLogonBackground", .kind = K::Image, .control = &f.imgLogonBackground,
              .bounds = {23, 193, 162, 92}},
             {.name = L"lblLogonStatus", .kind = K::Label, .control = &f.lblLogonStatus, .bounds = {196, 194}},
-            // Reached with Tab after Apply: its tab order equals Panel2's, and it comes first.
-            {.name = L"lnkLogonReasons", .kind = K::Link, .control = &f.lnkLogonReasons, .bounds = {196, 212, 475, 74},
-             .tabOrder = 4, .onClick = Event(&TForm1::lnkLogonReasonsClick)},
+            // Reached with Tab after Apply. Placed below the status, as tall as its reasons.
+            {.name = L"lnkLogonReasons", .kind = K::Link, .control = &f.lnkLogonReasons, .bounds = {196, 212, 475, 73},
+             .tabOrder = 5, .onClick = Event(&TForm1::lnkLogonReasonsClick)},
             {.name = L"Panel2", .kind = K::Panel, .control = &f.Panel2, .bounds = {0, 0, 0, 60},
-             .align = TAlign::Bottom, .color = clBtnFace, .tabOrder = 4},
+             .align = TAlign::Bottom, .color = clBtnFace, .tabOrder = 6},
             {.name = L"Bevel1", .kind = K::Bevel, .control = &f.Bevel1, .bounds = {0, 0, 0, 2},
              .align = TAlign::Bottom},
             {.name = L"Button1", .kind = K::Button, .control = &f.Button1, .parent = &f.Panel2,
@@ -60,9 +61,9 @@ inline TFormDescription Form1Description(TForm1& f) {
              .onClick = Event(&TForm1::Button1Click)},
             {.name = L"Button2", .kind = K::Button, .control = &f.Button2, .parent = &f.Panel2,
              .bounds = {24, 16, 121, 25}, .text = L"Exit", .tabOrder = 1, .onClick = Event(&TForm1::Button2Click)},
-            {.name = L"Label3", .kind = K::Label, .control = &f.Label3, .parent = &f.Panel2, .bounds = {532, 22},
-             .text = L"Visit us at www.quillmoth.com", .font = {.underline = true, .color = clBlue},
-             .handCursor = true, .onClick = Event(&TForm1::Label3Click)},
+            // A link, so that the keyboard reaches it too.
+            {.name = L"Label3", .kind = K::Link, .control = &f.Label3, .parent = &f.Panel2, .bounds = {532, 22},
+             .text = L"<a>Visit us at www.quillmoth.com</a>", .tabOrder = 2, .onClick = Event(&TForm1::Label3Click)},
         },
         .menu = {
             {.name = L"File1", .caption = L"File"},
@@ -76,5 +77,6 @@ inline TFormDescription Form1Description(TForm1& f) {
             {.name = L"Homepage1", .caption = L"Homepage", .id = IDM_HOMEPAGE1,
              .onClick = Event(&TForm1::Homepage1Click)},
         },
+        .activeControl = &f.Edit2,
     };
 }

@@ -29,16 +29,21 @@ void TFrmSettings::FormCreate() {
         lblAllShapes.SetVisible(false);
         cbxSharpSignIn.SetVisible(BlursTheSignInPicture(version));
     }
+    if (!loaded.error.empty())
+        ShowUserMessage(Fail(loaded.error, Outcome::RegistryError));
+    else if (!loaded.stored)
+        TellNotStored();
+}
+
+// The rotation as it stands, each time the dialog opens: what was typed and then left with Esc or the
+// close box took no effect, and is not offered again as if it had.
+void TFrmSettings::FormShow() {
     const RotationRecord rotation = ReadRotation();
     edtRotationFolder.SetText(rotation.folder);
     (rotation.order == RotationOrder::Shuffled ? rbShuffled : rbByName).SetChecked(true, false);
     // The task runs as SYSTEM, so never the program where it was unpacked: a copy only administrators change.
     lblTaskProgram.SetText(L"The task runs " + (rotation.program.empty() ? InstalledTaskProgram() : rotation.program) +
                            L".");
-    if (!loaded.error.empty())
-        ShowUserMessage(Fail(loaded.error, Outcome::RegistryError));
-    else if (!loaded.stored)
-        TellNotStored();
 }
 
 void TFrmSettings::cbxNotifyOnNewVersionClick() {

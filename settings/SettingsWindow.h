@@ -16,7 +16,7 @@ public:
     TLabel lblAllShapes;
     TCheckBox cbxSharpSignIn; // Windows 10 1903 and later, in the place of the every-shape box
     // The folder whose pictures take turns at each sign-in (empty: none), and their order; they take
-    // effect with OK.
+    // effect with OK, and closing the dialog otherwise leaves the rotation as it was.
     TLabel lblRotation;
     TEdit edtRotationFolder;
     TButton btnRotationFolder;
@@ -28,6 +28,7 @@ public:
     TButton btnOK;
 
     void FormCreate() override;
+    void FormShow() override;
     void cbxNotifyOnNewVersionClick();
     void rbPlacementClick();
     void cbxAllShapesClick();

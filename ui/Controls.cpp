@@ -4,6 +4,7 @@
 #include "common/LateBound.h"
 #include "ui/Dpi.h"
 #include "ui/Picture.h"
+#include "ui/TextFit.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -73,20 +74,48 @@ bool TEdit::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
     return TControl::Reflected(message, wParam, lParam, result);
 }
 
+namespace {
+
+// The width a text may take from where the control stands to its parent's right margin, the same as the
+// left one of the forms' designs.
+int RoomToTheRight(HWND control) {
+    const HWND parent = ::GetParent(control);
+    RECT area, place;
+    ::GetClientRect(parent, &area);
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    return area.right - Scaled(23) - place.left;
+}
+
+// The size of a text's lines, each as it is, in the control's font.
+SIZE TextSize(HWND control, const std::wstring& text) {
+    WindowDc dc(control);
+    const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT r = {};
+    ::DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
+    return {r.right, r.bottom};
+}
+
+FittedText Fitted(HWND control, const std::wstring& text, int width) {
+    WindowDc dc(control);
+    const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    return FitToWidth(dc.Get(), text, width);
+}
+
+} // namespace
+
 void TLabel::SetText(const std::wstring& text) {
-    TControl::SetText(text);
-    Created();
+    fullText_ = text;
+    const FittedText fitted = Fitted(handle_, text, RoomToTheRight(handle_));
+    TControl::SetText(fitted.text);
+    const SIZE size = TextSize(handle_, fitted.text);
+    ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (owner_)
+        owner_->TextFitted(handle_, fitted.shortened ? text : std::wstring());
 }
 
 // Labels take the size of their text.
-void TLabel::Created() {
-    const std::wstring text = Text();
-    WindowDc dc(handle_);
-    const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(handle_, WM_GETFONT, 0, 0)));
-    RECT r = {};
-    ::DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
-    ::SetWindowPos(handle_, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void TLabel::Created() { SetText(Text()); }
 
 bool TCheckBox::Checked() const { return ::SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
@@ -258,11 +287,25 @@ void TImage::Paint(const DRAWITEMSTRUCT& item) const {
 }
 
 void TLinkLabel::SetText(const std::wstring& text) {
-    TControl::SetText(text);
-    Show(text);
+    RECT r;
+    ::GetClientRect(handle_, &r);
+    const FittedText fitted = Fitted(handle_, text, r.right);
+    TControl::SetText(fitted.text);
+    Show(fitted.text);
+    if (owner_)
+        owner_->TextFitted(handle_, fitted.shortened ? WithoutMarkup(text) : std::wstring());
 }
 
-void TLinkLabel::Created() { Show(Text()); }
+// Given no size, a link takes its text's.
+void TLinkLabel::Created() {
+    RECT r;
+    ::GetClientRect(handle_, &r);
+    if (r.right == 0) {
+        const SIZE size = TextSize(handle_, WithoutMarkup(Text()));
+        ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Show(Text());
+}
 
 void TLinkLabel::Show(const std::wstring& text) {
     const bool links = text.find(L"<a") != std::wstring::npos;
@@ -281,14 +324,7 @@ int TLinkLabel::IdealHeight() const {
     const int told = static_cast<int>(::SendMessageW(handle_, LM_GETIDEALHEIGHT, static_cast<WPARAM>(r.right), 0));
     // Wine tells the height of one line only: the text without its markup, wrapped as the control
     // wraps it, gives the rest.
-    std::wstring text;
-    bool inTag = false;
-    for (const wchar_t c : Text()) {
-        if (c == L'<' || c == L'>')
-            inTag = c == L'<';
-        else if (!inTag)
-            text += c;
-    }
+    const std::wstring text = WithoutMarkup(Text());
     WindowDc dc(handle_);
     const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(handle_, WM_GETFONT, 0, 0)));
     RECT measured = {0, 0, r.right, 0};
@@ -392,10 +428,10 @@ bool TOpenDialog::Execute() {
     return true;
 }
 
-// The window class and styles of each kind of control. Labels and images that have a click event
-// tell their parent of clicks.
-const wchar_t* TLabel::WindowClass(const TControlDescription& row, DWORD& style, DWORD&) const {
-    style |= SS_LEFT | SS_NOPREFIX | (row.onClick ? SS_NOTIFY : 0);
+// The window class and styles of each kind of control. Images that have a click event tell their parent
+// of clicks; labels always see the mouse, for the tooltip of a shortened text.
+const wchar_t* TLabel::WindowClass(const TControlDescription&, DWORD& style, DWORD&) const {
+    style |= SS_LEFT | SS_NOPREFIX | SS_NOTIFY;
     return L"Static";
 }
 

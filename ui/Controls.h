@@ -19,6 +19,9 @@ public:
     // The default error handler, for an error raised while one of its windows handled a message.
     // Call it inside a catch block.
     virtual void HandleException() noexcept = 0;
+    // A control's text was fitted to its room: the owner makes room for it, and shows a text that had to
+    // be shortened in full in the control's tooltip (none when `shortenedFrom` is empty).
+    virtual void TextFitted(HWND control, const std::wstring& shortenedFrom) = 0;
 };
 
 // A colour: an RGB value, a system colour (clBtnFace) or clDefault for "as the parent".
@@ -58,8 +61,9 @@ struct TPictureDescription {
     int resourceId = 0;
 };
 
-// One row of a form's window description, in pixels at 96 dpi. Labels size themselves to their text;
-// aligned controls take the parent's full width and only their height from bounds.
+// One row of a form's window description, in pixels at 96 dpi. Labels size themselves to their text,
+// in lines that end before the parent's right margin, and so does a link given no size; aligned controls
+// take the parent's full width and only their height from bounds.
 struct TControlDescription {
     const wchar_t* name;
     TControlKind kind;
@@ -130,12 +134,17 @@ protected:
 class TLabel : public TControl {
 public:
     TLabel() : TControl(TControlKind::Label) {}
-    // Sizes itself to the new text.
+    // Sizes itself to the new text, broken into lines that fit.
     void SetText(const std::wstring& text) override;
+    // The text as it was set, before it was broken into lines.
+    const std::wstring& FullText() const { return fullText_; }
 
 protected:
     const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
     void Created() override;
+
+private:
+    std::wstring fullText_;
 };
 
 class TEdit : public TControl {
@@ -231,7 +240,7 @@ private:
 class TLinkLabel : public TControl {
 public:
     TLinkLabel() : TControl(TControlKind::Link) {}
-    // Shows the text, hidden when empty; a tab stop only while it holds a link.
+    // Shows the text in lines that fit its width, hidden when empty; a tab stop only while it holds a link.
     void SetText(const std::wstring& text) override;
     // The height the text takes at the control's width.
     int IdealHeight() const;

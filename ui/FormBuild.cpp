@@ -83,6 +83,7 @@ void TForm::CreateHandle(const TFormHost& host) {
         BuildMenu(description, menu.Get());
     }
     const int clientWidth = Scaled(description.clientWidth), clientHeight = Scaled(description.clientHeight);
+    designedClientHeight_ = clientHeight;
     const HWND owner = host_.owner;
     const DWORD exStyle = WS_EX_CONTROLPARENT | (!owner && host_.taskbarButton ? WS_EX_APPWINDOW : 0);
     RECT r = {0, 0, clientWidth, clientHeight};
@@ -168,6 +169,12 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         c.handle_ = window;
         if (row.isDefault)
             defaultButton_ = window;
+        if (row.control == description.activeControl)
+            activeControl_ = window;
+        if (row.align == TAlign::Bottom && !row.parent) {
+            bottomAligned_.emplace_back(window, designedClientHeight_ - b.top);
+            bottomBlock_ = std::max(bottomBlock_, designedClientHeight_ - b.top);
+        }
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
         ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(c.font_ ? c.font_.Get() : font_.Get()), FALSE);
         if (row.checked)
@@ -182,9 +189,11 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         }
         c.Created();
         if (row.hint)
-            AddHint(window, row.hint);
+            SetHint(window, row.hint);
     }
     PutInTabOrder(description);
+    built_ = true;
+    FitToContent();
 }
 
 void TForm::PutInTabOrder(const TFormDescription& description) {
@@ -199,18 +208,87 @@ void TForm::PutInTabOrder(const TFormDescription& description) {
         ::SetWindowPos(row->control->handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void TForm::AddHint(HWND control, const wchar_t* hint) {
-    if (!tooltip_)
+void TForm::SetHint(HWND control, const std::wstring& hint) {
+    if (!tooltip_ && hint.empty())
+        return;
+    if (!tooltip_) {
         tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                                      ::GetModuleHandleW(nullptr), nullptr);
+        // A long path wraps within the screen rather than running off it.
+        ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXSCREEN) / 2);
+    }
     TOOLINFOW tool = {};
     tool.cbSize = TTTOOLINFOW_V2_SIZE; // understood by every version of the common controls
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = handle_;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = const_cast<wchar_t*>(hint);
-    ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.lpszText = const_cast<wchar_t*>(hint.c_str());
+    ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (!hint.empty())
+        ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm::TextFitted(HWND control, const std::wstring& shortenedFrom) {
+    SetHint(control, shortenedFrom);
+    if (built_)
+        FitToContent();
+}
+
+int TForm::ContentBottom() const {
+    int bottom = 0;
+    for (HWND child = ::GetWindow(handle_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        // Also while the form itself is hidden: the child's own style says whether it shows.
+        if (!(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) ||
+            std::any_of(bottomAligned_.begin(), bottomAligned_.end(), [&](const auto& b) { return b.first == child; }))
+            continue;
+        RECT r;
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&r), 2);
+        bottom = std::max(bottom, static_cast<int>(r.bottom));
+    }
+    return bottom;
+}
+
+int TForm::LargestClientHeight() const {
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT window, client;
+    ::GetWindowRect(handle_, &window);
+    ::GetClientRect(handle_, &client);
+    const int frame = window.bottom - window.top - client.bottom;
+    return std::max(designedClientHeight_, static_cast<int>(monitor.rcWork.bottom - monitor.rcWork.top) - frame);
+}
+
+int TForm::LargestContentBottom() const { return LargestClientHeight() - Scaled(5) - bottomBlock_; }
+
+void TForm::FitToContent() {
+    if (!handle_ || bottomAligned_.empty())
+        return;
+    const int content = ContentBottom();
+    const int wanted = content > designedClientHeight_ - bottomBlock_ ? content + Scaled(5) + bottomBlock_
+                                                                      : designedClientHeight_;
+    const int height = std::min(wanted, LargestClientHeight());
+    RECT window, client;
+    ::GetWindowRect(handle_, &window);
+    ::GetClientRect(handle_, &client);
+    if (height == client.bottom)
+        return;
+    const int windowHeight = window.bottom - window.top + height - client.bottom;
+    // A form that grows past the work area's bottom moves up.
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor);
+    int top = window.top;
+    if (top + windowHeight > monitor.rcWork.bottom)
+        top = std::max(monitor.rcWork.top, monitor.rcWork.bottom - windowHeight);
+    ::SetWindowPos(handle_, nullptr, window.left, top, window.right - window.left, windowHeight,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const auto& [control, above] : bottomAligned_)
+        ::SetWindowPos(control, nullptr, 0, height - above, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Controls that reached into the panels for a moment may have painted there.
+    ::RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::PlaceAtPosition() {

@@ -16,6 +16,7 @@ constexpr int mrCancel = 2;
 bool TForm::Visible() const { return handle_ && ::IsWindowVisible(handle_); }
 
 void TForm::Show() {
+    FormShow();
     ::ShowWindow(handle_, SW_SHOWNORMAL);
     ::SetForegroundWindow(handle_);
     ::UpdateWindow(handle_);
@@ -55,7 +56,7 @@ int TForm::ShowModal() {
         PlaceAtPosition();
     modalResult_ = 0;
     modal_ = true;
-    focus_ = nullptr; // each showing starts at the first tab stop
+    focus_ = nullptr; // each showing starts where the form starts the focus
     Show();
     while (modalResult_ == 0 && Visible()) {
         if (!ProcessMessages())
@@ -199,7 +200,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TForm::Activated(bool active, bool minimised) {
     // As a dialog does: the focus leaves with the form and comes back to the control that had it,
-    // or to the first tab stop.
+    // or to where the form starts it: its designed control, or the first tab stop.
     if (!active) {
         const HWND focus = ::GetFocus();
         if (focus && ::IsChild(handle_, focus))
@@ -208,7 +209,8 @@ void TForm::Activated(bool active, bool minimised) {
         // A control that is no longer a tab stop (a link whose links went) is no place to come back to.
         if (!focus_ || !::IsChild(handle_, focus_) || !::IsWindowVisible(focus_) || !::IsWindowEnabled(focus_) ||
             !(::GetWindowLongW(focus_, GWL_STYLE) & WS_TABSTOP))
-            focus_ = ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+            focus_ = activeControl_ && ::IsWindowEnabled(activeControl_) ? activeControl_
+                                                                          : ::GetNextDlgTabItem(handle_, nullptr, FALSE);
         ::SetFocus(focus_ ? focus_ : handle_);
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct TFormDescription {
     TPosition position = TPosition::Designed;
     std::vector<TControlDescription> controls{};
     std::vector<TMenuItemDescription> menu{};
+    TControl* activeControl = nullptr; // where the focus starts, when not at the first tab stop
 };
 
 // What a form takes from the application that creates it.
@@ -63,10 +65,21 @@ public:
     virtual void FormCreate() {}
     // Hands an error to the host's default error handler; without one, the error is dropped.
     void HandleException() noexcept override;
+    // Makes room for a text and shows a shortened one in full in a tooltip.
+    void TextFitted(HWND control, const std::wstring& shortenedFrom) override;
+    // The tooltip of a control; an empty text takes it away.
+    void SetHint(HWND control, const std::wstring& hint);
+    // The form grows taller when its controls reach into the panels at its bottom, as far as the screen's
+    // work area allows, and back to its design when they no longer need it.
+    void FitToContent();
+    // How far down the controls above the bottom panels may reach, the form grown as far as it can.
+    int LargestContentBottom() const;
 
 protected:
     TForm() = default;
     virtual TFormDescription Description() = 0;
+    // Runs each time the form is about to show.
+    virtual void FormShow() {}
     // Whether the form may close now.
     virtual void FormCloseQuery(bool& canClose) { canClose = true; }
     // The form's messages; what it does not handle goes to DefaultHandler.
@@ -79,8 +92,11 @@ private:
     void CreateControls(const TFormDescription& description, std::exception_ptr& pictureError);
     void PutInTabOrder(const TFormDescription& description);
     void BuildMenu(const TFormDescription& description, HMENU bar);
-    void AddHint(HWND control, const wchar_t* hint);
     void PlaceAtPosition();
+    // The lowest bottom of the controls above the bottom panels, in the client area.
+    int ContentBottom() const;
+    // The largest client height the screen's work area leaves the form.
+    int LargestClientHeight() const;
     // WM_ACTIVATE: the focus kept while the form is inactive and given back when it is active again.
     void Activated(bool active, bool minimised);
 
@@ -94,6 +110,11 @@ private:
     std::vector<TTimer*> timers_;
     HWND tooltip_ = nullptr;
     HWND defaultButton_ = nullptr;
+    HWND activeControl_ = nullptr;
+    int designedClientHeight_ = 0;
+    std::vector<std::pair<HWND, int>> bottomAligned_; // and how far above the client area's bottom each starts
+    int bottomBlock_ = 0; // the height of what is aligned to the bottom
+    bool built_ = false;
     int modalResult_ = 0;
     bool modal_ = false;
     bool placed_ = false;

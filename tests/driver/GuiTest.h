@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A user message: no owner, the given icon and text, OK only.
@@ -17,6 +19,101 @@ inline void ExpectUserMessage(const MessageBoxSeen& box, LPCWSTR icon, const std
     EXPECT_EQ(box.icon, icon);
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+}
+
+// The dpi of the programs started while the object lives, as Control Panel sets it for the user.
+class UserDpi {
+public:
+    explicit UserDpi(DWORD dpi) { ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &dpi, sizeof(dpi)); }
+    ~UserDpi() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue); }
+    UserDpi(const UserDpi&) = delete;
+    UserDpi& operator=(const UserDpi&) = delete;
+
+private:
+    static constexpr wchar_t kKey[] = L"Control Panel\\Desktop";
+    static constexpr wchar_t kValue[] = L"LogPixels";
+};
+
+// A label's or link's text as it was set: the program breaks a line that would not fit after a space or
+// a path's separator, which stays at the line's end.
+inline std::wstring Unwrapped(const std::wstring& shown) {
+    std::wstring text;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != L'\n' || i == 0 || (shown[i - 1] != L' ' && shown[i - 1] != L'\\' && shown[i - 1] != L'/'))
+            text += shown[i];
+    return text;
+}
+
+// A font of the forms other than their own (Tahoma, -11 pixels at 96 dpi), by the text that starts with
+// `text`. Another process's font cannot be selected, so the test makes the same.
+struct TextFont {
+    const wchar_t* text;
+    int height = -11;
+    bool bold = false;
+};
+
+// The main window's fonts other than the form's own.
+inline const std::vector<TextFont> kMainWindowFonts = {
+    {L"Brisvane", -19}, {L"Change ", -12}, {L"Select custom wallpaper image file:", -11, true}};
+
+// Every label and link of the form shows whole: its text, measured with its font at the dpi, is no wider
+// and no taller than the part of its box inside the client area and above the panels at the form's
+// bottom. Returns the widest line's width and the room to the window's edge it had, for the record.
+inline std::pair<int, int> ExpectEveryTextFits(HWND form, int dpi, const std::vector<TextFont>& fonts = {}) {
+    RECT client;
+    ::GetClientRect(form, &client);
+    std::vector<HWND> controls;
+    ::EnumChildWindows(
+        form,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&controls));
+    std::pair<int, int> widest = {0, 0};
+    for (const HWND control : controls) {
+        wchar_t className[32] = {};
+        ::GetClassNameW(control, className, 32);
+        const LONG style = ::GetWindowLongW(control, GWL_STYLE);
+        const bool label = std::wstring(className) == L"Static" && (style & SS_TYPEMASK) == SS_LEFT;
+        if ((!label && std::wstring(className) != L"SysLink") || !::IsWindowVisible(control))
+            continue;
+        std::wstring text;
+        bool inTag = false;
+        for (const wchar_t c : Text(control)) {
+            if (!label && (c == L'<' || c == L'>'))
+                inTag = c == L'<';
+            else if (!inTag)
+                text += c;
+        }
+        TextFont own = {L""};
+        for (const TextFont& f : fonts)
+            if (text.rfind(f.text, 0) == 0)
+                own = f;
+        const UniqueFont made(::CreateFontW(::MulDiv(own.height, dpi, 96), 0, 0, 0, own.bold ? FW_BOLD : FW_NORMAL,
+                                            FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                            L"Tahoma"));
+        const WindowDc dc(nullptr);
+        const SelectedObject font(dc.Get(), made.Get());
+        RECT measured = {};
+        ::DrawTextW(dc.Get(), text.c_str(), -1, &measured, DT_CALCRECT | DT_NOPREFIX);
+        RECT box = ClientRectIn(control, form);
+        // The form's own controls end where the panels aligned to its bottom begin.
+        if (::GetParent(control) == form)
+            for (HWND other = ::GetWindow(form, GW_CHILD); other; other = ::GetWindow(other, GW_HWNDNEXT)) {
+                const RECT r = ClientRectIn(other, form);
+                if (other != control && r.left == 0 && r.right == client.right && r.top > box.top && ::IsWindowVisible(other))
+                    box.bottom = std::min(box.bottom, r.top);
+            }
+        RECT shown;
+        ::IntersectRect(&shown, &box, &client);
+        EXPECT_LE(measured.right, shown.right - shown.left) << "too wide: " << Narrow(text);
+        EXPECT_LE(measured.bottom, shown.bottom - shown.top) << "too tall: " << Narrow(text);
+        if (measured.right > widest.first)
+            widest = {measured.right, static_cast<int>(client.right - box.left)};
+    }
+    return widest;
 }
 
 // Where a control of a form should sit, in the form's client area. Labels size themselves to their

@@ -56,7 +56,7 @@ TEST_F(Gui, MainWindowIsLaidOutAsDesigned) {
         {L"Button", L"Exit", {24, 292 + 16, 24 + 121, 292 + 16 + 25}},
     });
     // The site's link at its place, or where the font makes its text too long for that, ending under Apply.
-    const RECT link = ClientRectIn(FindControl(app.main, L"Static", L"Visit us at www.quillmoth.com"), app.main);
+    const RECT link = ClientRectIn(FindControl(app.main, L"SysLink", L"<a>Visit us at www.quillmoth.com</a>"), app.main);
     EXPECT_EQ(link.top, 292 + 22);
     if (532 + link.right - link.left <= 694)
         EXPECT_EQ(link.left, 532);

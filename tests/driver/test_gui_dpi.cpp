@@ -17,19 +17,6 @@
 
 namespace {
 
-// The dpi of the programs started while the object lives, as Control Panel sets it for the user.
-class UserDpi {
-public:
-    explicit UserDpi(DWORD dpi) { ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &dpi, sizeof(dpi)); }
-    ~UserDpi() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue); }
-    UserDpi(const UserDpi&) = delete;
-    UserDpi& operator=(const UserDpi&) = delete;
-
-private:
-    static constexpr wchar_t kKey[] = L"Control Panel\\Desktop";
-    static constexpr wchar_t kValue[] = L"LogPixels";
-};
-
 int At(int designed, int dpi) { return ::MulDiv(designed, dpi, 96); }
 
 // A control as its form's description places it at 96 dpi, in the form's client area. A label takes the
@@ -61,7 +48,7 @@ const DesignedForm kMain = {"main window", 694, 352, {
     {L"Button", L"Apply", 550, 135, 121, 25, 0, true},
     {L"Button", L"Restore Original Image", 151, 16, 193, 25, 60},
     {L"Button", L"Exit", 24, 16, 121, 25, 60},
-    {L"Static", L"Visit us at www.quillmoth.com", 532, 22, 0, 0, 60, false, true},
+    {L"SysLink", L"<a>Visit us at www.quillmoth.com</a>", 532, 22, 0, 0, 60, false, true},
 }};
 const DesignedForm kSettings = {"settings", 476, 407, {
     {L"Button", L"Notify me when a new version is available", 24, 32, 409, 17},
@@ -127,7 +114,7 @@ LabelSizes ExpectScaled(HWND form, const DesignedForm& designed, int dpi, const 
             EXPECT_NEAR(r.right - r.left, At(c.width, dpi), 1);
             EXPECT_NEAR(r.bottom - r.top, At(c.height, dpi), 1);
         }
-        if (std::wstring(c.className) == L"Static") {
+        if (std::wstring(c.className) == L"Static" || (std::wstring(c.className) == L"SysLink" && !c.width)) {
             const SIZE size = {r.right - r.left, r.bottom - r.top};
             labels[c.text] = size;
             RECT parent;

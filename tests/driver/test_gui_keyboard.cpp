@@ -34,13 +34,22 @@ TEST_F(Keyboard, MainWindowStartsInTheFileBoxAndTabGoesRoundInOrder) {
     TypeText(main, L"C:\\sea.png");
     EXPECT_TRUE(WaitUntil([&] { return Text(FileBox()) == L"C:\\sea.png"; })) << Narrow(Text(FileBox()));
 
-    const std::vector<HWND> order = {Button(L"..."), FindControl(main, L"SysLink", L"<a>Use the desktop picture</a>"),
-                                     Button(L"Apply"), Button(L"Restore Original Image"), Button(L"Exit"), FileBox()};
+    // The reading order, with the task's path first: type, browse or Apply; then the bottom panel and the
+    // maker's link, and round through the desktop picture's link above the box to the box again. (The
+    // band's links join after Apply when there are any.)
+    const HWND desktopLink = FindControl(main, L"SysLink", L"<a>Use the desktop picture</a>");
+    const std::vector<HWND> order = {Button(L"..."),
+                                     Button(L"Apply"),
+                                     Button(L"Restore Original Image"),
+                                     Button(L"Exit"),
+                                     FindControl(main, L"SysLink", L"<a>Visit us at www.quillmoth.com</a>"),
+                                     desktopLink,
+                                     FileBox()};
     for (HWND next : order) {
         PressKey(main, VK_TAB);
         ASSERT_TRUE(FocusComesTo(main, next));
     }
-    // Back the other way, round to the file box again.
+    // Back the other way: Shift+Tab from the box reaches the desktop picture's link.
     for (auto previous = order.rbegin() + 1; previous != order.rend(); ++previous) {
         PressKey(main, VK_TAB, {VK_SHIFT});
         ASSERT_TRUE(FocusComesTo(main, *previous));
@@ -55,7 +64,7 @@ TEST_F(Keyboard, MainWindowStartsInTheFileBoxAndTabGoesRoundInOrder) {
 TEST_F(Keyboard, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterTheMessageBox) {
     ASSERT_TRUE(main);
     ASSERT_TRUE(FocusComesTo(main, FileBox()));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         PressKey(main, VK_TAB);
     const HWND restore = Button(L"Restore Original Image");
     ASSERT_TRUE(FocusComesTo(main, restore));
@@ -68,8 +77,8 @@ TEST_F(Keyboard, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterTheMessage
     EXPECT_TRUE(FocusComesTo(main, restore));
 
     // Enter in the file box applies what it names, as Apply does: nothing here, which is told.
-    PressKey(main, VK_TAB);
-    PressKey(main, VK_TAB);
+    for (int i = 0; i < 3; ++i)
+        PressKey(main, VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(FocusComesTo(main, FileBox()));
     PressKey(main, VK_RETURN);
     const MessageBoxSeen nothing = WaitForMessageBox(program);

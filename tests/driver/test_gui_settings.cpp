@@ -305,7 +305,7 @@ TEST_F(Settings, RotationFolderTakesEffectWithOk) {
         HWND link = nullptr;
         while ((link = ::FindWindowExW(app.main, link, L"SysLink", nullptr)) != nullptr)
             if (Text(link) != L"<a>Use the desktop picture</a>")
-                return Text(link);
+                return Unwrapped(Text(link));
         return std::wstring();
     };
     EXPECT_TRUE(WaitUntil([&] { return band().rfind(line, 0) == 0; }, 10000)) << Narrow(band());

@@ -3,6 +3,7 @@
 #include "background/LockScreen.h"
 #include "background/LogonState.h"
 #include "tests/LogonBackgroundTest.h"
+#include "tests/RunProgram.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/GuiTest.h"
 
@@ -10,6 +11,7 @@
 
 #include <shlobj.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -67,7 +69,7 @@ protected:
         HWND DesktopLink() const { return FindControl(main, L"SysLink", L"<a>Use the desktop picture</a>"); }
         std::wstring ReasonsShown() const {
             const HWND reasons = Reasons();
-            return reasons && ::IsWindowVisible(reasons) ? Text(reasons) : L"";
+            return reasons && ::IsWindowVisible(reasons) ? Unwrapped(Text(reasons)) : L"";
         }
         // The colour on the screen at a point of the picture box, from its left edge and middle.
         COLORREF PictureColour(int x) const {
@@ -85,7 +87,7 @@ protected:
         }
         // Waits for the state read after the first paint (or after a change) to show.
         bool Shows(const std::wstring& statusPrefix) const {
-            return WaitUntil([&] { return Text(Status()).rfind(statusPrefix, 0) == 0; }, 10000);
+            return WaitUntil([&] { return Unwrapped(Text(Status())).rfind(statusPrefix, 0) == 0; }, 10000);
         }
         // Presses Restore Original Image, dismisses its message and returns what it said, once the band
         // shows the stock picture.
@@ -225,7 +227,7 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
         }
         if (c.machine == Machine::Everything) {
             // What does not fit is one link away, told in full.
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 3; ++i)
                 PressKey(app.main, VK_TAB);
             ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
             PressKey(app.main, VK_RETURN);
@@ -260,13 +262,141 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
     EXPECT_FALSE(DirectoryExists(LogonSystemDir() + L"oobe\\info"));
 }
 
+// A name of about `length` characters without a space, as cameras and phones make them.
+std::wstring LongName(size_t length, const std::wstring& extension) {
+    std::wstring name;
+    while (name.size() + extension.size() < length)
+        name += L"Reine_harbour_at_midnight_";
+    return name.substr(0, length - extension.size()) + extension;
+}
+
+// A folder of `length` characters below `root`, in names without spaces.
+std::wstring LongFolder(const std::wstring& root, size_t length) {
+    std::wstring folder = root;
+    for (int year = 2020; folder.size() < length; ++year)
+        folder += L"Lofoten-Islands-Holiday-" + std::to_wstring(year) + L"\\";
+    folder.resize(length);
+    if (folder.back() == L'\\')
+        folder.back() = L'x';
+    return folder;
+}
+
+// A rotation as the task leaves it, written where the program reads it.
+void SetRotation(const std::wstring& folder, const std::wstring& next) {
+    const std::wstring key = L"Software\\Quillmoth\\Brisvane\\Rotation";
+    SetRawValue(HKEY_LOCAL_MACHINE, key, L"Folder", REG_SZ, TextData(folder));
+    SetRawValue(HKEY_LOCAL_MACHINE, key, L"Next", REG_SZ, TextData(next));
+}
+
+// Whatever the band says, every line of it shows whole inside the window, at 96 and 144 dpi: long paths
+// and names break at their separators or give way to an ellipsis, the window grows for more lines as far
+// as the screen allows, and the full texts stay at hand in a tooltip and in /status.
+TEST_F(LogonState, EveryLineOfTheBandFitsTheWindow) {
+    const std::wstring longName = LongName(120, L".jpg");
+    const std::wstring longFolder = LongFolder(L"C:\\Users\\Public\\Pictures\\", 200);
+    const std::wstring uncFolder = L"\\\\fileserver.corp.example.org\\Pictures\\Logon screens\\Winter 2026\\Approved";
+    const std::wstring uncPolicy = L"\\\\fileserver.corp.example.org\\deployment$\\Branding\\Lock screen\\2026\\" + longName;
+    const TempFolder pictures(L"long-names");
+    const std::wstring lockPicture = pictures.Path() + longName;
+    ASSERT_TRUE(::CopyFileW(Fixture(L"red.jpg").c_str(), lockPicture.c_str(), FALSE));
+    const struct {
+        const char* what;
+        const wchar_t* windows; // as Wine tells it
+        bool everyReason; // Windows 7: every reason the logon screen may ignore the picture
+        std::wstring rotationFolder, lockScreenPicture, policyPicture;
+        std::wstring status; // how the status starts
+        std::wstring fullText; // what /status says in full
+        const wchar_t* screenshot;
+    } cases[] = {
+        {"Windows 7, every reason and a rotation folder of 200 characters", L"win7", true, longFolder, L"", L"",
+         L"Custom logon background: on", longFolder, L"band-windows7-every-reason"},
+        {"Windows 7, a rotation folder on a server", L"win7", false, uncFolder, L"", L"", L"Custom logon background:",
+         uncFolder, nullptr},
+        {"Windows 10, a picture name of 120 characters", L"win10", false, L"", lockPicture, L"",
+         L"Lock screen picture: ", longName, L"band-windows10-long-name"},
+        {"Windows 11, an organisation's picture on a server", L"win11", false, L"", lockPicture, uncPolicy,
+         L"Lock screen picture: ", uncPolicy, nullptr},
+    };
+    for (const int dpi : {96, 144}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(dpi) + " dpi");
+            Reset();
+            ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth");
+            const UserDpi userDpi(static_cast<DWORD>(dpi));
+            const TellsWindows windows(L"Brisvane.exe", c.windows);
+            std::optional<TellsWindows> console;
+            if (std::wstring(c.windows) != L"win11")
+                console.emplace(L"Brisvane.com", c.windows);
+            if (c.everyReason) {
+                InstallPicture(L"huge.jpg", true);
+                SetRawValue(HKEY_LOCAL_MACHINE, kPolicyKey, L"UseOEMBackground", REG_DWORD, Dword(1), KEY_WOW64_64KEY);
+                WriteBytes(LogonBackgroundsFolder() + L"background1024x768.jpg", "stale 1024");
+                WriteBytes(LogonBackgroundsFolder() + L"background1920x1080.jpg", "stale 1920");
+            }
+            if (!c.rotationFolder.empty())
+                SetRotation(c.rotationFolder, longName);
+            if (!c.lockScreenPicture.empty()) {
+                SetText(LockScreenKey, LockScreenPathValue, c.lockScreenPicture, KEY_WOW64_64KEY);
+                SetRawValue(HKEY_LOCAL_MACHINE, LockScreenKey, LockScreenStatusValue, REG_DWORD, Dword(1),
+                            KEY_WOW64_64KEY);
+            }
+            if (!c.policyPicture.empty())
+                SetText(PersonalizationPolicyKey, PolicyPictureValue, c.policyPicture);
+            {
+                App app;
+                ASSERT_TRUE(app.main);
+                ASSERT_TRUE(app.Shows(c.status)) << Narrow(Text(app.Status()));
+                if (!c.rotationFolder.empty() || !c.policyPicture.empty()) {
+                    ASSERT_TRUE(WaitUntil([&] { return !app.ReasonsShown().empty(); }, 10000));
+                }
+                ASSERT_TRUE(PostedMessagesHandled(app.FileBox()));
+                const auto [widest, room] = ExpectEveryTextFits(app.main, dpi, kMainWindowFonts);
+                std::printf("[ widest  ] %s at %d dpi: %d of %d pixels\n", c.what, dpi, widest, room);
+                // The window grew within the screen's work area, and no further.
+                RECT window, work;
+                ::GetWindowRect(app.main, &window);
+                ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+                EXPECT_GE(window.top, work.top);
+                EXPECT_LE(window.bottom, work.bottom);
+                // Whatever was shortened is whole in the status's tooltip.
+                if (Text(app.Status()).find(L'\x2026') != std::wstring::npos) {
+                    RECT status;
+                    ::GetWindowRect(app.Status(), &status);
+                    ::SetForegroundWindow(app.main);
+                    ::SetCursorPos(status.left + 3, status.top + 3);
+                    ::SetCursorPos(status.left + 5, status.top + 5);
+                    HWND tip = nullptr;
+                    EXPECT_TRUE(WaitUntil([&] {
+                        tip = nullptr;
+                        while ((tip = ::FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) != nullptr) {
+                            DWORD owner = 0;
+                            ::GetWindowThreadProcessId(tip, &owner);
+                            if (owner == app.program.Id() && ::IsWindowVisible(tip))
+                                return true;
+                        }
+                        return false;
+                    }, 10000));
+                    ::SetCursorPos(0, 0);
+                }
+                if (c.screenshot && dpi == 96)
+                    Screenshot(c.screenshot);
+                EXPECT_TRUE(app.Closes());
+            }
+            const Ran status = RunProgram(L"\"" + GetProgramFolder() + L"Brisvane.com\" /status");
+            EXPECT_NE(status.out.find(Narrow(c.fullText)), std::string::npos) << status.out;
+            ForgetLockScreen();
+        }
+    }
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth");
+}
+
 // The links do what they say and nothing else, reached with the keyboard as any control is.
 TEST_F(LogonState, SwitchOnSetsTheSwitchOnly) {
     InstallPicture(L"red.jpg", false);
     App app;
     ASSERT_TRUE(app.Shows(L"Custom logon background: off; installed picture: 400 x 300"));
-    // From the file box: "...", the desktop picture's link, Apply, then the link.
-    for (int i = 0; i < 4; ++i)
+    // From the file box: "...", Apply, then the link.
+    for (int i = 0; i < 3; ++i)
         PressKey(app.main, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
     PressKey(app.main, VK_RETURN);
@@ -293,7 +423,7 @@ TEST_F(LogonState, SwitchOnSetsTheSwitchOnly) {
     };
     leaveAndComeBack(0);
     ASSERT_TRUE(app.Shows(L"Custom logon background: off"));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         PressKey(app.main, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
     leaveAndComeBack(1);
@@ -318,7 +448,7 @@ TEST_F(LogonState, ResolutionPicturesAreMovedAsideIntact) {
     App app;
     ASSERT_TRUE(app.Shows(L"Custom logon background: on"));
     ASSERT_TRUE(WaitUntil([&] { return Contains(app.ReasonsShown(), L"Background1920x1080.JPG"); }, 10000));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         PressKey(app.main, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
     PressKey(app.main, VK_RETURN);
@@ -485,10 +615,9 @@ TEST_F(LogonState, TheDesktopPictureLinkFillsTheFileBox) {
         ASSERT_TRUE(app.main);
         const HWND link = app.DesktopLink();
         ASSERT_TRUE(link);
-        // From the file box: "...", then the link.
+        // Above the file box: Shift+Tab from it.
         ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.FileBox(); }));
-        PressKey(app.main, VK_TAB);
-        PressKey(app.main, VK_TAB);
+        PressKey(app.main, VK_TAB, {VK_SHIFT});
         ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == link; }));
         PressKey(app.main, VK_RETURN);
         if (c.filled.empty()) {
