@@ -309,10 +309,10 @@ void TLinkLabel::Created() {
 
 void TLinkLabel::Show(const std::wstring& text) {
     const bool links = text.find(L"<a") != std::wstring::npos;
-    // A link followed with the keyboard may take itself away: the focus goes back to the window's first
-    // control, never on to whatever follows, which may be a button that Enter would press by surprise.
-    if (!links && ::GetFocus() == handle_)
-        ::SetFocus(::GetNextDlgTabItem(::GetAncestor(handle_, GA_ROOT), nullptr, FALSE));
+    // A link followed with the keyboard may take itself away: the focus goes back to where the window
+    // starts it, never on to whatever follows, which may be a button that Enter would press by surprise.
+    if (!links && ::GetFocus() == handle_ && owner_)
+        owner_->FocusFirstControl();
     const LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
     ::SetWindowLongPtrW(handle_, GWL_STYLE, links ? style | WS_TABSTOP : style & ~WS_TABSTOP);
     ::ShowWindow(handle_, text.empty() ? SW_HIDE : SW_SHOWNA);

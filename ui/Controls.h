@@ -22,6 +22,8 @@ public:
     // A control's text was fitted to its room: the owner makes room for it, and shows a text that had to
     // be shortened in full in the control's tooltip (none when `shortenedFrom` is empty).
     virtual void TextFitted(HWND control, const std::wstring& shortenedFrom) = 0;
+    // Puts the focus where the window starts it.
+    virtual void FocusFirstControl() = 0;
 };
 
 // A colour: an RGB value, a system colour (clBtnFace) or clDefault for "as the parent".

@@ -209,10 +209,20 @@ void TForm::Activated(bool active, bool minimised) {
         // A control that is no longer a tab stop (a link whose links went) is no place to come back to.
         if (!focus_ || !::IsChild(handle_, focus_) || !::IsWindowVisible(focus_) || !::IsWindowEnabled(focus_) ||
             !(::GetWindowLongW(focus_, GWL_STYLE) & WS_TABSTOP))
-            focus_ = activeControl_ && ::IsWindowEnabled(activeControl_) ? activeControl_
-                                                                          : ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+            focus_ = FirstControl();
         ::SetFocus(focus_ ? focus_ : handle_);
     }
+}
+
+HWND TForm::FirstControl() const {
+    return activeControl_ && ::IsWindowEnabled(activeControl_) && ::IsWindowVisible(activeControl_)
+               ? activeControl_
+               : ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+}
+
+void TForm::FocusFirstControl() {
+    const HWND first = FirstControl();
+    ::SetFocus(first ? first : handle_);
 }
 
 LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {

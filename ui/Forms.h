@@ -65,6 +65,7 @@ public:
     virtual void FormCreate() {}
     // Hands an error to the host's default error handler; without one, the error is dropped.
     void HandleException() noexcept override;
+    void FocusFirstControl() override;
     // Makes room for a text and shows a shortened one in full in a tooltip.
     void TextFitted(HWND control, const std::wstring& shortenedFrom) override;
     // The tooltip of a control; an empty text takes it away.
@@ -93,6 +94,8 @@ private:
     void PutInTabOrder(const TFormDescription& description);
     void BuildMenu(const TFormDescription& description, HMENU bar);
     void PlaceAtPosition();
+    // Where the focus starts: the designed control, or the first tab stop.
+    HWND FirstControl() const;
     // The lowest bottom of the controls above the bottom panels, in the client area.
     int ContentBottom() const;
     // The largest client height the screen's work area leaves the form.

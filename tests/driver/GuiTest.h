@@ -34,6 +34,34 @@ private:
     static constexpr wchar_t kValue[] = L"LogPixels";
 };
 
+// A message box's text shows whole: wrapped as its static control wraps it, in the system's message
+// font, it takes no more than the control's box.
+inline void ExpectMessageTextFits(const MessageBoxSeen& box) {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+    const UniqueFont made(::CreateFontIndirectW(&metrics.lfMessageFont));
+    const HWND text = FindControl(box.window, L"Static", box.text);
+    ASSERT_TRUE(text);
+    RECT r;
+    ::GetClientRect(text, &r);
+    const WindowDc dc(nullptr);
+    const SelectedObject font(dc.Get(), made.Get());
+    RECT measured = {0, 0, r.right, 0};
+    ::DrawTextW(dc.Get(), box.text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    EXPECT_LE(measured.right, r.right) << "too wide: " << Narrow(box.text);
+    EXPECT_LE(measured.bottom, r.bottom) << "too tall: " << Narrow(box.text);
+}
+
+// A rotation as the task leaves it, written where the program reads it.
+inline void SetRotationRecord(const std::wstring& folder, const std::wstring& next, const std::wstring& program = L"") {
+    const std::wstring key = L"Software\\Quillmoth\\Brisvane\\Rotation";
+    SetRawValue(HKEY_LOCAL_MACHINE, key, L"Folder", REG_SZ, TextData(folder));
+    SetRawValue(HKEY_LOCAL_MACHINE, key, L"Next", REG_SZ, TextData(next));
+    if (!program.empty())
+        SetRawValue(HKEY_LOCAL_MACHINE, key, L"Program", REG_SZ, TextData(program));
+}
+
 // A label's or link's text as it was set: the program breaks a line that would not fit after a space or
 // a path's separator, which stays at the line's end.
 inline std::wstring Unwrapped(const std::wstring& shown) {

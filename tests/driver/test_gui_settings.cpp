@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <shlobj.h>
+
 namespace {
 
 constexpr wchar_t kKey[] = L"Software\\Quillmoth\\Brisvane";
@@ -324,6 +326,65 @@ TEST_F(Settings, RotationFolderTakesEffectWithOk) {
     EXPECT_TRUE(Hidden(dialog));
     EXPECT_FALSE(ReadRotationTask().exists);
     EXPECT_TRUE(app.Closes());
+}
+
+// The rotation takes effect with OK only: left with Esc or the close box, the dialog stores nothing,
+// makes no task, and shows the stored rotation when it opens again. The dialog's texts fit it, also
+// when the task runs a program of a long path.
+TEST_F(Settings, RotationLeftWithEscOrTheCloseBoxStaysAsItWas) {
+    StopRotation();
+    const TempFolder stored(L"stored-rotation"), typed(L"typed-rotation");
+    ::CopyFileW(Fixture(L"red.jpg").c_str(), (typed.Path() + L"sea.jpg").c_str(), FALSE);
+    const std::wstring storedFolder = stored.Path().substr(0, stored.Path().size() - 1);
+    std::wstring program = L"C:\\Program Files (x86)\\";
+    while (program.size() < 180)
+        program += L"Deployment-Share-Mirror\\";
+    program += L"Brisvane.com";
+    SetRotationRecord(storedFolder, L"", program);
+    // A folder of 200 characters with no picture in it.
+    std::wstring empty = typed.Path() + L"Empty";
+    while (empty.size() < 200)
+        empty += L"\\Lofoten-Islands-Holiday-2026";
+    ASSERT_EQ(::SHCreateDirectoryExW(nullptr, empty.c_str(), nullptr), ERROR_SUCCESS);
+    StartedProgram app;
+    ASSERT_TRUE(app.main);
+    const struct {
+        const char* what;
+        std::function<void(HWND)> leave;
+    } ways[] = {
+        {"Esc", [](HWND dialog) { PressKey(dialog, VK_ESCAPE); }},
+        {"the close box", [](HWND dialog) { ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    const wchar_t kShuffled[] = L"Shuffled, each shown once before any is shown again";
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        const HWND dialog = app.OpenSettings();
+        ASSERT_TRUE(dialog);
+        const auto box = [&] { return FindControl(dialog, L"Edit", L"", true); };
+        ExpectEveryTextFits(dialog, 96);
+        // A message naming a long path shows it whole.
+        SetText(box(), empty);
+        Click(FindControl(dialog, L"Button", L"OK"));
+        const MessageBoxSeen refused = WaitForMessageBox(app.program);
+        ExpectMessageTextFits(refused);
+        Dismiss(refused);
+        SetText(box(), storedFolder);
+        EXPECT_EQ(Text(box()), storedFolder);
+        EXPECT_TRUE(IsChecked(FindControl(dialog, L"Button", L"In the order of their names")));
+        SetText(box(), typed.Path());
+        Click(FindControl(dialog, L"Button", kShuffled));
+        ASSERT_TRUE(WaitUntil([&] { return IsChecked(FindControl(dialog, L"Button", kShuffled)); }));
+        way.leave(dialog);
+        EXPECT_TRUE(Hidden(dialog));
+        ASSERT_TRUE(PostedMessagesHandled(app.FileBox()));
+        EXPECT_FALSE(app.program.HasWindowNow(L"#32770", L"Brisvane")) << "a message box";
+        const RotationRecord rotation = ReadRotation();
+        EXPECT_EQ(rotation.folder, storedFolder);
+        EXPECT_EQ(rotation.order, RotationOrder::ByName);
+        EXPECT_FALSE(ReadRotationTask().exists);
+    }
+    EXPECT_TRUE(app.Closes());
+    StopRotation();
 }
 
 } // namespace

@@ -155,7 +155,7 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
              L" bytes",
          {L"larger than 256000 bytes, which the logon screen refuses"}, L"", nullptr},
         {"three reasons at once", Machine::Everything, L"Custom logon background: on; installed picture: 6000 x 4000",
-         {L"A group policy", L"All the reasons..."}, L"", L"state-three-reasons"},
+         {L"A group policy", L"background1024x768.jpg", L"larger than 256000 bytes"}, L"", L"state-three-reasons"},
         {"Windows 8.1", Machine::Windows8, L"This is Windows 8 or 8.1, whose logon screen Brisvane does not serve.",
          {}, kStockPicture, nullptr},
         {"Windows 10, no lock screen picture", Machine::Windows10,
@@ -225,18 +225,6 @@ TEST_F(LogonState, EachMachineShowsItsStateAndReasons) {
             // Decoded after the first paint, however large.
             EXPECT_TRUE(WaitUntil([&] { return !White(app.PictureColour(80)); }, 20000));
         }
-        if (c.machine == Machine::Everything) {
-            // What does not fit is one link away, told in full.
-            for (int i = 0; i < 3; ++i)
-                PressKey(app.main, VK_TAB);
-            ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
-            PressKey(app.main, VK_RETURN);
-            const MessageBoxSeen all = WaitForMessageBox(app.program);
-            EXPECT_EQ(all.icon, IDI_INFORMATION);
-            for (const wchar_t* part : {L"A group policy", L"background1024x768.jpg", L"larger than 256000 bytes"})
-                EXPECT_TRUE(Contains(all.text, part)) << Narrow(all.text);
-            Dismiss(all);
-        }
         if (c.machine == Machine::SwitchedOff) {
             // The installed picture, in its own proportions (4:3 in the 16:9 box): white at the edge.
             EXPECT_TRUE(WaitUntil([&] { return Reddish(app.PictureColour(80)); }, 10000));
@@ -281,13 +269,6 @@ std::wstring LongFolder(const std::wstring& root, size_t length) {
     return folder;
 }
 
-// A rotation as the task leaves it, written where the program reads it.
-void SetRotation(const std::wstring& folder, const std::wstring& next) {
-    const std::wstring key = L"Software\\Quillmoth\\Brisvane\\Rotation";
-    SetRawValue(HKEY_LOCAL_MACHINE, key, L"Folder", REG_SZ, TextData(folder));
-    SetRawValue(HKEY_LOCAL_MACHINE, key, L"Next", REG_SZ, TextData(next));
-}
-
 // Whatever the band says, every line of it shows whole inside the window, at 96 and 144 dpi: long paths
 // and names break at their separators or give way to an ellipsis, the window grows for more lines as far
 // as the screen allows, and the full texts stay at hand in a tooltip and in /status.
@@ -307,6 +288,7 @@ TEST_F(LogonState, EveryLineOfTheBandFitsTheWindow) {
         std::wstring status; // how the status starts
         std::wstring fullText; // what /status says in full
         const wchar_t* screenshot;
+        bool lowScreen = false; // 1280 x 720: at 144 dpi, too low for the window to grow enough
     } cases[] = {
         {"Windows 7, every reason and a rotation folder of 200 characters", L"win7", true, longFolder, L"", L"",
          L"Custom logon background: on", longFolder, L"band-windows7-every-reason"},
@@ -316,10 +298,19 @@ TEST_F(LogonState, EveryLineOfTheBandFitsTheWindow) {
          L"Lock screen picture: ", longName, L"band-windows10-long-name"},
         {"Windows 11, an organisation's picture on a server", L"win11", false, L"", lockPicture, uncPolicy,
          L"Lock screen picture: ", uncPolicy, nullptr},
+        {"Windows 7, every reason and the long folder on a screen too low for them", L"win7", true, longFolder, L"",
+         L"", L"Custom logon background: on", longFolder, L"band-low-screen", true},
     };
     for (const int dpi : {96, 144}) {
         for (const auto& c : cases) {
+            if (c.lowScreen && dpi != 144)
+                continue;
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(dpi) + " dpi");
+            std::optional<ScreenSize> lowScreen;
+            if (c.lowScreen) {
+                lowScreen.emplace(1280, 720);
+                ASSERT_TRUE(lowScreen->Changed());
+            }
             Reset();
             ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth");
             const UserDpi userDpi(static_cast<DWORD>(dpi));
@@ -334,7 +325,7 @@ TEST_F(LogonState, EveryLineOfTheBandFitsTheWindow) {
                 WriteBytes(LogonBackgroundsFolder() + L"background1920x1080.jpg", "stale 1920");
             }
             if (!c.rotationFolder.empty())
-                SetRotation(c.rotationFolder, longName);
+                SetRotationRecord(c.rotationFolder, longName);
             if (!c.lockScreenPicture.empty()) {
                 SetText(LockScreenKey, LockScreenPathValue, c.lockScreenPicture, KEY_WOW64_64KEY);
                 SetRawValue(HKEY_LOCAL_MACHINE, LockScreenKey, LockScreenStatusValue, REG_DWORD, Dword(1),
@@ -378,7 +369,20 @@ TEST_F(LogonState, EveryLineOfTheBandFitsTheWindow) {
                     }, 10000));
                     ::SetCursorPos(0, 0);
                 }
-                if (c.screenshot && dpi == 96)
+                if (c.lowScreen) {
+                    // What does not fit is one link away, told in full.
+                    ASSERT_TRUE(Contains(app.ReasonsShown(), L"All the reasons...")) << Narrow(app.ReasonsShown());
+                    for (int i = 0; i < 3; ++i)
+                        PressKey(app.main, VK_TAB);
+                    ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Reasons(); }));
+                    PressKey(app.main, VK_RETURN);
+                    const MessageBoxSeen all = WaitForMessageBox(app.program);
+                    EXPECT_EQ(all.icon, IDI_INFORMATION);
+                    for (const wchar_t* part : {L"A group policy", L"background1024x768.jpg", L"larger than 256000 bytes"})
+                        EXPECT_TRUE(Contains(all.text, part)) << Narrow(all.text);
+                    Dismiss(all);
+                }
+                if (c.screenshot && (dpi == 96 || c.lowScreen))
                     Screenshot(c.screenshot);
                 EXPECT_TRUE(app.Closes());
             }
