@@ -158,6 +158,10 @@ TEST(Dpi, EveryFormIsItsDesignScaled) {
     std::map<const DesignedForm*, LabelSizes> at96;
     const auto check = [&](HWND form, const DesignedForm& designed, int dpi) {
         const LabelSizes labels = ExpectScaled(form, designed, dpi, at96[&designed]);
+        ExpectEveryTextFits(form, dpi,
+                            &designed == &kMain     ? kMainWindowFonts
+                            : &designed == &kNotice ? std::vector<TextFont>{{L"The new version", -11, true}}
+                                                    : std::vector<TextFont>{});
         if (dpi == 96)
             at96[&designed] = labels;
     };
