@@ -5,12 +5,16 @@
 #include "ui/Application.h"
 #include "ui/Picture.h"
 #include "ui/PreviewDecoder.h"
+#include "ui/TextFit.h"
 #include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <optional>
 
 #include <objbase.h>
@@ -142,6 +146,90 @@ TEST_F(Ui, HandlerErrorsReachTheDefaultErrorHandler) {
         EXPECT_EQ(Narrow(text), c.text);
         EXPECT_EQ(owner, TestForm->Handle());
         EXPECT_TRUE(::IsWindow(TestForm->Handle()));
+    }
+}
+
+std::wstring Repeated(const std::wstring& text, int times) {
+    std::wstring repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// Texts in lines no wider than the room, in the forms' font: broken at spaces, then after a path's
+// separators, and only then shortened around an ellipsis; markup whole and taking no room.
+TEST(FitToWidth, BreaksAtSpacesThenSeparatorsThenShortens) {
+    const WindowDc screen(nullptr);
+    const UniqueFont tahoma(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                          DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+    const SelectedObject font(screen.Get(), tahoma.Get());
+    const auto width = [&](const std::wstring& line) {
+        const std::wstring shown = WithoutMarkup(line);
+        SIZE size = {};
+        ::GetTextExtentPoint32W(screen.Get(), shown.c_str(), static_cast<int>(shown.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    const struct {
+        const char* what;
+        std::wstring text;
+        std::wstring room; // a text as wide as the room
+        std::vector<std::wstring> lines; // when the lines are known whatever the font's widths
+        bool shortened = false;
+    } cases[] = {
+        {"fits as it is", L"Custom logon background: on", L"Custom logon background: on", {L"Custom logon background: on"}},
+        {"breaks at spaces, which stay", L"word word word word word", L"word word ", {L"word word ", L"word word ", L"word"}},
+        {"keeps its own breaks", L"first\nsecond", L"first second", {L"first", L"second"}},
+        {"breaks a path after its separators",
+         L"Changes at each sign-in, from C:\\Users\\Public\\Pictures\\Lofoten-Islands-Holiday-2026\\Reine (by name)",
+         L"Lofoten-Islands-Holiday-2026\\", {}},
+        {"keeps a server's two backslashes together", L"\\\\fileserver\\share\\pictures", L"\\\\fileserver", {}},
+        {"shortens a name without separators, its extension kept", std::wstring(150, L'x') + L".jpg",
+         L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", {}, true},
+        {"a character of two units stays whole", Repeated(L"\U0001F600", 80), Repeated(L"\U0001F600", 15), {}, true},
+        {"a character of two units stays whole, one more", Repeated(L"\U0001F600", 80), Repeated(L"\U0001F600", 16), {},
+         true},
+        {"leaves the markup whole", L"Switched off. <a id=\"switchon\">Switch on</a>", L"Switched off. ",
+         {L"Switched off. ", L"<a id=\"switchon\">Switch on</a>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int room = width(c.room);
+        const FittedText fitted = FitToWidth(screen.Get(), c.text, room);
+        EXPECT_EQ(fitted.shortened, c.shortened) << Narrow(fitted.text);
+        std::vector<std::wstring> lines;
+        std::wstringstream in(fitted.text);
+        for (std::wstring line; std::getline(in, line);)
+            lines.push_back(line);
+        if (!c.lines.empty()) {
+            EXPECT_EQ(lines, c.lines) << Narrow(fitted.text);
+        }
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(width(lines[i]), room) << Narrow(lines[i]);
+            // A break comes after a space or a separator, or where the text had one.
+            if (i + 1 < lines.size() && !c.shortened && c.text.find(L'\n') == std::wstring::npos) {
+                EXPECT_TRUE(lines[i].back() == L' ' || lines[i].back() == L'\\') << Narrow(lines[i]);
+            }
+            EXPECT_FALSE(lines[i].back() == L'\\' && i + 1 < lines.size() && lines[i + 1].front() == L'\\');
+        }
+        for (size_t i = 0; i < fitted.text.size(); ++i) {
+            const bool high = IS_HIGH_SURROGATE(fitted.text[i]);
+            const bool low = IS_LOW_SURROGATE(fitted.text[i]);
+            EXPECT_EQ(high, i + 1 < fitted.text.size() && IS_LOW_SURROGATE(fitted.text[i + 1])) << "half a character";
+            EXPECT_EQ(low, i > 0 && IS_HIGH_SURROGATE(fitted.text[i - 1])) << "half a character";
+        }
+        if (c.shortened) {
+            EXPECT_NE(fitted.text.find(L'\x2026'), std::wstring::npos);
+            EXPECT_EQ(fitted.text.back(), c.text.back()); // the end kept
+            continue;
+        }
+        EXPECT_GT(lines.size(), c.room == c.text ? 0u : 1u);
+        // The breaks taken out, the text is what it was.
+        std::wstring joined;
+        for (size_t i = 0; i < fitted.text.size(); ++i)
+            if (fitted.text[i] != L'\n' || c.text[joined.size()] == L'\n')
+                joined += fitted.text[i];
+        EXPECT_EQ(Narrow(joined), Narrow(c.text));
     }
 }
 

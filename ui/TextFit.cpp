@@ -8,15 +8,26 @@ constexpr wchar_t kEllipsis = L'\x2026';
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// Where each tag ends, for a text that starts with one: the index past its '>'.
-size_t TagEnd(const std::wstring& text, size_t start) {
-    const size_t end = text.find(L'>', start);
-    return end == std::wstring::npos ? text.size() : end + 1;
-}
-
 bool TagAt(const std::wstring& text, size_t i) {
     return text.compare(i, 2, L"<a") == 0 || text.compare(i, 3, L"</a") == 0;
 }
+
+// The text in pieces no line breaks inside: a whole tag of the markup, or one character.
+std::vector<std::wstring> Units(const std::wstring& text) {
+    std::vector<std::wstring> units;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = i + 1;
+        if (TagAt(text, i)) {
+            end = text.find(L'>', i);
+            end = end == std::wstring::npos ? text.size() : end + 1;
+        }
+        units.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return units;
+}
+
+bool IsTag(const std::wstring& unit) { return unit.size() > 1; }
 
 class Measure {
 public:
@@ -33,22 +44,16 @@ private:
 };
 
 // The pieces a line may break after: words with the spaces that follow them; a word too wide for a line
-// is cut after each separator outside the markup.
+// is cut after each run of separators outside the markup (\\server stays together).
 std::vector<std::wstring> Words(const std::wstring& line) {
     std::vector<std::wstring> words;
     std::wstring word;
-    for (size_t i = 0; i < line.size();) {
-        if (TagAt(line, i)) {
-            const size_t end = TagEnd(line, i);
-            word += line.substr(i, end - i);
-            i = end;
-            continue;
-        }
-        if (line[i] != L' ' && !word.empty() && word.back() == L' ') {
+    for (const std::wstring& unit : Units(line)) {
+        if (unit != L" " && !word.empty() && word.back() == L' ') {
             words.push_back(word);
             word.clear();
         }
-        word += line[i++];
+        word += unit;
     }
     if (!word.empty())
         words.push_back(word);
@@ -58,52 +63,49 @@ std::vector<std::wstring> Words(const std::wstring& line) {
 std::vector<std::wstring> PathPieces(const std::wstring& word) {
     std::vector<std::wstring> pieces;
     std::wstring piece;
-    for (size_t i = 0; i < word.size();) {
-        if (TagAt(word, i)) {
-            const size_t end = TagEnd(word, i);
-            piece += word.substr(i, end - i);
-            i = end;
-            continue;
-        }
-        piece += word[i];
-        // A run of separators (\\server) stays together.
-        if (IsSeparator(word[i]) && (i + 1 == word.size() || !IsSeparator(word[i + 1]))) {
+    for (const std::wstring& unit : Units(word)) {
+        if (!piece.empty() && IsSeparator(piece.back()) && !(unit.size() == 1 && IsSeparator(unit[0]))) {
             pieces.push_back(piece);
             piece.clear();
         }
-        ++i;
+        piece += unit;
     }
     if (!piece.empty())
         pieces.push_back(piece);
     return pieces;
 }
 
-// The longest start and end of the piece that fit around an ellipsis; the end a little the longer, for
-// a file's name keeps its extension there.
+// The piece's first characters and its last, `keep` in all, around an ellipsis; the end a little the
+// longer, for a file's name keeps its extension there. A character of two code units stays whole.
+std::wstring AroundEllipsis(const std::wstring& piece, size_t keep) {
+    size_t head = keep / 2, tail = piece.size() - (keep - head);
+    if (head > 0 && IS_HIGH_SURROGATE(piece[head - 1]))
+        --head;
+    if (tail < piece.size() && IS_LOW_SURROGATE(piece[tail]))
+        ++tail;
+    return piece.substr(0, head) + kEllipsis + piece.substr(tail);
+}
+
+// The most of the piece that fits the width around an ellipsis.
 std::wstring Shortened(const std::wstring& piece, int width, const Measure& measure) {
     size_t low = 0, high = piece.size();
     while (low < high) {
         const size_t keep = (low + high + 1) / 2;
-        const std::wstring candidate = piece.substr(0, keep / 2) + kEllipsis + piece.substr(piece.size() - (keep - keep / 2));
-        if (measure(candidate) <= width)
+        if (measure(AroundEllipsis(piece, keep)) <= width)
             low = keep;
         else
             high = keep - 1;
     }
-    return piece.substr(0, low / 2) + kEllipsis + piece.substr(piece.size() - (low - low / 2));
+    return AroundEllipsis(piece, low);
 }
 
 } // namespace
 
 std::wstring WithoutMarkup(const std::wstring& text) {
     std::wstring shown;
-    for (size_t i = 0; i < text.size();) {
-        if (TagAt(text, i)) {
-            i = TagEnd(text, i);
-            continue;
-        }
-        shown += text[i++];
-    }
+    for (const std::wstring& unit : Units(text))
+        if (!IsTag(unit))
+            shown += unit;
     return shown;
 }
 
