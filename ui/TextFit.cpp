@@ -43,28 +43,13 @@ private:
     HDC dc_;
 };
 
-// The pieces a line may break after: words with the spaces that follow them; a word too wide for a line
-// is cut after each run of separators outside the markup (\\server stays together).
-std::vector<std::wstring> Words(const std::wstring& line) {
-    std::vector<std::wstring> words;
-    std::wstring word;
-    for (const std::wstring& unit : Units(line)) {
-        if (unit != L" " && !word.empty() && word.back() == L' ') {
-            words.push_back(word);
-            word.clear();
-        }
-        word += unit;
-    }
-    if (!word.empty())
-        words.push_back(word);
-    return words;
-}
-
-std::vector<std::wstring> PathPieces(const std::wstring& word) {
+// The text cut after each run of the characters `at` picks, never inside the markup.
+template <typename At>
+std::vector<std::wstring> CutAfterRuns(const std::wstring& text, At at) {
     std::vector<std::wstring> pieces;
     std::wstring piece;
-    for (const std::wstring& unit : Units(word)) {
-        if (!piece.empty() && IsSeparator(piece.back()) && !(unit.size() == 1 && IsSeparator(unit[0]))) {
+    for (const std::wstring& unit : Units(text)) {
+        if (!piece.empty() && at(piece.back()) && !(unit.size() == 1 && at(unit[0]))) {
             pieces.push_back(piece);
             piece.clear();
         }
@@ -74,6 +59,14 @@ std::vector<std::wstring> PathPieces(const std::wstring& word) {
         pieces.push_back(piece);
     return pieces;
 }
+
+// The pieces a line may break after: words with the spaces that follow them; a word too wide for a line
+// is cut after each run of separators (\\server stays together).
+std::vector<std::wstring> Words(const std::wstring& line) {
+    return CutAfterRuns(line, [](wchar_t c) { return c == L' '; });
+}
+
+std::vector<std::wstring> PathPieces(const std::wstring& word) { return CutAfterRuns(word, IsSeparator); }
 
 // The piece's first characters and its last, `keep` in all, around an ellipsis; the end a little the
 // longer, for a file's name keeps its extension there. A character of two code units stays whole.
