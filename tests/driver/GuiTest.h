@@ -80,6 +80,11 @@ struct TextFont {
     bool bold = false;
 };
 
+inline BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 // The main window's fonts other than the form's own.
 inline const std::vector<TextFont> kMainWindowFonts = {
     {L"Brisvane", -19}, {L"Change ", -12}, {L"Select custom wallpaper image file:", -11, true}};
@@ -91,13 +96,7 @@ inline std::pair<int, int> ExpectEveryTextFits(HWND form, int dpi, const std::ve
     RECT client;
     ::GetClientRect(form, &client);
     std::vector<HWND> controls;
-    ::EnumChildWindows(
-        form,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&controls));
+    ::EnumChildWindows(form, CollectWindow, reinterpret_cast<LPARAM>(&controls));
     std::pair<int, int> widest = {0, 0};
     for (const HWND control : controls) {
         wchar_t className[32] = {};
