@@ -164,6 +164,7 @@ void TLogonStateBand::Read() {
 }
 
 void TLogonStateBand::ShowState(const std::wstring& status, std::vector<std::wstring> reasons) {
+    const TForm::FitOnce fit(*form_);
     shownReasons_ = Join(reasons, L"\n");
     status_.SetText(status);
     // The reasons below the status, which may take more than one line; the window grows to hold them.
@@ -180,7 +181,6 @@ void TLogonStateBand::ShowState(const std::wstring& status, std::vector<std::wst
     }
     ::SetWindowPos(reasons_.Handle(), nullptr, 0, 0, was.right - was.left, reasons_.IdealHeight(),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    form_->FitToContent();
 }
 
 SIZE TLogonStateBand::PictureRoom() const {

@@ -231,7 +231,7 @@ void TForm::SetHint(HWND control, const std::wstring& hint) {
 
 void TForm::TextFitted(HWND control, const std::wstring& shortenedFrom) {
     SetHint(control, shortenedFrom);
-    if (built_)
+    if (built_ && fitHeld_ == 0)
         FitToContent();
 }
 

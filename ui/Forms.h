@@ -73,6 +73,21 @@ public:
     // The form grows taller when its controls reach into the panels at its bottom, as far as the screen's
     // work area allows, and back to its design when they no longer need it.
     void FitToContent();
+    // While it lives, texts that change fit the form once, when it goes: a form changing several of
+    // them neither grows nor shrinks on the way.
+    class FitOnce {
+    public:
+        explicit FitOnce(TForm& form) : form_(form) { ++form_.fitHeld_; }
+        ~FitOnce() {
+            if (--form_.fitHeld_ == 0)
+                form_.FitToContent();
+        }
+        FitOnce(const FitOnce&) = delete;
+        FitOnce& operator=(const FitOnce&) = delete;
+
+    private:
+        TForm& form_;
+    };
     // How far down the controls above the bottom panels may reach, the form grown as far as it can.
     int LargestContentBottom() const;
 
@@ -118,6 +133,7 @@ private:
     std::vector<std::pair<HWND, int>> bottomAligned_; // and how far above the client area's bottom each starts
     int bottomBlock_ = 0; // the height of what is aligned to the bottom
     bool built_ = false;
+    int fitHeld_ = 0; // FitOnce objects alive
     int modalResult_ = 0;
     bool modal_ = false;
     bool placed_ = false;
