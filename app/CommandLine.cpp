@@ -5,6 +5,7 @@
 #include "background/LogonState.h"
 #include "background/Rotation.h"
 #include "background/TaskProgram.h"
+#include "background/Uninstall.h"
 #include "common/EventLog.h"
 #include "common/Handles.h"
 #include "common/WindowsVersion.h"
@@ -172,6 +173,9 @@ std::wstring UsageText() {
            L"Brisvane /next                 installs the next picture of that folder now (what the task\n"
            L"                               runs at each sign-in)\n"
            L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
+           L"Brisvane /uninstall            takes back all Brisvane wrote on this computer: the stock\n"
+           L"                               picture back, the rotation and its task, its folders and\n"
+           L"                               its registry key gone (before its files are deleted)\n"
            L"Brisvane /?                    shows this text\n"
            L"Switches may begin with - or -- instead of /.\n"
            L"\n"
@@ -223,6 +227,8 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
     }
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
         return Report(RunCancellable([](const InstallWatch& watch) { return RestoreAndStopRotation(watch); }));
+    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/uninstall"))
+        return Report(RunCancellable([](const InstallWatch& watch) { return Uninstall(watch); }));
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/next"))
         return ShowNext();
     if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/rotate"))

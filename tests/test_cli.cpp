@@ -4,7 +4,9 @@
 #include "background/LockScreen.h"
 #include "background/Rotation.h"
 #include "background/TaskProgram.h"
+#include "common/EventLog.h"
 #include "common/LateBound.h"
+#include "common/OwnFolders.h"
 #include "common/Screen.h"
 #include "tests/LogonBackgroundTest.h"
 #include "tests/Pixels.h"
@@ -45,7 +47,7 @@ TEST_F(CommandLine, UsageAndWrongArgumentsChangeNothing) {
                               L"/apply a.png b.png", L"/restore now", L"/status all", L"apply x.png", L"/? /?",
                               L"/apply a.png /fill /fit", L"/apply a.png /fit /fit", L"/apply a.png /allshapes /allshapes",
                               L"/apply /fill a.png", L"/apply a.png /stretch b.png", L"/rotate", L"/next now",
-                              L"/rotate a /bogus", L"/rotate a /shuffle /shuffle"};
+                              L"/rotate a /bogus", L"/rotate a /shuffle /shuffle", L"/uninstall now"};
     for (const wchar_t* arguments : wrong) {
         SCOPED_TRACE(Narrow(arguments));
         const Ran ran = RunProgram(Console() + L" " + arguments);
@@ -518,6 +520,75 @@ protected:
 };
 
 const std::string kSkipped = "a notes.txt is not a picture Brisvane can use: it was skipped.";
+
+// /uninstall takes back all Brisvane wrote, on Windows 7 and on Windows 10: the stock picture back, the
+// rotation's task, the event source, the copy in Program Files, the ProgramData folder and the registry
+// key gone, the user's own pictures kept. Run again, it finds nothing left and says so with 0.
+TEST_F(Rotation, UninstallTakesBackEverythingItWrote) {
+    const TempFolder pictures(L"own pictures");
+    FillFolder(pictures.Path());
+    const std::wstring console = Console();
+    for (const wchar_t* windows : {L"win7", L"win10"}) {
+        SCOPED_TRACE(Narrow(windows));
+        Reset();
+        const TellsWindows tells(L"Brisvane.com", windows);
+        const bool lockScreen = std::wstring(windows) == L"win10";
+        const Ran applied = RunProgram(console + L" /apply " + Quoted(Fixture(L"red.jpg")));
+        ASSERT_EQ(applied.code, 0u) << applied.err;
+        const Ran rotating = RunProgram(console + L" /rotate " + Quoted(Unended(pictures.Path())));
+        ASSERT_EQ(rotating.code, 0u) << rotating.err;
+        ASSERT_TRUE(ReadRotationTask().exists);
+        ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth\\Brisvane"));
+        ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EventSourceKey));
+        ASSERT_TRUE(DirectoryExists(DataFolder()));
+        ASSERT_TRUE(DirectoryExists(InstalledProgramFolder()));
+
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "first" : "again");
+            const Ran removed = RunProgram(console + L" /uninstall");
+            EXPECT_EQ(removed.code, 0u) << removed.out << removed.err;
+            if (run == 0) {
+                for (const std::wstring& part : {std::wstring(L"Removed: "), std::wstring(L"the event log source Brisvane"),
+                                                 InstalledProgramFolder(), DataFolder(),
+                                                 std::wstring(L"HKEY_LOCAL_MACHINE\\Software\\Quillmoth\\Brisvane")})
+                    EXPECT_TRUE(Contains(removed.out, Narrow(part.back() == L'\\' ? Unended(part) : part)))
+                        << Narrow(part) << " in\n" << removed.out;
+            }
+            EXPECT_FALSE(ReadRotationTask().exists);
+            EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"));
+            EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EventSourceKey));
+            EXPECT_FALSE(DirectoryExists(DataFolder()));
+            EXPECT_FALSE(DirectoryExists(InstalledProgramFolder()));
+            if (lockScreen) {
+                EXPECT_TRUE(ReadLockScreenState().picture.empty());
+            } else {
+                EXPECT_FALSE(FileExists(LogonBackgroundFile()));
+                EXPECT_EQ(Switch().data, Dword(0));
+            }
+            for (const wchar_t* own : {L"2.jpg", L"10.png", L"b.gif"})
+                EXPECT_TRUE(FileExists(pictures.Path() + own)) << Narrow(own);
+        }
+    }
+
+    // A restore that cannot be done keeps the records and the folder that say what to put back, with the
+    // restore's exit code; the next /uninstall finishes.
+    Reset();
+    ASSERT_EQ(RunProgram(console + L" /apply " + Quoted(Fixture(L"red.jpg"))).code, 0u);
+    SetRawValue(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth\\Brisvane", L"cbxNotifyOnNewVersion", REG_DWORD, Dword(0));
+    {
+        const std::wstring key = LogonBackgroundKey;
+        const UnopenableKeysBelow noSwitch(HKEY_LOCAL_MACHINE, key.substr(0, key.find_last_of(L'\\')), KEY_WOW64_64KEY);
+        const Ran refused = RunProgram(console + L" /uninstall");
+        EXPECT_EQ(refused.code, 7u) << refused.out << refused.err;
+        EXPECT_TRUE(Contains(refused.err + refused.out, "stay, to finish when /uninstall runs again")) << refused.err;
+        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth\\Brisvane"));
+        EXPECT_TRUE(DirectoryExists(DataFolder()));
+    }
+    const Ran finished = RunProgram(console + L" /uninstall");
+    EXPECT_EQ(finished.code, 0u) << finished.out << finished.err;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"));
+    EXPECT_FALSE(DirectoryExists(DataFolder()));
+}
 
 // By name, and shuffled: every picture once a round, the text file skipped and said once a round, the
 // task registered for this program and gone after /rotate off.

@@ -1,0 +1,96 @@
+#include "background/Uninstall.h"
+
+#include "background/LogonLocations.h"
+#include "background/Rotation.h"
+#include "background/TaskProgram.h"
+#include "common/EventLog.h"
+#include "common/OwnFolders.h"
+#include "common/Registry.h"
+#include "common/uFunctions.h"
+
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kMakerKey[] = L"Software\\Quillmoth";
+constexpr wchar_t kProductKey[] = L"Software\\Quillmoth\\Brisvane";
+
+bool KeyExists(const wchar_t* path) {
+    RegistryKey key;
+    return key.Open(HKEY_LOCAL_MACHINE, path, KEY_READ) == ERROR_SUCCESS;
+}
+
+// The folder above one given with its closing backslash, with its own.
+std::wstring ParentOf(const std::wstring& folder) {
+    const size_t end = folder.find_last_of(L'\\', folder.size() - 2);
+    return end == std::wstring::npos ? std::wstring() : folder.substr(0, end + 1);
+}
+
+// A folder of Brisvane's, and the maker's above it when that is then empty. Whether it is gone.
+bool RemoveFolder(const std::wstring& folder) {
+    RemoveOwnFolderTree(folder);
+    if (DirectoryExists(folder))
+        return false;
+    ::RemoveDirectoryW(ParentOf(folder).c_str()); // only when empty
+    return true;
+}
+
+} // namespace
+
+UserMessage Uninstall(const InstallWatch& watch) {
+    // The records say what to put back: they go last.
+    UserMessage result = RestoreAndStopRotation(watch);
+    if (result.outcome == Outcome::Cancelled)
+        return result;
+    if (result.outcome == Outcome::NotServed)
+        result = Inform(L""); // Windows 8: nothing of the logon screen's was Brisvane's
+    std::vector<std::wstring> removed, kept;
+
+    if (KeyExists(EventSourceKey)) {
+        if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, EventSourceKey) == ERROR_SUCCESS)
+            removed.push_back(L"the event log source " + std::wstring(EventSourceName));
+        else
+            kept.push_back(L"The event log source " + std::wstring(EventSourceName) + L" could not be removed.");
+    }
+    // An installer's copy is the installer's to remove.
+    const std::wstring installed = InstalledProgramFolder();
+    if (!installed.empty() && DirectoryExists(installed) &&
+        ::CompareStringOrdinal(installed.c_str(), -1, GetProgramFolder().c_str(), -1, TRUE) != CSTR_EQUAL) {
+        if (RemoveFolder(installed))
+            removed.push_back(AsTheUserKnowsIt(installed));
+        else
+            kept.push_back(L"The folder " + AsTheUserKnowsIt(installed) + L" could not be removed.");
+    }
+    // What could not be put back keeps the records that say how, for the next try.
+    const std::wstring data = DataFolder();
+    if (result.outcome != Outcome::Done) {
+        kept.push_back(L"Brisvane's records (HKEY_LOCAL_MACHINE\\" + std::wstring(kProductKey) + L") and its folder " +
+                       AsTheUserKnowsIt(data) + L" stay, to finish when /uninstall runs again.");
+    } else if (!data.empty() && DirectoryExists(data)) {
+        if (RemoveFolder(data))
+            removed.push_back(AsTheUserKnowsIt(data));
+        else
+            kept.push_back(L"The folder " + AsTheUserKnowsIt(data) + L" could not be removed.");
+    }
+    if (result.outcome == Outcome::Done && KeyExists(kProductKey)) {
+        if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kProductKey) == ERROR_SUCCESS)
+            removed.push_back(L"HKEY_LOCAL_MACHINE\\" + std::wstring(kProductKey));
+        else
+            kept.push_back(L"The registry key HKEY_LOCAL_MACHINE\\" + std::wstring(kProductKey) +
+                           L" could not be removed.");
+        RegistryKey maker;
+        if (maker.Open(HKEY_LOCAL_MACHINE, kMakerKey, KEY_READ) == ERROR_SUCCESS && maker.Empty())
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kMakerKey);
+    }
+
+    std::wstring text = result.text;
+    if (!removed.empty())
+        text += (text.empty() ? L"" : L"\n") + std::wstring(L"Removed: ") + Join(removed, L", ") + L".";
+    for (const std::wstring& line : kept)
+        text += (text.empty() ? L"" : L"\n") + line;
+    if (text.empty())
+        text = L"Nothing of Brisvane's was left on this computer.";
+    if (kept.empty())
+        return {result.icon, text, result.outcome};
+    return Warn(text, result.outcome != Outcome::Done ? result.outcome : Outcome::NotSaved);
+}
