@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <functional>
@@ -588,6 +589,86 @@ TEST_F(Rotation, UninstallTakesBackEverythingItWrote) {
     EXPECT_EQ(finished.code, 0u) << finished.out << finished.err;
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"));
     EXPECT_FALSE(DirectoryExists(DataFolder()));
+}
+
+// The installer that make dist builds beside the zip (dist\Brisvane-<version>.msi); empty when none.
+std::wstring Installer() {
+    WIN32_FIND_DATAW data;
+    const UniqueFind find(::FindFirstFileW((GetProgramFolder() + L"dist\\Brisvane-*.msi").c_str(), &data));
+    return find ? GetProgramFolder() + L"dist\\" + data.cFileName : L"";
+}
+
+// The Add/Remove Programs entry named Brisvane: its value, or empty.
+std::wstring UninstallEntry(const wchar_t* value) {
+    const std::wstring uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    UniqueKey entries;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall.c_str(), 0, KEY_READ, entries.Receive()) != ERROR_SUCCESS)
+        return L"";
+    wchar_t name[256];
+    for (DWORD i = 0, length = 256; ::RegEnumKeyExW(entries.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) ==
+                                    ERROR_SUCCESS;
+         ++i, length = 256) {
+        const RawValue shown = ReadRawValue(HKEY_LOCAL_MACHINE, uninstall + name, L"DisplayName");
+        if (shown.exists && shown.data == TextData(L"Brisvane")) {
+            const std::string data = ReadRawValue(HKEY_LOCAL_MACHINE, uninstall + name, value).data;
+            std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
+            return text.substr(0, text.find(L'\0'));
+        }
+    }
+    return L"";
+}
+
+// The installer, silently, as an administrator deploys it: the program in Program Files with its Start
+// menu shortcut and its Add/Remove Programs entry; the installed program installs a picture and its
+// rotation runs it, with no second copy; the removal takes back all it wrote and leaves the user's
+// pictures. The installer holds the shipped 32-bit program, which the 64-bit build's tests cannot run.
+TEST_F(Rotation, TheInstallerPutsBrisvaneInProgramFilesAndItsRemovalTakesAllBack) {
+    if (sizeof(void*) != 4)
+        GTEST_SKIP() << "the installer's program is the 32-bit one";
+    const std::wstring msi = Installer();
+    ASSERT_FALSE(msi.empty()) << "no installer in " << Narrow(GetProgramFolder()) << "dist";
+    const TempFolder pictures(L"own pictures");
+    FillFolder(pictures.Path());
+    const Ran installed = RunProgram(L"msiexec.exe /i " + Quoted(msi) + L" /qn");
+    ASSERT_EQ(installed.code, 0u) << installed.err;
+    const std::wstring folder = InstalledProgramFolder();
+    for (const wchar_t* file : {L"Brisvane.exe", L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml"})
+        EXPECT_EQ(ReadBytes(folder + file), ReadBytes(GetProgramFolder() + file)) << Narrow(file);
+    for (const wchar_t* file : {L"ReadMe.txt", L"library\\LICENSE.txt"})
+        EXPECT_TRUE(FileExists(folder + file)) << Narrow(file);
+    // Wine puts the shortcut in the user's Start menu, Windows in every user's.
+    wchar_t common[MAX_PATH] = {}, own[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, 0, common);
+    ::SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, own);
+    const auto shortcut = [&] {
+        return FileExists(std::wstring(common) + L"\\Brisvane.lnk") || FileExists(std::wstring(own) + L"\\Brisvane.lnk");
+    };
+    EXPECT_TRUE(shortcut());
+    EXPECT_EQ(Narrow(UninstallEntry(L"Publisher")), "Quillmoth");
+    EXPECT_EQ(Narrow(UninstallEntry(L"DisplayVersion")), "1.0.0.0");
+    EXPECT_EQ(Narrow(UninstallEntry(L"URLInfoAbout")), "https://www.quillmoth.com/brisvane/");
+
+    const std::wstring console = Quoted(folder + L"Brisvane.com");
+    const Ran applied = RunProgram(console + L" /apply " + Quoted(Fixture(L"red.jpg")));
+    EXPECT_EQ(applied.code, 0u) << applied.err;
+    EXPECT_TRUE(FileExists(LogonBackgroundFile()));
+    const Ran rotating = RunProgram(console + L" /rotate " + Quoted(Unended(pictures.Path())));
+    EXPECT_EQ(rotating.code, 0u) << rotating.err;
+    EXPECT_EQ(ReadRotation().program, folder + L"Brisvane.com"); // the installed program itself
+    EXPECT_EQ(ReadBytes(folder + L"Brisvane.com"), ReadBytes(GetProgramFolder() + L"Brisvane.com"));
+
+    const Ran removed = RunProgram(L"msiexec.exe /x " + Quoted(msi) + L" /qn");
+    EXPECT_EQ(removed.code, 0u) << removed.err;
+    EXPECT_FALSE(FileExists(folder + L"Brisvane.exe"));
+    EXPECT_FALSE(shortcut());
+    EXPECT_EQ(Narrow(UninstallEntry(L"Publisher")), "");
+    EXPECT_FALSE(ReadRotationTask().exists);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EventSourceKey));
+    EXPECT_FALSE(DirectoryExists(DataFolder()));
+    EXPECT_FALSE(FileExists(LogonBackgroundFile()));
+    for (const wchar_t* file : {L"2.jpg", L"10.png", L"b.gif"})
+        EXPECT_TRUE(FileExists(pictures.Path() + file)) << Narrow(file);
 }
 
 // By name, and shuffled: every picture once a round, the text file skipped and said once a round, the
