@@ -629,6 +629,11 @@ TEST_F(Rotation, TheInstallerPutsBrisvaneInProgramFilesAndItsRemovalTakesAllBack
     ASSERT_FALSE(msi.empty()) << "no installer in " << Narrow(GetProgramFolder()) << "dist";
     const TempFolder pictures(L"own pictures");
     FillFolder(pictures.Path());
+    // However the test ends, the next one in this prefix finds nothing installed.
+    struct RemovedAtTheEnd {
+        std::wstring msi;
+        ~RemovedAtTheEnd() { RunProgram(L"msiexec.exe /x " + Quoted(msi) + L" /qn"); }
+    } const removedAtTheEnd{msi};
     const Ran installed = RunProgram(L"msiexec.exe /i " + Quoted(msi) + L" /qn");
     ASSERT_EQ(installed.code, 0u) << installed.err;
     const std::wstring folder = InstalledProgramFolder();
