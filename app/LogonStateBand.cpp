@@ -70,7 +70,6 @@ TLogonStateBand::~TLogonStateBand() = default;
 void TLogonStateBand::Start(TForm& window) {
     form_ = &window;
     const HWND handle = window.Handle();
-    window_ = handle;
     lockScreen_ = ThisWindowsTarget() == LogonTarget::LockScreen;
     // Read once the window has painted: a large picture never holds up the first paint.
     pictures_ = std::make_unique<TPictureLoader>(handle, WM_PICTUREDECODED, ConvertedPreview);
@@ -81,8 +80,8 @@ bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
     switch (message) {
     case WM_ACTIVATE:
         // Another tool may have changed the state meanwhile.
-        if (LOWORD(wParam) != WA_INACTIVE && !readPosted_ && window_)
-            readPosted_ = ::PostMessageW(window_, WM_READLOGONSTATE, 0, 0);
+        if (LOWORD(wParam) != WA_INACTIVE && !readPosted_ && form_)
+            readPosted_ = ::PostMessageW(form_->Handle(), WM_READLOGONSTATE, 0, 0);
         return false;
     case WM_READLOGONSTATE:
         readPosted_ = false;
@@ -168,7 +167,7 @@ void TLogonStateBand::ShowState(const std::wstring& status, std::vector<std::wst
     shownReasons_ = Join(reasons, L"\n");
     status_.SetText(status);
     // The reasons below the status, which may take more than one line; the window grows to hold them.
-    const RECT label = PlaceIn(status_.Handle(), window_), was = PlaceIn(reasons_.Handle(), window_);
+    const RECT label = PlaceIn(status_.Handle(), form_->Handle()), was = PlaceIn(reasons_.Handle(), form_->Handle());
     const int top = label.bottom + Scaled(5);
     ::SetWindowPos(reasons_.Handle(), nullptr, label.left, top, was.right - was.left, was.bottom - was.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);

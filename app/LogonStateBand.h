@@ -54,8 +54,7 @@ private:
     TImage& picture_;
     TLabel& status_;
     TLinkLabel& reasons_;
-    TForm* form_ = nullptr;
-    HWND window_ = nullptr;
+    TForm* form_ = nullptr; // the window, once started
     std::unique_ptr<TPictureLoader> pictures_;
     bool lockScreen_ = false; // Windows 10 and 11
     LogonBackgroundState state_; // on Windows 7 and 8

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr wchar_t kMakerKey[] = L"Software\\Quillmoth";
-constexpr wchar_t kProductKey[] = L"Software\\Quillmoth\\Brisvane";
-
 bool KeyExists(const wchar_t* path) {
     RegistryKey key;
     return key.Open(HKEY_LOCAL_MACHINE, path, KEY_READ) == ERROR_SUCCESS;
@@ -64,23 +61,28 @@ UserMessage Uninstall(const InstallWatch& watch) {
     // What could not be put back keeps the records that say how, for the next try.
     const std::wstring data = DataFolder();
     if (result.outcome != Outcome::Done) {
-        kept.push_back(L"Brisvane's records (HKEY_LOCAL_MACHINE\\" + std::wstring(kProductKey) + L") and its folder " +
+        kept.push_back(L"Brisvane's records (HKEY_LOCAL_MACHINE\\" + std::wstring(ProductKey) + L") and its folder " +
                        AsTheUserKnowsIt(data) + L" stay, to finish when /uninstall runs again.");
     } else if (!data.empty() && DirectoryExists(data)) {
-        if (RemoveFolder(data))
+        // ProgramData takes anyone's folders: only levels that are plain folders of the system's or the
+        // administrators' (and made theirs alone to change again) are Brisvane's to remove.
+        std::wstring fault;
+        if (MakeDataFolder(fault).empty())
+            kept.push_back(fault);
+        else if (RemoveFolder(data))
             removed.push_back(AsTheUserKnowsIt(data));
         else
             kept.push_back(L"The folder " + AsTheUserKnowsIt(data) + L" could not be removed.");
     }
-    if (result.outcome == Outcome::Done && KeyExists(kProductKey)) {
-        if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kProductKey) == ERROR_SUCCESS)
-            removed.push_back(L"HKEY_LOCAL_MACHINE\\" + std::wstring(kProductKey));
+    if (result.outcome == Outcome::Done && KeyExists(ProductKey)) {
+        if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProductKey) == ERROR_SUCCESS)
+            removed.push_back(L"HKEY_LOCAL_MACHINE\\" + std::wstring(ProductKey));
         else
-            kept.push_back(L"The registry key HKEY_LOCAL_MACHINE\\" + std::wstring(kProductKey) +
+            kept.push_back(L"The registry key HKEY_LOCAL_MACHINE\\" + std::wstring(ProductKey) +
                            L" could not be removed.");
         RegistryKey maker;
-        if (maker.Open(HKEY_LOCAL_MACHINE, kMakerKey, KEY_READ) == ERROR_SUCCESS && maker.Empty())
-            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kMakerKey);
+        if (maker.Open(HKEY_LOCAL_MACHINE, MakerKey, KEY_READ) == ERROR_SUCCESS && maker.Empty())
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, MakerKey);
     }
 
     std::wstring text = result.text;

@@ -14,6 +14,11 @@
 #include <utility>
 #include <vector>
 
+// The maker's key and the program's under HKEY_LOCAL_MACHINE, in the process's own view, where the
+// program keeps its settings and records.
+inline constexpr wchar_t MakerKey[] = L"Software\\Quillmoth";
+inline constexpr wchar_t ProductKey[] = L"Software\\Quillmoth\\Brisvane";
+
 // One open key, closed with the object. Key paths may start with one "\"; they are always taken from
 // the root.
 class RegistryKey {

@@ -87,28 +87,33 @@ int RoomToTheRight(HWND control) {
     return area.right - Scaled(23) - place.left;
 }
 
-// The size of a text's lines, each as it is, in the control's font.
-SIZE TextSize(HWND control, const std::wstring& text) {
-    WindowDc dc(control);
-    const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+// A device context of the control with its font selected, for measuring its texts.
+class ControlDc {
+public:
+    explicit ControlDc(HWND control)
+        : dc_(control), font_(dc_.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0))) {}
+    HDC Get() const { return dc_.Get(); }
+
+private:
+    WindowDc dc_;
+    SelectedObject font_;
+};
+
+// The size of a text's lines, each as it is.
+SIZE TextSize(const ControlDc& dc, const std::wstring& text) {
     RECT r = {};
     ::DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
     return {r.right, r.bottom};
-}
-
-FittedText Fitted(HWND control, const std::wstring& text, int width) {
-    WindowDc dc(control);
-    const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
-    return FitToWidth(dc.Get(), text, width);
 }
 
 } // namespace
 
 void TLabel::SetText(const std::wstring& text) {
     fullText_ = text;
-    const FittedText fitted = Fitted(handle_, text, RoomToTheRight(handle_));
+    const ControlDc dc(handle_);
+    const FittedText fitted = FitToWidth(dc.Get(), text, RoomToTheRight(handle_));
     TControl::SetText(fitted.text);
-    const SIZE size = TextSize(handle_, fitted.text);
+    const SIZE size = TextSize(dc, fitted.text);
     ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (owner_)
         owner_->TextFitted(handle_, fitted.shortened ? text : std::wstring());
@@ -289,7 +294,7 @@ void TImage::Paint(const DRAWITEMSTRUCT& item) const {
 void TLinkLabel::SetText(const std::wstring& text) {
     RECT r;
     ::GetClientRect(handle_, &r);
-    const FittedText fitted = Fitted(handle_, text, r.right);
+    const FittedText fitted = FitToWidth(ControlDc(handle_).Get(), text, r.right);
     TControl::SetText(fitted.text);
     Show(fitted.text);
     if (owner_)
@@ -301,7 +306,7 @@ void TLinkLabel::Created() {
     RECT r;
     ::GetClientRect(handle_, &r);
     if (r.right == 0) {
-        const SIZE size = TextSize(handle_, WithoutMarkup(Text()));
+        const SIZE size = TextSize(ControlDc(handle_), WithoutMarkup(Text()));
         ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Show(Text());
@@ -325,8 +330,7 @@ int TLinkLabel::IdealHeight() const {
     // Wine tells the height of one line only: the text without its markup, wrapped as the control
     // wraps it, gives the rest.
     const std::wstring text = WithoutMarkup(Text());
-    WindowDc dc(handle_);
-    const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(handle_, WM_GETFONT, 0, 0)));
+    const ControlDc dc(handle_);
     RECT measured = {0, 0, r.right, 0};
     ::DrawTextW(dc.Get(), text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     return told > measured.bottom ? told : static_cast<int>(measured.bottom);

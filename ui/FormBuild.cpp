@@ -130,6 +130,8 @@ void TForm::BuildMenu(const TFormDescription& description, HMENU bar) {
 }
 
 void TForm::CreateControls(const TFormDescription& description, std::exception_ptr& pictureError) {
+    // The form fits its texts once, when they are all there.
+    const FitOnce fit(*this);
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     AlignedRooms rooms;
     int id = kFirstControlId;
@@ -192,8 +194,6 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
             SetHint(window, row.hint);
     }
     PutInTabOrder(description);
-    built_ = true;
-    FitToContent();
 }
 
 void TForm::PutInTabOrder(const TFormDescription& description) {
@@ -231,7 +231,7 @@ void TForm::SetHint(HWND control, const std::wstring& hint) {
 
 void TForm::TextFitted(HWND control, const std::wstring& shortenedFrom) {
     SetHint(control, shortenedFrom);
-    if (built_ && fitHeld_ == 0)
+    if (fitHeld_ == 0)
         FitToContent();
 }
 
@@ -250,15 +250,20 @@ int TForm::ContentBottom() const {
     return bottom;
 }
 
-int TForm::LargestClientHeight() const {
+RECT TForm::WorkArea() const {
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof(monitor);
     ::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+int TForm::LargestClientHeight() const {
     RECT window, client;
     ::GetWindowRect(handle_, &window);
     ::GetClientRect(handle_, &client);
-    const int frame = window.bottom - window.top - client.bottom;
-    return std::max(designedClientHeight_, static_cast<int>(monitor.rcWork.bottom - monitor.rcWork.top) - frame);
+    const RECT work = WorkArea();
+    return std::max(designedClientHeight_,
+                    static_cast<int>(work.bottom - work.top - (window.bottom - window.top - client.bottom)));
 }
 
 int TForm::LargestContentBottom() const { return LargestClientHeight() - Scaled(5) - bottomBlock_; }
@@ -277,12 +282,10 @@ void TForm::FitToContent() {
         return;
     const int windowHeight = window.bottom - window.top + height - client.bottom;
     // A form that grows past the work area's bottom moves up.
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = WorkArea();
     int top = window.top;
-    if (top + windowHeight > monitor.rcWork.bottom)
-        top = std::max(monitor.rcWork.top, monitor.rcWork.bottom - windowHeight);
+    if (top + windowHeight > work.bottom)
+        top = std::max(work.top, work.bottom - windowHeight);
     ::SetWindowPos(handle_, nullptr, window.left, top, window.right - window.left, windowHeight,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     for (const auto& [control, above] : bottomAligned_)

@@ -113,6 +113,8 @@ private:
     HWND FirstControl() const;
     // The lowest bottom of the controls above the bottom panels, in the client area.
     int ContentBottom() const;
+    // The work area of the screen the form is on.
+    RECT WorkArea() const;
     // The largest client height the screen's work area leaves the form.
     int LargestClientHeight() const;
     // WM_ACTIVATE: the focus kept while the form is inactive and given back when it is active again.
@@ -132,7 +134,6 @@ private:
     int designedClientHeight_ = 0;
     std::vector<std::pair<HWND, int>> bottomAligned_; // and how far above the client area's bottom each starts
     int bottomBlock_ = 0; // the height of what is aligned to the bottom
-    bool built_ = false;
     int fitHeld_ = 0; // FitOnce objects alive
     int modalResult_ = 0;
     bool modal_ = false;

@@ -4,6 +4,7 @@
 #include "resources/resource.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
+#include "ui/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -105,14 +106,7 @@ inline std::pair<int, int> ExpectEveryTextFits(HWND form, int dpi, const std::ve
         const bool label = std::wstring(className) == L"Static" && (style & SS_TYPEMASK) == SS_LEFT;
         if ((!label && std::wstring(className) != L"SysLink") || !::IsWindowVisible(control))
             continue;
-        std::wstring text;
-        bool inTag = false;
-        for (const wchar_t c : Text(control)) {
-            if (!label && (c == L'<' || c == L'>'))
-                inTag = c == L'<';
-            else if (!inTag)
-                text += c;
-        }
+        const std::wstring text = label ? Text(control) : WithoutMarkup(Text(control));
         TextFont own = {L""};
         for (const TextFont& f : fonts)
             if (text.rfind(f.text, 0) == 0)
