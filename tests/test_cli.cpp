@@ -591,68 +591,105 @@ TEST_F(Rotation, UninstallTakesBackEverythingItWrote) {
     EXPECT_FALSE(DirectoryExists(DataFolder()));
 }
 
-// The installer that make dist builds beside the zip (dist\Brisvane-<version>.msi); empty when none.
-std::wstring Installer() {
-    WIN32_FIND_DATAW data;
-    const UniqueFind find(::FindFirstFileW((GetProgramFolder() + L"dist\\Brisvane-*.msi").c_str(), &data));
-    return find ? GetProgramFolder() + L"dist\\" + data.cFileName : L"";
-}
-
-// The Add/Remove Programs entry named Brisvane: its value, or empty.
-std::wstring UninstallEntry(const wchar_t* value) {
-    const std::wstring uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-    UniqueKey entries;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall.c_str(), 0, KEY_READ, entries.Receive()) != ERROR_SUCCESS)
-        return L"";
-    wchar_t name[256];
-    for (DWORD i = 0, length = 256; ::RegEnumKeyExW(entries.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) ==
-                                    ERROR_SUCCESS;
-         ++i, length = 256) {
-        const RawValue shown = ReadRawValue(HKEY_LOCAL_MACHINE, uninstall + name, L"DisplayName");
-        if (shown.exists && shown.data == TextData(L"Brisvane")) {
-            const std::string data = ReadRawValue(HKEY_LOCAL_MACHINE, uninstall + name, value).data;
-            std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
-            return text.substr(0, text.find(L'\0'));
-        }
+// The installer, silently under msiexec, as an administrator deploys it. Its program is the shipped
+// 32-bit one, which the 64-bit build's tests cannot run.
+class Installer : public Rotation {
+protected:
+    void SetUp() override {
+        if (sizeof(void*) != 4)
+            GTEST_SKIP() << "the installer's program is the 32-bit one";
+        Rotation::SetUp();
+        ASSERT_FALSE(Package().empty()) << "no installer in " << Narrow(GetProgramFolder()) << "dist";
     }
-    return L"";
-}
+    // However a test ends, the next one in this prefix finds nothing installed.
+    void TearDown() override {
+        if (sizeof(void*) != 4)
+            return;
+        for (const std::wstring& package : {Package(L"newer\\"), Package()})
+            if (!package.empty())
+                Msiexec(L"/x " + Quoted(package));
+        Rotation::TearDown();
+    }
+    // The installer make dist builds beside the zip (dist\Brisvane-<version>.msi), or the one of the next
+    // version that the tests build (dist\newer\); empty when none.
+    static std::wstring Package(const std::wstring& under = L"") {
+        const std::wstring folder = GetProgramFolder() + L"dist\\" + under;
+        WIN32_FIND_DATAW data;
+        const UniqueFind find(::FindFirstFileW((folder + L"Brisvane-*.msi").c_str(), &data));
+        return find ? folder + data.cFileName : L"";
+    }
+    static Ran Msiexec(const std::wstring& arguments) { return RunProgram(L"msiexec.exe " + arguments + L" /qn"); }
+    // The values of the Add/Remove Programs entries named Brisvane, one string for each.
+    static std::vector<std::wstring> Entries(const wchar_t* value) {
+        const std::wstring uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+        std::vector<std::wstring> found;
+        UniqueKey entries;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall.c_str(), 0, KEY_READ, entries.Receive()) != ERROR_SUCCESS)
+            return found;
+        wchar_t name[256];
+        for (DWORD i = 0, length = 256; ::RegEnumKeyExW(entries.Get(), i, name, &length, nullptr, nullptr, nullptr,
+                                                        nullptr) == ERROR_SUCCESS;
+             ++i, length = 256) {
+            if (ReadRawValue(HKEY_LOCAL_MACHINE, uninstall + name, L"DisplayName").data != TextData(L"Brisvane"))
+                continue;
+            const std::string data = ReadRawValue(HKEY_LOCAL_MACHINE, uninstall + name, value).data;
+            const std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
+            found.push_back(text.substr(0, text.find(L'\0')));
+        }
+        return found;
+    }
+    // Wine puts the Start menu's shortcut in the user's Start menu, Windows in every user's.
+    static bool Shortcut() {
+        wchar_t common[MAX_PATH] = {}, own[MAX_PATH] = {};
+        ::SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, 0, common);
+        ::SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, own);
+        return FileExists(std::wstring(common) + L"\\Brisvane.lnk") || FileExists(std::wstring(own) + L"\\Brisvane.lnk");
+    }
+    // The program's files, installed as the build made them.
+    static void ExpectInstalledFiles() {
+        const std::wstring folder = InstalledProgramFolder();
+        BOOL wow64 = FALSE;
+        ::IsWow64Process(::GetCurrentProcess(), &wow64);
+        if (wow64) { // a 32-bit program on 64-bit Windows
+            EXPECT_NE(folder.find(L"\\Program Files (x86)\\"), std::wstring::npos) << Narrow(folder);
+        }
+        for (const wchar_t* file : {L"Brisvane.exe", L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml"})
+            EXPECT_EQ(ReadBytes(folder + file), ReadBytes(GetProgramFolder() + file)) << Narrow(file);
+        for (const wchar_t* file : {L"ReadMe.txt", L"library\\LICENSE.txt"})
+            EXPECT_TRUE(FileExists(folder + file)) << Narrow(file);
+        EXPECT_TRUE(Shortcut());
+    }
+    // Nothing of Brisvane's left but the user's own pictures.
+    static void ExpectAllTakenBack(const std::wstring& pictures) {
+        const std::wstring folder = InstalledProgramFolder();
+        EXPECT_FALSE(DirectoryExists(folder.substr(0, folder.rfind(L'\\', folder.size() - 2)))); // the maker's too
+        EXPECT_FALSE(Shortcut());
+        EXPECT_TRUE(Entries(L"Publisher").empty());
+        EXPECT_FALSE(ReadRotationTask().exists);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"));
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EventSourceKey));
+        EXPECT_FALSE(DirectoryExists(DataFolder()));
+        EXPECT_FALSE(FileExists(LogonBackgroundFile()));
+        EXPECT_TRUE(ReadLockScreenState().picture.empty());
+        for (const wchar_t* file : {L"2.jpg", L"10.png", L"b.gif"})
+            EXPECT_TRUE(FileExists(pictures + file)) << Narrow(file);
+    }
+};
 
-// The installer, silently, as an administrator deploys it: the program in Program Files with its Start
-// menu shortcut and its Add/Remove Programs entry; the installed program installs a picture and its
-// rotation runs it, with no second copy; the removal takes back all it wrote and leaves the user's
-// pictures. The installer holds the shipped 32-bit program, which the 64-bit build's tests cannot run.
-TEST_F(Rotation, TheInstallerPutsBrisvaneInProgramFilesAndItsRemovalTakesAllBack) {
-    if (sizeof(void*) != 4)
-        GTEST_SKIP() << "the installer's program is the 32-bit one";
-    const std::wstring msi = Installer();
-    ASSERT_FALSE(msi.empty()) << "no installer in " << Narrow(GetProgramFolder()) << "dist";
+// Installed: the program in Program Files with its Start menu shortcut and its Add/Remove Programs entry;
+// the installed program installs a picture and its rotation runs it, with no second copy; the removal
+// takes back all it wrote and leaves the user's pictures.
+TEST_F(Installer, PutsBrisvaneInProgramFilesAndItsRemovalTakesAllBack) {
     const TempFolder pictures(L"own pictures");
     FillFolder(pictures.Path());
-    // However the test ends, the next one in this prefix finds nothing installed.
-    struct RemovedAtTheEnd {
-        std::wstring msi;
-        ~RemovedAtTheEnd() { RunProgram(L"msiexec.exe /x " + Quoted(msi) + L" /qn"); }
-    } const removedAtTheEnd{msi};
-    const Ran installed = RunProgram(L"msiexec.exe /i " + Quoted(msi) + L" /qn");
+    const Ran installed = Msiexec(L"/i " + Quoted(Package()));
     ASSERT_EQ(installed.code, 0u) << installed.err;
-    const std::wstring folder = InstalledProgramFolder();
-    for (const wchar_t* file : {L"Brisvane.exe", L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml"})
-        EXPECT_EQ(ReadBytes(folder + file), ReadBytes(GetProgramFolder() + file)) << Narrow(file);
-    for (const wchar_t* file : {L"ReadMe.txt", L"library\\LICENSE.txt"})
-        EXPECT_TRUE(FileExists(folder + file)) << Narrow(file);
-    // Wine puts the shortcut in the user's Start menu, Windows in every user's.
-    wchar_t common[MAX_PATH] = {}, own[MAX_PATH] = {};
-    ::SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, 0, common);
-    ::SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, own);
-    const auto shortcut = [&] {
-        return FileExists(std::wstring(common) + L"\\Brisvane.lnk") || FileExists(std::wstring(own) + L"\\Brisvane.lnk");
-    };
-    EXPECT_TRUE(shortcut());
-    EXPECT_EQ(Narrow(UninstallEntry(L"Publisher")), "Quillmoth");
-    EXPECT_EQ(Narrow(UninstallEntry(L"DisplayVersion")), "1.0.0.0");
-    EXPECT_EQ(Narrow(UninstallEntry(L"URLInfoAbout")), "https://www.quillmoth.com/brisvane/");
+    ExpectInstalledFiles();
+    EXPECT_EQ(Entries(L"Publisher"), std::vector<std::wstring>{L"Quillmoth"});
+    EXPECT_EQ(Entries(L"DisplayVersion"), std::vector<std::wstring>{L"1.0.0.0"});
+    EXPECT_EQ(Entries(L"URLInfoAbout"), std::vector<std::wstring>{L"https://www.quillmoth.com/brisvane/"});
 
+    const std::wstring folder = InstalledProgramFolder();
     const std::wstring console = Quoted(folder + L"Brisvane.com");
     const Ran applied = RunProgram(console + L" /apply " + Quoted(Fixture(L"red.jpg")));
     EXPECT_EQ(applied.code, 0u) << applied.err;
@@ -662,18 +699,50 @@ TEST_F(Rotation, TheInstallerPutsBrisvaneInProgramFilesAndItsRemovalTakesAllBack
     EXPECT_EQ(ReadRotation().program, folder + L"Brisvane.com"); // the installed program itself
     EXPECT_EQ(ReadBytes(folder + L"Brisvane.com"), ReadBytes(GetProgramFolder() + L"Brisvane.com"));
 
-    const Ran removed = RunProgram(L"msiexec.exe /x " + Quoted(msi) + L" /qn");
+    const Ran removed = Msiexec(L"/x " + Quoted(Package()));
     EXPECT_EQ(removed.code, 0u) << removed.err;
-    EXPECT_FALSE(FileExists(folder + L"Brisvane.exe"));
-    EXPECT_FALSE(shortcut());
-    EXPECT_EQ(Narrow(UninstallEntry(L"Publisher")), "");
-    EXPECT_FALSE(ReadRotationTask().exists);
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EventSourceKey));
-    EXPECT_FALSE(DirectoryExists(DataFolder()));
-    EXPECT_FALSE(FileExists(LogonBackgroundFile()));
-    for (const wchar_t* file : {L"2.jpg", L"10.png", L"b.gif"})
-        EXPECT_TRUE(FileExists(pictures.Path() + file)) << Narrow(file);
+    ExpectAllTakenBack(pictures.Path());
+}
+
+// On Windows 10, with the lock screen picture and the rotation set: the next version installs over the
+// first in place, one entry, the files there, the settings, the picture and the rotation kept; the first
+// over it is refused; the removal then takes back all of it.
+TEST_F(Installer, ANewerVersionReplacesTheOlderAndKeepsWhatWasSet) {
+    const std::wstring newer = Package(L"newer\\");
+    ASSERT_FALSE(newer.empty()) << "no installer of the next version";
+    const TellsWindows windows10(L"Brisvane.com", L"win10");
+    const TempFolder pictures(L"own pictures");
+    FillFolder(pictures.Path());
+    ASSERT_EQ(Msiexec(L"/i " + Quoted(Package())).code, 0u);
+    const std::wstring console = Quoted(InstalledProgramFolder() + L"Brisvane.com");
+    ASSERT_EQ(RunProgram(console + L" /apply " + Quoted(Fixture(L"red.jpg"))).code, 0u);
+    ASSERT_EQ(RunProgram(console + L" /rotate " + Quoted(Unended(pictures.Path())) + L" /shuffle").code, 0u);
+    const std::wstring picture = ReadLockScreenState().picture;
+    ASSERT_FALSE(picture.empty());
+    const RotationRecord rotation = ReadRotation();
+    // A setting of the user's, as Settings stores it.
+    SetRawValue(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth\\Brisvane", L"cbxNotifyOnNewVersion", REG_DWORD, Dword(0));
+
+    const Ran upgraded = Msiexec(L"/i " + Quoted(newer));
+    EXPECT_EQ(upgraded.code, 0u) << upgraded.err;
+    const std::wstring version = newer.substr(newer.rfind(L"Brisvane-") + 9, newer.size() - newer.rfind(L"Brisvane-") - 13);
+    EXPECT_EQ(Entries(L"DisplayVersion"), std::vector<std::wstring>{version});
+    ExpectInstalledFiles();
+    EXPECT_EQ(ReadLockScreenState().picture, picture);
+    EXPECT_TRUE(FileExists(picture));
+    EXPECT_EQ(ReadRotation().folder, rotation.folder);
+    EXPECT_TRUE(ReadRotation().order == rotation.order);
+    EXPECT_TRUE(ReadRotationTask().exists);
+    EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth\\Brisvane", L"cbxNotifyOnNewVersion").data, Dword(0));
+
+    // Its sentence is the package's (scripts/dist reads it back): Wine's msiexec logs none.
+    EXPECT_NE(Msiexec(L"/i " + Quoted(Package())).code, 0u);
+    EXPECT_EQ(Entries(L"DisplayVersion"), std::vector<std::wstring>{version});
+    EXPECT_EQ(ReadLockScreenState().picture, picture);
+
+    const Ran removed = Msiexec(L"/x " + Quoted(newer));
+    EXPECT_EQ(removed.code, 0u) << removed.err;
+    ExpectAllTakenBack(pictures.Path());
 }
 
 // By name, and shuffled: every picture once a round, the text file skipped and said once a round, the
