@@ -1,6 +1,7 @@
 #include "background/TaskProgram.h"
 
 #include "common/Handles.h"
+#include "common/LateBound.h"
 #include "common/OwnFolders.h"
 #include "common/uFunctions.h"
 
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace {
+
+// The installer's component that holds Brisvane.exe (resources/Brisvane.wxs), the same in every version.
+constexpr wchar_t kInstalledProgramComponent[] = L"{0B1C2D3E-4F50-4617-8293-A4B5C6D7E8F9}";
 
 constexpr const wchar_t* kFiles[] = {L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml"};
 
@@ -104,4 +108,13 @@ TaskProgram InstallTaskProgram(const std::wstring& programFolder) {
                              Outcome::NotSaved)};
     }
     return {installed, std::nullopt};
+}
+
+bool InstalledByTheInstaller(const std::wstring& program) {
+    if (!late::MsiLocateComponentW)
+        return false;
+    wchar_t path[MAX_PATH];
+    DWORD length = MAX_PATH;
+    const INSTALLSTATE state = late::MsiLocateComponentW(kInstalledProgramComponent, path, &length);
+    return state == INSTALLSTATE_LOCAL && ::CompareStringOrdinal(path, -1, program.c_str(), -1, TRUE) == CSTR_EQUAL;
 }

@@ -23,3 +23,7 @@ struct TaskProgram {
 // Brisvane.com is of a newer version; each copy is checked byte for byte. Nothing is copied when the
 // program runs from there.
 TaskProgram InstallTaskProgram(const std::wstring& programFolder);
+
+// Whether the program at that path is the Brisvane.exe the installer put in place (and so updated by its
+// next version), rather than one unpacked from the zip.
+bool InstalledByTheInstaller(const std::wstring& program);

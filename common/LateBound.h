@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <msi.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <wininet.h>
@@ -105,6 +106,9 @@ inline constinit LateBound<decltype(&::InitCommonControlsEx)> InitCommonControls
 // Windows 8 and later, and Windows 7 with its update KB2533623.
 inline constinit LateBound<decltype(&::SetDefaultDllDirectories)> SetDefaultDllDirectories{
     L"kernel32.dll", "SetDefaultDllDirectories"};
+
+// The installer's records: only the update notice asks them.
+inline constinit LateBound<decltype(&::MsiLocateComponentW)> MsiLocateComponentW{L"msi.dll", "MsiLocateComponentW"};
 
 inline constinit LateBound<decltype(&::InternetOpenW)> InternetOpenW{L"wininet.dll", "InternetOpenW"};
 inline constinit LateBound<decltype(&::InternetCrackUrlW)> InternetCrackUrlW{L"wininet.dll", "InternetCrackUrlW"};

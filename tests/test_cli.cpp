@@ -658,6 +658,8 @@ protected:
         for (const wchar_t* file : {L"ReadMe.txt", L"library\\LICENSE.txt"})
             EXPECT_TRUE(FileExists(folder + file)) << Narrow(file);
         EXPECT_TRUE(Shortcut());
+        // The update notice leads it to the installer.
+        EXPECT_TRUE(InstalledByTheInstaller(folder + L"Brisvane.exe"));
     }
     // Nothing of Brisvane's left but the user's own pictures.
     static void ExpectAllTakenBack(const std::wstring& pictures) {
@@ -688,6 +690,11 @@ TEST_F(Installer, PutsBrisvaneInProgramFilesAndItsRemovalTakesAllBack) {
     EXPECT_EQ(Entries(L"Publisher"), std::vector<std::wstring>{L"Quillmoth"});
     EXPECT_EQ(Entries(L"DisplayVersion"), std::vector<std::wstring>{L"1.0.0.0"});
     EXPECT_EQ(Entries(L"URLInfoAbout"), std::vector<std::wstring>{L"https://www.quillmoth.com/brisvane/"});
+    const std::vector<std::wstring> size = Entries(L"Size"); // in kilobytes, as Windows also counts them
+    ASSERT_EQ(size.size(), 1u);
+    EXPECT_GT(_wtoi(size.front().c_str()), 1000) << Narrow(size.front());
+    // The update notice leads the unpacked copy to the zip.
+    EXPECT_FALSE(InstalledByTheInstaller(GetProgramFolder() + L"Brisvane.exe"));
 
     const std::wstring folder = InstalledProgramFolder();
     const std::wstring console = Quoted(folder + L"Brisvane.com");

@@ -1,5 +1,6 @@
 #include "update/UpdateWindow.h"
 
+#include "background/TaskProgram.h"
 #include "common/uFunctions.h"
 #include "ui/Application.h"
 #include "update/UpdateWindowLayout.h"
@@ -9,6 +10,12 @@
 
 namespace {
 constexpr UINT WM_UPDATECHECKED = WM_APP + 20; // wParam: the check's serial
+
+// The page's part for this copy: the installer updates an installed one in place, a portable one is
+// replaced by the new zip.
+std::wstring DownloadPage() {
+    return DownloadPageUrl + (InstalledByTheInstaller(GetProgramPath()) ? L"#installer" : L"#portable");
+}
 
 std::wstring OpenItYourselfText(const std::wstring& address) {
     return L"Please open " + address + L" in your web browser to download the new version.";
@@ -70,7 +77,7 @@ void TFrmUpdate::Tell(const std::wstring& result) {
         // Where no desktop shell opened the page for the user, the user opens it, once the notice has
         // gone: never this elevated process.
         if (std::exchange(pageNotOpened_, false))
-            ShowUserMessage(Inform(OpenItYourselfText(DownloadPageUrl)));
+            ShowUserMessage(Inform(OpenItYourselfText(DownloadPage())));
         return;
     case UpdateCheckOutcome::Failed:
         if (tellEveryOutcome_)
@@ -93,7 +100,7 @@ void TFrmUpdate::Timer1Timer() {
 }
 
 void TFrmUpdate::btnYesClick() {
-    pageNotOpened_ = !ShellOpen(DownloadPageUrl);
+    pageNotOpened_ = !ShellOpen(DownloadPage());
     Close();
 }
 

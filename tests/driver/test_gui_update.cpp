@@ -23,13 +23,14 @@ namespace {
 const char* const kEndpoint[] = {"https://www.quillmoth.com/check-updates/brisvane"};
 const char* const kPlainEndpoint[] = {"http://www.quillmoth.com/check-updates/brisvane",
                                       "http://www.quillmoth.com:80/check-updates/brisvane"};
-const std::wstring kDownloadPage = L"https://www.quillmoth.com/brisvane/";
+// The page's part for a portable copy, as the tests run the program unpacked from the zip.
+const std::wstring kDownloadPage = L"https://www.quillmoth.com/brisvane/#portable";
 
 const std::wstring kLatest = L"You already have the latest version.";
 const std::wstring kUnreachable = L"Unable to connect to the remote website...";
 const std::wstring kNotice = L"The new version v1.0.0.1 is available for download.";
 const std::wstring kOpenItYourself =
-    L"Please open https://www.quillmoth.com/brisvane/ in your web browser to download the new version.";
+    L"Please open https://www.quillmoth.com/brisvane/#portable in your web browser to download the new version.";
 
 
 constexpr wchar_t kSettingsKey[] = L"Software\\Quillmoth\\Brisvane";
