@@ -2,6 +2,8 @@
 // Brisvane wrote for it, and what may make the screens show something else. Reading writes nothing.
 #pragma once
 
+#include "common/Registry.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -33,7 +35,7 @@ std::wstring LockScreenPicturesFolder();
 
 // What Brisvane wrote for the lock screen, kept under its own key: the picture it set, whether it made the
 // PersonalizationCSP key, and whether it wrote the sharp sign-in value. Only that is ever undone.
-inline constexpr wchar_t LockScreenRecordKey[] = L"Software\\Quillmoth\\Brisvane\\Lock screen";
+inline constexpr wchar_t LockScreenRecordKey[] = BRISVANE_PRODUCT_KEY L"\\Lock screen";
 struct LockScreenRecord {
     std::wstring picture;
     bool madeKey = false;

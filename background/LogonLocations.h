@@ -1,6 +1,8 @@
 // Where the Windows 7 logon screen looks for its picture and its switch, and what it accepts.
 #pragma once
 
+#include "common/Registry.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -35,7 +37,7 @@ inline constexpr ShapePicture ShapePictures[] = {
 
 // The pictures this program wrote beside backgroundDefault.jpg, by name, with their sizes in bytes: a
 // file of that name and size is still the program's. Kept under HKEY_LOCAL_MACHINE.
-inline constexpr wchar_t WrittenPicturesKey[] = L"Software\\Quillmoth\\Brisvane\\Written pictures";
+inline constexpr wchar_t WrittenPicturesKey[] = BRISVANE_PRODUCT_KEY L"\\Written pictures";
 using WrittenPictureList = std::map<std::wstring, int64_t>;
 // Empty when nothing is recorded, or the record cannot be read.
 WrittenPictureList WrittenPictures();

@@ -13,7 +13,7 @@
 #include <cwchar>
 #include <iterator>
 
-const wchar_t RotationKey[] = L"\\Software\\Quillmoth\\Brisvane\\Rotation";
+const wchar_t RotationKey[] = BRISVANE_PRODUCT_KEY L"\\Rotation";
 
 namespace {
 

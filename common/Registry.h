@@ -15,9 +15,10 @@
 #include <vector>
 
 // The maker's key and the program's under HKEY_LOCAL_MACHINE, in the process's own view, where the
-// program keeps its settings and records.
+// program keeps its settings and records. One literal, so that the keys below it are named from it.
+#define BRISVANE_PRODUCT_KEY L"Software\\Quillmoth\\Brisvane"
 inline constexpr wchar_t MakerKey[] = L"Software\\Quillmoth";
-inline constexpr wchar_t ProductKey[] = L"Software\\Quillmoth\\Brisvane";
+inline constexpr wchar_t ProductKey[] = BRISVANE_PRODUCT_KEY;
 
 // One open key, closed with the object. Key paths may start with one "\"; they are always taken from
 // the root.

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-const std::wstring SettingsKey = L"\\Software\\Quillmoth\\Brisvane\\";
+const std::wstring SettingsKey = ProductKey;
 
 TPreferences Preferences;
 

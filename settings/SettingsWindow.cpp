@@ -74,7 +74,7 @@ void TFrmSettings::TellNotStored() {
     if (toldNotStored_)
         return;
     toldNotStored_ = true;
-    const std::wstring key = L"HKEY_LOCAL_MACHINE" + SettingsKey.substr(0, SettingsKey.size() - 1);
+    const std::wstring key = L"HKEY_LOCAL_MACHINE\\" + SettingsKey;
     ShowUserMessage(Warn(L"The setting could not be saved: the registry key " + key +
                          L" can be neither opened nor created. It applies until Brisvane is closed."));
 }
