@@ -69,21 +69,33 @@ std::wstring NotAPictureLine(const std::wstring& name) {
     return name + L" is not a picture Brisvane can use: it was skipped.";
 }
 
-void WriteRecord(const RotationRecord& record) {
+// Every value of the record; the status of the first that could not be written.
+LSTATUS WriteRecord(const RotationRecord& record) {
     RegistryKey key;
-    if (key.Create(HKEY_LOCAL_MACHINE, RotationKey, KEY_SET_VALUE) != ERROR_SUCCESS)
-        return;
-    key.SetString(kFolder, record.folder);
-    key.SetDword(kShuffled, record.order == RotationOrder::Shuffled);
-    key.SetString(kLast, record.last);
-    key.SetString(kNext, record.next);
-    key.SetStrings(kShown, record.shown);
-    key.SetString(kProgram, record.program);
+    if (const LSTATUS made = key.Create(HKEY_LOCAL_MACHINE, RotationKey, KEY_SET_VALUE); made != ERROR_SUCCESS)
+        return made;
+    LSTATUS status = ERROR_SUCCESS;
+    const auto keep = [&status](LSTATUS written) {
+        if (status == ERROR_SUCCESS)
+            status = written;
+    };
+    keep(key.SetString(kFolder, record.folder));
+    keep(key.SetDword(kShuffled, record.order == RotationOrder::Shuffled));
+    keep(key.SetString(kLast, record.last));
+    keep(key.SetString(kNext, record.next));
+    keep(key.SetStrings(kShown, record.shown));
+    keep(key.SetString(kProgram, record.program));
     if (record.ran) {
-        key.SetDword(kOutcome, static_cast<DWORD>(record.lastOutcome));
-        key.SetString(kLine, record.lastLine);
-        key.SetQword(kLastRun, record.lastRun);
+        keep(key.SetDword(kOutcome, static_cast<DWORD>(record.lastOutcome)));
+        keep(key.SetString(kLine, record.lastLine));
+        keep(key.SetQword(kLastRun, record.lastRun));
     }
+    return status;
+}
+
+std::wstring RecordNotWrittenLine() {
+    return L"The rotation's record could not be written to the registry key HKEY_LOCAL_MACHINE\\" +
+           std::wstring(RotationKey) + L".";
 }
 
 // The next picture to show, walking the candidates: files that are no picture are passed over, said
@@ -127,7 +139,12 @@ RotationRun Ended(RotationRecord& record, UserMessage message, bool skipped) {
     record.lastOutcome = message.outcome;
     record.lastLine = message.text;
     record.lastRun = Now();
-    WriteRecord(record);
+    // Unrecorded, the next run would show this picture again: the run says so.
+    if (WriteRecord(record) != ERROR_SUCCESS) {
+        message.text += L"\n" + RecordNotWrittenLine();
+        if (message.outcome == Outcome::Done)
+            message = Warn(message.text, Outcome::RegistryError);
+    }
     return {std::move(message), skipped};
 }
 
@@ -277,7 +294,11 @@ UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const
                     Outcome::NoPictureToShow);
     record.shown.clear(); // what was skipped is said by the first run
     record.program = program;
-    WriteRecord(record);
+    // A task without its record would find no folder at each run.
+    if (WriteRecord(record) != ERROR_SUCCESS) {
+        RegistryKey::Delete(HKEY_LOCAL_MACHINE, RotationKey);
+        return Fail(RecordNotWrittenLine(), Outcome::RegistryError);
+    }
     if (UserMessage renewed = RenewRotationTask(program); renewed.outcome != Outcome::Done) {
         RegistryKey::Delete(HKEY_LOCAL_MACHINE, RotationKey);
         return renewed;

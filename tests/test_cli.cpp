@@ -874,7 +874,7 @@ TEST_F(Rotation, NothingToShowOrAFailureKeepsThePicture) {
 }
 
 // Restore takes the stock picture back and stops the rotation, and says both; a folder that does not
-// exist or holds no picture starts none.
+// exist or holds no picture starts none, and neither does a rotation whose record cannot be written.
 TEST_F(Rotation, RestoreStopsItAndAFolderWithoutPicturesStartsNone) {
     const TempFolder pictures(L"rotation");
     FillFolder(pictures.Path());
@@ -897,6 +897,16 @@ TEST_F(Rotation, RestoreStopsItAndAFolderWithoutPicturesStartsNone) {
         EXPECT_TRUE(Contains(ran.err, "The folder ")) << ran.err;
         EXPECT_FALSE(ReadRotationTask().exists);
         EXPECT_TRUE(ReadRotation().folder.empty());
+    }
+    // Without its record the task would find no folder: none is made, and the run says why.
+    {
+        const UnopenableKeysBelow noRecord(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth\\Brisvane");
+        const Ran ran = RunProgram(Console() + L" /rotate " + Quoted(Unended(pictures.Path())));
+        EXPECT_EQ(ran.code, 7u) << ran.out << ran.err;
+        EXPECT_TRUE(Contains(ran.err, "The rotation's record could not be written to the registry key "
+                                      "HKEY_LOCAL_MACHINE\\Software\\Quillmoth\\Brisvane\\Rotation."))
+            << ran.err;
+        EXPECT_FALSE(ReadRotationTask().exists);
     }
 }
 
