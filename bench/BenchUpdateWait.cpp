@@ -77,10 +77,10 @@ int wmain() {
     ::SetTimer(window, 1, 100, nullptr);
 
     double wall = 0;
-    std::wstring result = L"?";
+    UpdateCheckResult result{UpdateCheckOutcome::UpToDate, L"?"};
     const double waiting = CpuPercent([&] { result = CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0"); }, wall);
     std::wprintf(L"update wait: CPU %.2f %% of a %.1f s wait on a silent endpoint (goal < 2 %%) %ls\n", waiting, wall,
-                 waiting < 2.0 && result == L"error1" ? L"ok" : L"MISSED"); // no answer is a failure
+                 waiting < 2.0 && result.outcome == UpdateCheckOutcome::Unreachable ? L"ok" : L"MISSED"); // no answer
     const double spinning = CpuPercent([&] { SpinningWait(server.Url(L"/silent")); }, wall);
     std::wprintf(L"update wait: a spinning wait uses %.1f %% of its %.1f s, for contrast\n", spinning, wall);
     // What the loopback server and the timer cost on their own.

@@ -54,7 +54,7 @@ protected:
 TEST_F(DllsMissing, RoutinesGiveTheirFailureResults) {
     EXPECT_EQ(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY), L"");
     ShellOpen(L"http://127.0.0.1:9/");
-    EXPECT_EQ(CheckForUpdates(L"http://127.0.0.1:9/check", L"1.0.0.0"), L"error1");
+    EXPECT_TRUE(CheckForUpdates(L"http://127.0.0.1:9/check", L"1.0.0.0").outcome == UpdateCheckOutcome::Unreachable);
     TOpenDialog dialog;
     dialog.FileName = L"kept.png";
     EXPECT_FALSE(dialog.Execute());

@@ -11,12 +11,26 @@
 #include <wininet.h>
 
 #include <cstring>
+#include <ostream>
+
+// As a failed expectation shows it.
+void PrintTo(const UpdateCheckResult& result, std::ostream* out) {
+    static const char* const names[] = {"up to date", "new version", "unreachable", "bad answer"};
+    *out << names[static_cast<int>(result.outcome)];
+    if (!result.version.empty())
+        *out << " " << Narrow(result.version);
+}
 
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const std::string kFiller(3000, 'x');
+
+const UpdateCheckResult kUpToDate{UpdateCheckOutcome::UpToDate, L""};
+const UpdateCheckResult kUnreachable{UpdateCheckOutcome::Unreachable, L""};
+const UpdateCheckResult kBadAnswer{UpdateCheckOutcome::BadAnswer, L""};
+UpdateCheckResult NewVersion(const wchar_t* version) { return {UpdateCheckOutcome::NewVersion, version}; }
 
 // The endpoint's answers, and what a program of the running version makes of them.
 TEST(UpdateCheck, ResultFollowsTheReply) {
@@ -29,60 +43,42 @@ TEST(UpdateCheck, ResultFollowsTheReply) {
         const char* path;
         CannedReply reply;
         const wchar_t* running;
-        const wchar_t* expected;
+        UpdateCheckResult expected;
     } cases[] = {
-        {"/same", Answer(200, "Version=1.0.0.0"), L"1.0.0.0", L""},
-        {"/newer", Answer(200, "Product=Brisvane\r\nVersion=1.0.0.1\r\nPage=download\r\n"), L"1.0.0.0", L"1.0.0.1"},
-        {"/older", Answer(200, "Version=0.9.9.9"), L"1.0.0.0", L"0.9.9.9"},
-        {"/ten-characters", Answer(200, "Version=1.0.10.0"), L"1.0.0.0", L"1.0.10."},
-        {"/no-point", Answer(200, "Version=abcdefgh"), L"1.0.0.0", L"abcdefg"},
-        {"/lower-case", Answer(200, "version=1.0.0.1"), L"1.0.0.0", L""},
-        {"/upper-case", Answer(200, "VERSION=1.0.0.1"), L"1.0.0.0", L""},
-        {"/marker-at-end", Answer(200, "Current Version="), L"1.0.0.0", L""},
-        {"/short-token", Answer(200, "Version=1.1"), L"1.0.0.0", L"1.1"},
-        {"/first-counts", Answer(200, "Version=1.0.0.0 Version=1.0.0.1"), L"1.0.0.0", L""},
-        {"/nul-ends-text", Answer(200, std::string("nothing\0Version=1.0.0.1", 23)), L"1.0.0.0", L""},
-        {"/empty", Answer(200, ""), L"1.0.0.0", L""},
-        {"/no-own-version", Answer(200, "Version=1.0.0.0"), L" ", L"1.0.0.0"},
-        {"/long", Answer(200, kFiller + "\r\nVersion=1.0.0.1\r\n" + kFiller), L"1.0.0.0", L"1.0.0.1"},
+        {"/same", Answer(200, "Version=1.0.0.0"), L"1.0.0.0", kUpToDate},
+        {"/newer", Answer(200, "Product=Brisvane\r\nVersion=1.0.0.1\r\nPage=download\r\n"), L"1.0.0.0", NewVersion(L"1.0.0.1")},
+        {"/older", Answer(200, "Version=0.9.9.9"), L"1.0.0.0", NewVersion(L"0.9.9.9")},
+        {"/ten-characters", Answer(200, "Version=1.0.10.0"), L"1.0.0.0", NewVersion(L"1.0.10.")},
+        {"/no-point", Answer(200, "Version=abcdefgh"), L"1.0.0.0", kUpToDate}, // no point: no version
+        {"/lower-case", Answer(200, "version=1.0.0.1"), L"1.0.0.0", kUpToDate},
+        {"/upper-case", Answer(200, "VERSION=1.0.0.1"), L"1.0.0.0", kUpToDate},
+        {"/marker-at-end", Answer(200, "Current Version="), L"1.0.0.0", kUpToDate},
+        {"/short-token", Answer(200, "Version=1.1"), L"1.0.0.0", NewVersion(L"1.1")},
+        {"/first-counts", Answer(200, "Version=1.0.0.0 Version=1.0.0.1"), L"1.0.0.0", kUpToDate},
+        {"/nul-ends-text", Answer(200, std::string("nothing\0Version=1.0.0.1", 23)), L"1.0.0.0", kUpToDate},
+        {"/empty", Answer(200, ""), L"1.0.0.0", kUpToDate},
+        {"/no-own-version", Answer(200, "Version=1.0.0.0"), L" ", NewVersion(L"1.0.0.0")},
+        {"/long", Answer(200, kFiller + "\r\nVersion=1.0.0.1\r\n" + kFiller), L"1.0.0.0", NewVersion(L"1.0.0.1")},
         {"/pieces", InPieces(fullReply, {fullReply.size() - 20, fullReply.size() - 14, fullReply.size() - 9}, 150),
-         L"1.0.0.0", L"1.0.0.1"},
-        {"/301", Answer(301, "Version=1.0.0.1", moved), L"1.0.0.0", L"error2"},
-        {"/302", Answer(302, "Version=1.0.0.1", moved), L"1.0.0.0", L"error2"},
-        {"/404", Answer(404, "Version=1.0.0.1"), L"1.0.0.0", L"error2"},
-        {"/500", Answer(500, "Version=1.0.0.1"), L"1.0.0.0", L"error2"},
-        {"/201", Answer(201, "Version=1.0.0.1"), L"1.0.0.0", L"error2"},
+         L"1.0.0.0", NewVersion(L"1.0.0.1")},
+        {"/301", Answer(301, "Version=1.0.0.1", moved), L"1.0.0.0", kBadAnswer},
+        {"/302", Answer(302, "Version=1.0.0.1", moved), L"1.0.0.0", kBadAnswer},
+        {"/404", Answer(404, "Version=1.0.0.1"), L"1.0.0.0", kBadAnswer},
+        {"/500", Answer(500, "Version=1.0.0.1"), L"1.0.0.0", kBadAnswer},
+        {"/201", Answer(201, "Version=1.0.0.1"), L"1.0.0.0", kBadAnswer},
     };
     for (const auto& c : cases)
         server.Serve(c.path, c.reply);
     for (const auto& c : cases) {
         const std::wstring path(c.path, c.path + strlen(c.path));
-        EXPECT_EQ(Narrow(CheckForUpdates(server.Url(path), c.running)), Narrow(c.expected)) << c.path;
+        EXPECT_EQ(CheckForUpdates(server.Url(path), c.running), c.expected) << c.path;
     }
 }
 
-// What each result means for the user, as the notice and the menu's messages tell it.
-TEST(UpdateCheck, ResultsAreClassifiedForTheUser) {
-    const struct {
-        const wchar_t* result;
-        UpdateCheckOutcome outcome;
-    } cases[] = {
-        {L"", UpdateCheckOutcome::UpToDate},
-        {L"error1", UpdateCheckOutcome::Failed},
-        {L"error2", UpdateCheckOutcome::Failed},
-        {L"1.0.0.1", UpdateCheckOutcome::NewVersion},
-        {L"2.10.0.", UpdateCheckOutcome::NewVersion},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.result));
-        EXPECT_EQ(static_cast<int>(ClassifyUpdateCheckResult(c.result)), static_cast<int>(c.outcome));
-    }
-}
-
-TEST(UpdateCheck, AddressThatCannotBeOpenedIsError1) {
+TEST(UpdateCheck, AddressThatCannotBeOpenedIsUnreachable) {
     const std::wstring nobody = L"http://127.0.0.1:" + std::to_wstring(LoopbackServer::UnusedPort()) + L"/check";
     for (const std::wstring& url : {nobody, std::wstring(L"not an address")})
-        EXPECT_EQ(Narrow(CheckForUpdates(url, L"1.0.0.0")), "error1") << Narrow(url);
+        EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), kUnreachable) << Narrow(url);
 }
 
 // One plain GET that names the program, fetched from the server every time and never kept in the cache,
@@ -91,8 +87,8 @@ TEST(UpdateCheck, AsksTheServerEveryTimeAndCachesNothing) {
     LoopbackServer server;
     server.Serve("/check-updates/brisvane", Answer(200, "Version=1.0.0.1", "Cache-Control: public, max-age=3600\r\n"));
     const std::wstring url = server.Url(L"/check-updates/brisvane");
-    EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), L"1.0.0.1");
-    EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), L"1.0.0.1");
+    EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), NewVersion(L"1.0.0.1"));
+    EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), NewVersion(L"1.0.0.1"));
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const std::string& request : requests) {
@@ -123,7 +119,7 @@ TEST(UpdateCheck, IgnoresWhatTheCacheHolds) {
     ::GetUrlCacheEntryInfoW(url.c_str(), nullptr, &size);
     ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) << "the reply was not cached";
     server.Serve("/check-updates/cached", Answer(200, "Version=1.0.0.1"));
-    EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), L"1.0.0.1");
+    EXPECT_EQ(CheckForUpdates(url, L"1.0.0.0"), NewVersion(L"1.0.0.1"));
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
@@ -146,7 +142,7 @@ TEST(UpdateCheck, AnswerIsPostedToTheWindowWhoseThreadStaysFree) {
         ::DispatchMessageW(&message);
     EXPECT_EQ(message.hwnd, window);
     EXPECT_EQ(message.wParam, 42u);
-    EXPECT_EQ(check->Result(), L"1.0.0.1");
+    EXPECT_EQ(check->Result(), NewVersion(L"1.0.0.1"));
     // Two ticks prove that messages flowed (about 30 come on an idle machine).
     EXPECT_GE(ticks.Count(), 2);
     ::DestroyWindow(window);
@@ -158,7 +154,7 @@ TEST(UpdateCheck, SilentServerIsNoAnswerAtTheLimit) {
     LoopbackServer server;
     server.Serve("/silent", Silent());
     const DWORD start = ::GetTickCount();
-    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0"), L"error1");
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0"), kUnreachable);
     // At the eight seconds, not sooner and not much later.
     const DWORD waited = ::GetTickCount() - start;
     EXPECT_GE(waited, 7500u);
@@ -197,7 +193,7 @@ TEST(UpdateCheck, WorkersLeftBehindEndAfterTheNetworkTimeout) {
     server.Serve("/silent", Silent());
     ASSERT_EQ(UpdateWorkers(), 0);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 100), L"error1");
+        EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 100), kUnreachable);
     EXPECT_GE(UpdateWorkers(), 10) << "the workers should still be waiting";
     // The time-outs are 8 s; the client's own defaults are 30 s and more. Some slack for a busy machine.
     WaitUntil([] { return UpdateWorkers() == 0; }, 20000);
@@ -211,10 +207,10 @@ TEST(UpdateCheck, LateWorkerDoesNotAnswerTheNextCheck) {
     const std::string late = HttpReply(200, "Version=1.0.0.1");
     server.Serve("/late", InPieces(late, {10}, 1000));
     server.Serve("/silent", Silent());
-    EXPECT_EQ(CheckForUpdates(server.Url(L"/late"), L"1.0.0.0", 200), L"error1");
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/late"), L"1.0.0.0", 200), kUnreachable);
     // The server handles one connection at a time: the late worker gets its reply while this check waits.
-    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 3000), L"error1");
-    EXPECT_EQ(CheckForUpdates(server.Url(L"/late"), L"1.0.0.0"), L"1.0.0.1");
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/silent"), L"1.0.0.0", 3000), kUnreachable);
+    EXPECT_EQ(CheckForUpdates(server.Url(L"/late"), L"1.0.0.0"), NewVersion(L"1.0.0.1"));
 }
 
 // The proxy the system's settings name for new sessions, as "host:port", or empty for none.
@@ -252,7 +248,7 @@ TEST(UpdateCheck, RealAddressThroughTheSystemProxyIsAskedOverHttps) {
     const EnvironmentVariable proxy(L"http_proxy", ProxyAddress(server));
     ASSERT_TRUE(ProxyInEffect(server)) << Narrow(PreconfiguredProxy());
     // This test program carries no version information, so any token counts as new.
-    EXPECT_EQ(CheckForUpdates(), L"1.0.0.1");
+    EXPECT_EQ(CheckForUpdates(), NewVersion(L"1.0.0.1"));
     EXPECT_EQ(server.Tunnels(), std::vector<std::string>{"CONNECT www.quillmoth.com:443 HTTP/1.1"});
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -273,7 +269,7 @@ TEST_P(UpdateCheckCertificate, FailingIsError1AndNeverPlainHttp) {
         server.Serve(target, Answer(200, "Version=1.0.0.1"));
     const EnvironmentVariable proxy(L"http_proxy", ProxyAddress(server));
     ASSERT_TRUE(ProxyInEffect(server)) << Narrow(PreconfiguredProxy());
-    EXPECT_EQ(CheckForUpdates(), L"error1");
+    EXPECT_EQ(CheckForUpdates(), kUnreachable);
     EXPECT_EQ(server.Tunnels(), std::vector<std::string>{"CONNECT www.quillmoth.com:443 HTTP/1.1"});
     // Neither a request through the refused tunnel nor one in plain http.
     EXPECT_EQ(server.Requests(), std::vector<std::string>{});

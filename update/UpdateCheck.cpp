@@ -24,18 +24,19 @@ void SetNetworkTimeouts(HINTERNET handle) {
     }
 }
 
-std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVersion) {
+UpdateCheckResult AskEndpoint(const std::wstring& url, const std::wstring& runningVersion) {
+    const UpdateCheckResult unreachable{UpdateCheckOutcome::Unreachable, {}};
     if (!late::InternetOpenW || !late::InternetCrackUrlW || !late::InternetConnectW || !late::HttpOpenRequestW ||
         !late::HttpSendRequestW || !late::HttpQueryInfoW || !late::InternetReadFile || !late::InternetCloseHandle ||
         !late::InternetSetOptionW)
-        return L"error1";
+        return unreachable;
     // Lengths without buffers: the parts are pointed to in the address itself.
     URL_COMPONENTSW parts = {};
     parts.dwStructSize = sizeof(parts);
     parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
     if (!late::InternetCrackUrlW(url.c_str(), 0, 0, &parts) ||
         (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS))
-        return L"error1";
+        return unreachable;
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     const std::wstring object = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                                 std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
@@ -43,13 +44,13 @@ std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVer
     UniqueInternet session(
         late::InternetOpenW(L"Quillmoth Update Check", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session)
-        return L"error1";
+        return unreachable;
     // The time-outs are set on the connection too: not every client passes the session's on to it.
     SetNetworkTimeouts(session.Get());
     UniqueInternet connection(late::InternetConnectW(session.Get(), host.c_str(), parts.nPort, nullptr, nullptr,
                                                      INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection)
-        return L"error1";
+        return unreachable;
     SetNetworkTimeouts(connection.Get());
     // Always from the server, never into the cache, and a redirect counts as an answer of its own.
     UniqueInternet request(late::HttpOpenRequestW(
@@ -60,13 +61,13 @@ std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVer
     // A certificate that fails any of the client's checks fails the send: no flag relaxes them, and the
     // check ends there, never trying the address again over http.
     if (!request || !late::HttpSendRequestW(request.Get(), nullptr, 0, nullptr, 0))
-        return L"error1";
+        return unreachable;
 
     wchar_t status[5] = {}; // 10 bytes: three digits and the terminator fit
     DWORD size = sizeof(status);
     if (!late::HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE, status, &size, nullptr) ||
         std::wstring_view(status, size / sizeof(wchar_t)) != L"200")
-        return L"error2";
+        return {UpdateCheckOutcome::BadAnswer, {}};
 
     // A failed read ends the reply; what arrived until then is examined.
     std::string reply;
@@ -78,20 +79,15 @@ std::wstring AskEndpoint(const std::wstring& url, const std::wstring& runningVer
     const std::wstring text = AnsiToWide(reply);
     const size_t marker = text.find(L"Version=");
     if (marker == std::wstring::npos)
-        return {};
+        return {UpdateCheckOutcome::UpToDate, {}};
+    // A version has points; a token without one names none.
     const std::wstring token = text.substr(marker + 8, 7);
-    return token == runningVersion ? std::wstring() : token;
+    if (token == runningVersion || token.find(L'.') == std::wstring::npos)
+        return {UpdateCheckOutcome::UpToDate, {}};
+    return {UpdateCheckOutcome::NewVersion, token};
 }
 
 } // namespace
-
-UpdateCheckOutcome ClassifyUpdateCheckResult(const std::wstring& result) {
-    if (result.find(L'.') != std::wstring::npos)
-        return UpdateCheckOutcome::NewVersion;
-    if (result.find(L"error") != std::wstring::npos)
-        return UpdateCheckOutcome::Failed;
-    return UpdateCheckOutcome::UpToDate;
-}
 
 std::shared_ptr<UpdateCheck> StartUpdateCheck(Worker& worker, const std::wstring& url,
                                               const std::wstring& runningVersion, HWND window, UINT message,
@@ -101,16 +97,16 @@ std::shared_ptr<UpdateCheck> StartUpdateCheck(Worker& worker, const std::wstring
     return worker.Start(ask, window, message, wParam) ? check : nullptr;
 }
 
-std::wstring CheckForUpdates(const std::wstring& url, const std::wstring& runningVersion, DWORD waitLimit) {
+UpdateCheckResult CheckForUpdates(const std::wstring& url, const std::wstring& runningVersion, DWORD waitLimit) {
     // A check still running at the limit is left to finish on its own, into its own slot.
     Worker worker(0);
     try {
         const std::shared_ptr<UpdateCheck> check = StartUpdateCheck(worker, url, runningVersion);
         if (!check)
-            return L"error1";
+            return {};
         worker.Wait(waitLimit);
         return check->Result();
     } catch (...) {
-        return L"error1"; // out of memory
+        return {}; // out of memory: unreachable
     }
 }

@@ -14,6 +14,16 @@
 extern const std::wstring UpdateCheckUrl;
 extern const std::wstring DownloadPageUrl;
 
+// What a check found: the site names another version than the running one (NewVersion, with its
+// 7-character token), the same or none it can tell (UpToDate), or the check failed: the address could not
+// be asked, or gave no answer in time (Unreachable), or answered with a status other than 200 (BadAnswer).
+enum class UpdateCheckOutcome { UpToDate, NewVersion, Unreachable, BadAnswer };
+struct UpdateCheckResult {
+    UpdateCheckOutcome outcome = UpdateCheckOutcome::Unreachable;
+    std::wstring version;
+    bool operator==(const UpdateCheckResult&) const = default;
+};
+
 // One check: what to ask, and the slot its worker publishes the result into once, at its end.
 // The asking thread and the worker share it (std::shared_ptr), so a worker that outlives the
 // asker's patience still writes into a slot that exists, and never into that of a later check.
@@ -28,27 +38,20 @@ public:
     const std::wstring& RunningVersion() const { return runningVersion_; }
 
     // Called once, by the worker.
-    void Publish(std::wstring result) {
+    void Publish(UpdateCheckResult result) {
         result_ = std::move(result);
         published_.store(true, std::memory_order_release);
     }
     bool Published() const { return published_.load(std::memory_order_acquire); }
-    // Empty (no newer version), "error1" (the address cannot be opened), "error2" (a status other than
-    // 200) or the 7-character version token the endpoint named. No answer yet is "error1", never "no
-    // newer version".
-    std::wstring Result() const { return Published() ? result_ : L"error1"; }
+    // No answer yet is Unreachable, never "up to date".
+    UpdateCheckResult Result() const { return Published() ? result_ : UpdateCheckResult{}; }
 
 private:
     const std::wstring url_;
     const std::wstring runningVersion_;
-    std::wstring result_;
+    UpdateCheckResult result_;
     std::atomic<bool> published_{false};
 };
-
-// What a check's result means for the user.
-enum class UpdateCheckOutcome { NewVersion, Failed, UpToDate };
-// A version token names a new version, "error1" and "error2" a failure, and empty text none.
-UpdateCheckOutcome ClassifyUpdateCheckResult(const std::wstring& result);
 
 // Starts one HTTP GET of the address on the worker; once it has its result, `message` is posted to
 // `window` with `wParam`. Null when no thread could be made. The worker should have no earlier work:
@@ -59,6 +62,6 @@ std::shared_ptr<UpdateCheck> StartUpdateCheck(Worker& worker, const std::wstring
 
 // One check, waited for without dispatching messages, at most waitLimit milliseconds from its start:
 // what it had published by then (see UpdateCheck::Result).
-std::wstring CheckForUpdates(const std::wstring& url = UpdateCheckUrl,
+UpdateCheckResult CheckForUpdates(const std::wstring& url = UpdateCheckUrl,
                              const std::wstring& runningVersion = GetFileVersionStr(GetProgramPath()),
                              DWORD waitLimit = 8000);

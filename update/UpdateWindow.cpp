@@ -42,7 +42,7 @@ void TFrmUpdate::RunCheckForUpdates(bool tellEveryOutcome) {
     check_ = StartUpdateCheck(*checker_, UpdateCheckUrl, GetFileVersionStr(GetProgramPath()), Handle(),
                               WM_UPDATECHECKED, ++serial_);
     if (!check_)
-        return Tell(L"error1");
+        return Tell({});
     tmrAnswer.SetEnabled(true);
 }
 
@@ -66,12 +66,12 @@ void TFrmUpdate::CheckEnded() {
     Tell(std::exchange(check_, nullptr)->Result());
 }
 
-void TFrmUpdate::Tell(const std::wstring& result) {
-    switch (ClassifyUpdateCheckResult(result)) {
+void TFrmUpdate::Tell(const UpdateCheckResult& result) {
+    switch (result.outcome) {
     case UpdateCheckOutcome::NewVersion:
         if (Visible())
             return; // already offered
-        Label2.SetText(NoticeText(result));
+        Label2.SetText(NoticeText(result.version));
         SetPosition(TPosition::OwnerFormCenter);
         ShowModal();
         // Where no desktop shell opened the page for the user, the user opens it, once the notice has
@@ -79,7 +79,8 @@ void TFrmUpdate::Tell(const std::wstring& result) {
         if (std::exchange(pageNotOpened_, false))
             ShowUserMessage(Inform(OpenItYourselfText(DownloadPage())));
         return;
-    case UpdateCheckOutcome::Failed:
+    case UpdateCheckOutcome::Unreachable:
+    case UpdateCheckOutcome::BadAnswer:
         if (tellEveryOutcome_)
             ShowUserMessage(Warn(L"Unable to connect to the remote website..."));
         return;

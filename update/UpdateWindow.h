@@ -48,7 +48,7 @@ protected:
 private:
     // The check has its answer, or no longer waits for one.
     void CheckEnded();
-    void Tell(const std::wstring& result);
+    void Tell(const UpdateCheckResult& result);
 
     std::unique_ptr<Worker> checker_;
     std::shared_ptr<UpdateCheck> check_; // the check waiting for its answer
