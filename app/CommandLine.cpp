@@ -63,34 +63,6 @@ bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
 
 bool IsHelp(const std::wstring& argument) { return IsSwitch(argument, L"/?") || IsSwitch(argument, L"/help"); }
 
-// What follows /apply's file: at most one placement, /allshapes, and one of /sharp and /blur; the stored
-// choice (loaded before) for what is not given. Nothing when a switch is unknown or given twice.
-std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switches) {
-    PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
-                            Preferences.SharpSignIn()};
-    bool placed = false, allShapes = false, signIn = false;
-    for (const std::wstring& given : switches) {
-        const struct {
-            const wchar_t* name;
-            Placement placement;
-        } placements[] = {{L"/stretch", Placement::Stretch}, {L"/fill", Placement::Fill}, {L"/fit", Placement::Fit}};
-        const auto named = std::find_if(std::begin(placements), std::end(placements),
-                                        [&](const auto& p) { return IsSwitch(given, p.name); });
-        if (named != std::end(placements) && !placed) {
-            choice.placement = named->placement;
-            placed = true;
-        } else if (IsSwitch(given, L"/allshapes") && !allShapes) {
-            choice.allShapes = allShapes = true;
-        } else if ((IsSwitch(given, L"/sharp") || IsSwitch(given, L"/blur")) && !signIn) {
-            choice.sharpSignIn = IsSwitch(given, L"/sharp");
-            signIn = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return choice;
-}
-
 int Report(const UserMessage& message) {
     if (!message.text.empty())
         PrintLine(message.outcome != Outcome::Done, message.text);
@@ -146,6 +118,30 @@ void PrintState(const std::wstring& state) {
 }
 
 } // namespace
+
+std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switches, PictureChoice choice) {
+    bool placed = false, allShapes = false, signIn = false;
+    for (const std::wstring& given : switches) {
+        const struct {
+            const wchar_t* name;
+            Placement placement;
+        } placements[] = {{L"/stretch", Placement::Stretch}, {L"/fill", Placement::Fill}, {L"/fit", Placement::Fit}};
+        const auto named = std::find_if(std::begin(placements), std::end(placements),
+                                        [&](const auto& p) { return IsSwitch(given, p.name); });
+        if (named != std::end(placements) && !placed) {
+            choice.placement = named->placement;
+            placed = true;
+        } else if (IsSwitch(given, L"/allshapes") && !allShapes) {
+            choice.allShapes = allShapes = true;
+        } else if ((IsSwitch(given, L"/sharp") || IsSwitch(given, L"/blur")) && !signIn) {
+            choice.sharpSignIn = IsSwitch(given, L"/sharp");
+            signIn = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return choice;
+}
 
 BOOL WINAPI OnConsoleBreak(DWORD) {
     ::SetEvent(breakEvent);
@@ -220,7 +216,8 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
         if (const TPreferences::Loaded loaded = Preferences.Load(); !loaded.error.empty())
             return Report(Fail(loaded.error, Outcome::RegistryError));
         if (const std::optional<PictureChoice> choice =
-                ChoiceFrom(std::vector<std::wstring>(arguments.begin() + 2, arguments.end())))
+                ChoiceFrom(std::vector<std::wstring>(arguments.begin() + 2, arguments.end()),
+                           {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(), Preferences.SharpSignIn()}))
             return Report(RunCancellable([&](const InstallWatch& watch) {
                 return InstallLogonBackground(arguments[1], GetProgramFolder(), watch, *choice);
             }));

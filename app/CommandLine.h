@@ -2,10 +2,17 @@
 // window, with a result code and one line of text.
 #pragma once
 
+#include "background/InstallSteps.h"
+
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+// What follows /apply's file: at most one placement, /allshapes, and one of /sharp and /blur; the stored
+// choice for what is not given. Nothing when a switch is unknown or given twice.
+std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switches, PictureChoice stored);
 
 // The usage text, which names the switches and the exit codes.
 std::wstring UsageText();

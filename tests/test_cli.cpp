@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,84 @@ const std::string kRestored = "The original logon background has been restored."
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 std::wstring Console(const std::wstring& folder = GetProgramFolder()) { return Quoted(folder + L"Brisvane.com"); }
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// What /apply makes of the switches after its file, with the stored choice for what is not given:
+// each switch once, in any order and spelling; anything else is no choice at all.
+TEST(ApplySwitches, GiveTheChoiceOrNone) {
+    const PictureChoice stored{Placement::Fit, false, true};
+    const struct {
+        std::vector<std::wstring> switches;
+        std::optional<PictureChoice> expected;
+    } cases[] = {
+        {{}, stored},
+        {{L"/fill"}, PictureChoice{Placement::Fill, false, true}},
+        {{L"-STRETCH", L"--allshapes"}, PictureChoice{Placement::Stretch, true, true}},
+        {{L"/blur", L"/fit"}, PictureChoice{Placement::Fit, false, false}},
+        {{L"/sharp", L"/allshapes", L"/fill"}, PictureChoice{Placement::Fill, true, true}},
+        {{L"/fill", L"/fit"}, std::nullopt},
+        {{L"/allshapes", L"/allshapes"}, std::nullopt},
+        {{L"/sharp", L"/blur"}, std::nullopt},
+        {{L"/shuffle"}, std::nullopt},
+        {{L"fill"}, std::nullopt},
+        {{L"---fill"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::wstring given;
+        for (const std::wstring& s : c.switches)
+            given += s + L" ";
+        SCOPED_TRACE(Narrow(given));
+        const std::optional<PictureChoice> choice = ChoiceFrom(c.switches, stored);
+        ASSERT_EQ(choice.has_value(), c.expected.has_value());
+        if (choice) {
+            EXPECT_TRUE(choice->placement == c.expected->placement);
+            EXPECT_EQ(choice->allShapes, c.expected->allShapes);
+            EXPECT_EQ(choice->sharpSignIn, c.expected->sharpSignIn);
+        }
+    }
+}
+
+// The order the rotation tries the folder's pictures in. By name: those after the last one shown (also
+// when it has gone), then from the start. Shuffled: every one not shown in this round before any that
+// was, and a new round never starts with the one just shown.
+TEST(RotationOrder, CandidatesComeInTheirTurn) {
+    const std::vector<std::wstring> names = {L"2.jpg", L"10.png", L"b.gif", L"c.jpg"};
+    std::mt19937 random(7);
+    RotationRecord record;
+    const struct {
+        const wchar_t* last;
+        std::vector<std::wstring> expected;
+    } byName[] = {
+        {L"", names},
+        {L"2.jpg", {L"10.png", L"b.gif", L"c.jpg", L"2.jpg"}},
+        {L"c.jpg", names},
+        {L"5.jpg", {L"10.png", L"b.gif", L"c.jpg", L"2.jpg"}}, // gone meanwhile: the next by name
+        {L"B.GIF", {L"c.jpg", L"2.jpg", L"10.png", L"b.gif"}},
+    };
+    for (const auto& c : byName) {
+        SCOPED_TRACE(Narrow(c.last));
+        record.last = c.last;
+        EXPECT_EQ(RotationCandidates(names, record, random), c.expected);
+    }
+
+    record.order = RotationOrder::Shuffled;
+    record.shown = {L"10.png", L"c.jpg"};
+    record.last = L"c.jpg";
+    for (int run = 0; run < 20; ++run) {
+        const std::vector<std::wstring> candidates = RotationCandidates(names, record, random);
+        ASSERT_EQ(candidates.size(), names.size());
+        const std::vector<std::wstring> fresh(candidates.begin(), candidates.begin() + 2);
+        EXPECT_TRUE(std::is_permutation(fresh.begin(), fresh.end(), std::vector<std::wstring>{L"2.jpg", L"b.gif"}.begin()));
+        EXPECT_EQ(candidates.back(), L"c.jpg"); // of the round's shown ones, the one just shown comes last
+    }
+    // A round all shown: the next starts with any but the last.
+    record.shown = names;
+    record.last = L"b.gif";
+    for (int run = 0; run < 20; ++run) {
+        const std::vector<std::wstring> candidates = RotationCandidates(names, record, random);
+        EXPECT_TRUE(std::is_permutation(candidates.begin(), candidates.end(), names.begin()));
+        EXPECT_NE(candidates.front(), L"b.gif");
+    }
+}
 
 class CommandLine : public LogonBackgroundTest {};
 
