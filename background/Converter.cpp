@@ -133,37 +133,6 @@ std::vector<ConverterOutput> InMakingOrder(std::vector<ConverterOutput> outputs,
     return outputs;
 }
 
-// A picture decoded twice costs twice its memory and its converter's disk cache: one of more pixels than
-// this to decode, or of unknown size, is converted by one converter alone.
-constexpr int64_t kMaxPixelsDecodedTwice = 32000000;
-
-// Two converters at once where two processors can run them, each with a run of the pictures by size:
-// each run's first, the one of most pixels, finds the quality the others take, and a picture much
-// smaller than the one whose quality it takes comes out less sharp than it could. So the runs are cut
-// where the larger of their spreads (the pixels of a run's first against its last's) is least.
-std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<ConverterOutput>& outputs,
-                                                          const SourcePicture& picture) {
-    const SIZE image = DecodedSize(picture, Largest(outputs));
-    const int64_t decoded = int64_t{image.cx} * image.cy;
-    std::vector<ConverterOutput> sorted = outputs;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ConverterOutput& a, const ConverterOutput& b) { return Pixels(a) > Pixels(b); });
-    SYSTEM_INFO system;
-    ::GetSystemInfo(&system);
-    const size_t n = sorted.size();
-    if (system.dwNumberOfProcessors < 2 || decoded <= 0 || decoded > kMaxPixelsDecodedTwice || n < 2)
-        return {InMakingOrder(sorted, image)};
-    const auto spread = [&](size_t from, size_t to) {
-        return static_cast<double>(Pixels(sorted[from])) / static_cast<double>(Pixels(sorted[to - 1]));
-    };
-    size_t cut = 1;
-    for (size_t i = 2; i < n; ++i)
-        if (std::max(spread(0, i), spread(i, n)) < std::max(spread(0, cut), spread(cut, n)))
-            cut = i;
-    return {InMakingOrder({sorted.begin(), sorted.begin() + cut}, image),
-            InMakingOrder({sorted.begin() + cut, sorted.end()}, image)};
-}
-
 // The pictures that came out over the logon screen's limit at the quality their share's first found,
 // each to be made again on its own, with a quality found for it.
 std::vector<std::vector<ConverterOutput>> OverTheLimit(const std::vector<std::vector<ConverterOutput>>& shares) {
@@ -336,6 +305,34 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
     return arguments + L" null:";
 }
 
+// A picture decoded twice costs twice its memory and its converter's disk cache: one of more pixels than
+// this to decode, or of unknown size, is converted by one converter alone.
+constexpr int64_t kMaxPixelsDecodedTwice = 32000000;
+
+// Each share's first, the one of most pixels, finds the quality the others take, and a picture much
+// smaller than the one whose quality it takes comes out less sharp than it could. So the shares are cut
+// where the larger of their spreads (the pixels of a share's first against its last's) is least.
+std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<ConverterOutput>& outputs,
+                                                          const SourcePicture& picture, unsigned processors) {
+    const SIZE image = DecodedSize(picture, Largest(outputs));
+    const int64_t decoded = int64_t{image.cx} * image.cy;
+    std::vector<ConverterOutput> sorted = outputs;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ConverterOutput& a, const ConverterOutput& b) { return Pixels(a) > Pixels(b); });
+    const size_t n = sorted.size();
+    if (processors < 2 || decoded <= 0 || decoded > kMaxPixelsDecodedTwice || n < 2)
+        return {InMakingOrder(sorted, image)};
+    const auto spread = [&](size_t from, size_t to) {
+        return static_cast<double>(Pixels(sorted[from])) / static_cast<double>(Pixels(sorted[to - 1]));
+    };
+    size_t cut = 1;
+    for (size_t i = 2; i < n; ++i)
+        if (std::max(spread(0, i), spread(i, n)) < std::max(spread(0, cut), spread(cut, n)))
+            cut = i;
+    return {InMakingOrder({sorted.begin(), sorted.begin() + cut}, image),
+            InMakingOrder({sorted.begin() + cut, sorted.end()}, image)};
+}
+
 RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
                        const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
                        const std::wstring& runFolder, HANDLE cancel, JpegSize jpegSize) {
@@ -356,7 +353,9 @@ RunResult RunConverter(const std::wstring& image, const std::wstring& programFol
         }
         return RunConsolePrograms(ConverterProgram(programFolder), lines, runFolder, options);
     };
-    const std::vector<std::vector<ConverterOutput>> shares = ConverterShares(outputs, picture);
+    SYSTEM_INFO system;
+    ::GetSystemInfo(&system);
+    const std::vector<std::vector<ConverterOutput>> shares = ConverterShares(outputs, picture, system.dwNumberOfProcessors);
     RunResult run = convert(shares);
     if (run.end == RunEnd::Finished && run.exitCode == 0 && jpegSize == JpegSize::UnderTheLogonLimit) {
         const std::vector<std::vector<ConverterOutput>> again = OverTheLimit(shares);

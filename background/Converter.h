@@ -62,6 +62,12 @@ std::wstring ConverterArguments(const std::wstring& imagePath, const std::vector
                                 Placement placement = Placement::Stretch, SourcePicture picture = {},
                                 JpegSize jpegSize = JpegSize::UnderTheLogonLimit);
 
+// Which converter makes which pictures: two at once, each a run of the pictures by size, where two
+// processors can run them and the picture is small enough to decode twice (at most 32 megapixels as the
+// converter decodes it); else one. Each share in the order its converter makes them (ConverterArguments).
+std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<ConverterOutput>& outputs,
+                                                          const SourcePicture& picture, unsigned processors);
+
 // Runs the converter (two at once where that is quicker) to write the outputs, the screen's picture
 // first, from the image; under the logon screen's limit, any picture that came out over it is made again on
 // its own. The converter runs as nobody (Sandbox) in runFolder, a folder made for the run, which holds its

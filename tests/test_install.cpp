@@ -604,6 +604,46 @@ TEST_F(Install, ConverterCommandForAnOrdinaryName) {
     }
 }
 
+// Which converter makes which pictures: two shares cut where the pixels of a share's first and last differ
+// least, where two processors can run them and the picture, as the converter decodes it, is small enough
+// to decode twice; each share's copies in the order they are cut down, those that need the most of the
+// image first (a tall one before a larger wide one).
+TEST(ConverterShares, SplitWhereTwoConvertersPayOff) {
+    const std::vector<ConverterOutput> outputs = {{L"o", 1920, 1080}, {L"a", 1600, 1200, false},
+                                                  {L"t", 900, 1440, false}, {L"b", 1024, 768, false}};
+    const SourcePicture png{PictureFormat::Png, false, 3000, 2000};
+    using Shares = std::vector<std::vector<std::wstring>>;
+    const struct {
+        const char* what;
+        std::vector<ConverterOutput> outputs;
+        SourcePicture picture;
+        unsigned processors;
+        Shares expected;
+    } cases[] = {
+        {"one processor", outputs, png, 1, {{L"o", L"t", L"a", L"b"}}},
+        {"two processors", outputs, png, 2, {{L"o", L"t", L"a"}, {L"b"}}},
+        {"the screen's picture not the largest",
+         {{L"o", 1366, 768}, {L"c", 1920, 1200, false}, {L"a", 1600, 1200, false}, {L"b", 1024, 768, false}},
+         png, 2, {{L"c", L"a"}, {L"o", L"b"}}},
+        {"one picture", {outputs.front()}, png, 2, {{L"o"}}},
+        // A shape not known: the copies by their larger side.
+        {"a size not known", outputs, {PictureFormat::Png, false, 0, 0}, 2, {{L"o", L"a", L"t", L"b"}}},
+        {"48 megapixels to decode", outputs, {PictureFormat::Png, false, 8000, 6000}, 2, {{L"o", L"t", L"a", L"b"}}},
+        {"a JPEG of 48 megapixels, decoded at a quarter", outputs, {PictureFormat::Jpeg, false, 8000, 6000}, 2,
+         {{L"o", L"t", L"a"}, {L"b"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shares shares;
+        for (const std::vector<ConverterOutput>& share : ConverterShares(c.outputs, c.picture, c.processors)) {
+            shares.emplace_back();
+            for (const ConverterOutput& output : share)
+                shares.back().push_back(output.path);
+        }
+        EXPECT_EQ(shares, c.expected);
+    }
+}
+
 TEST_F(Install, BlanksAroundThePathNeverReachTheConverter) {
     StandInProgram standIn("1000");
     const std::wstring image = Fixture(L"small.png");

@@ -252,6 +252,26 @@ TEST(FitInBox, KeepsTheProportionsWithinTheBox) {
     }
 }
 
+// Fill's size: rounded up, so that no row or column of the box is left bare.
+TEST(CoverBox, KeepsTheProportionsAndCoversTheBox) {
+    const struct {
+        SIZE proportions, box, covered;
+    } cases[] = {
+        {{1920, 1080}, {160, 90}, {160, 90}},
+        {{1024, 768}, {160, 90}, {160, 120}},    // taller than the box: as wide
+        {{3000, 1000}, {160, 90}, {270, 90}},    // wider: as tall
+        {{1000, 3}, {160, 90}, {30000, 90}},
+        {{7, 3}, {100, 100}, {234, 100}},        // 233.3 columns: one more, never one short
+        {{60000, 40000}, {160, 90}, {160, 107}}, // sides whose product leaves 32 bits
+        {{0, 0}, {160, 90}, {160, 90}},          // no proportions: the box
+    };
+    for (const auto& c : cases) {
+        const SIZE covered = CoverBox(c.proportions, c.box);
+        EXPECT_EQ(covered.cx, c.covered.cx) << c.proportions.cx << "x" << c.proportions.cy;
+        EXPECT_EQ(covered.cy, c.covered.cy) << c.proportions.cx << "x" << c.proportions.cy;
+    }
+}
+
 TEST(DecodePicture, ScalesWhatTheSystemCodecsRead) {
     ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
     const struct {
