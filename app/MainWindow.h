@@ -14,50 +14,59 @@
 extern const std::wstring HomepageUrl;
 extern const std::wstring SocialPageUrl;
 
-class TForm1 : public TForm {
-public:
-    TPanel Panel1; // the blue heading
-    TImage Image1; // the program's icon in it
-    TLabel Label1; // "Brisvane"
-    TLabel Label2; // "Change Windows 7 logon background image"
-    TImage imgFacebookLike; // the badge that opens the maker's page
-    TLabel Label5; // "Select custom wallpaper image file:"
-    TEdit Edit2; // the file box
-    TButton Button4; // "...": browse for the image
-    TLinkLabel lnkDesktopPicture; // fills the file box with the desktop's picture
-    TButton Button5; // "Apply"
-    TLabel Label4; // the recommended image size, in red
-    TBevel Bevel1; // the line above the bottom panel
-    TPanel Panel2; // the bottom panel
-    TButton Button1; // "Restore Original Image"
-    TButton Button2; // "Exit"
-    TLinkLabel Label3; // the link to the maker's homepage
-    // What a long install or restore is doing, with a Cancel where Apply was.
-    TLabel lblProgress;
-    TProgressBar pbProgress;
-    TTimer tmrProgress{*this, IDT_PROGRESS, 1000, Event(&TForm1::tmrProgressTimer), false};
-    // What the logon screen will show, and why it might not.
-    TImage imgLogonBackground;
-    TLabel lblLogonStatus;
-    TLinkLabel lnkLogonReasons;
+// The window class tests and administrators' scripts find the main window by.
+constexpr wchar_t kMainWindowClass[] = L"TForm1";
 
-    TForm1();
-    ~TForm1() override;
+// Where an install or a restore stands, as the window shows it.
+enum class WorkState {
+    Idle,
+    Starting, // begun, nothing long yet: a second click on Apply is no cancel
+    Working, // a long step runs: Apply is Cancel, the other buttons are off, its progress shows
+    Ending, // stopped, its outcome is being told: the buttons stay as they were, Apply off after a long step
+};
+
+class MainWindow : public TForm {
+public:
+    TPanel headingPanel;
+    TImage iconImage;
+    TLabel titleLabel;
+    TLabel bannerLabel;
+    TImage badgeImage; // opens the maker's page
+    TLabel fileLabel;
+    TEdit fileBox;
+    TButton browseButton;
+    TLinkLabel desktopPictureLink; // fills the file box with the desktop's picture
+    TButton applyButton;
+    TLabel hintLabel; // the recommended image size
+    TBevel bottomBevel;
+    TPanel bottomPanel;
+    TButton restoreButton;
+    TButton exitButton;
+    TLinkLabel homepageLink;
+    // In the hint's place while a long step runs: what it does, for how long, and a moving bar.
+    TLabel progressLabel;
+    TProgressBar progressBar;
+    TTimer progressTimer{*this, IDT_PROGRESS, 1000, Event(&MainWindow::OnProgressTimer), false};
+    // What the logon screen will show, and why it might not.
+    TImage logonPicture;
+    TLabel logonStatusLabel;
+    TLinkLabel logonReasonsLink;
+
+    MainWindow();
+    ~MainWindow() override;
     void FormCreate() override;
-    void Button4Click();
-    void lnkDesktopPictureClick();
-    void Button5Click();
-    void Button1Click();
-    void Button2Click();
-    void Exit1Click();
-    void Homepage1Click();
-    void Label3Click();
-    void imgFacebookLikeClick();
-    void Configure1Click();
-    void CheckforUpdates1Click();
-    void Edit2Change();
-    void lnkLogonReasonsClick();
-    void tmrProgressTimer();
+    void OnBrowseClick();
+    void OnDesktopPictureClick();
+    void OnApplyClick();
+    void OnRestoreClick();
+    void OnExitClick();
+    void OnHomepageClick();
+    void OnBadgeClick();
+    void OnConfigureClick();
+    void OnCheckForUpdates();
+    void OnFileBoxChange();
+    void OnLogonReasonsClick();
+    void OnProgressTimer();
 
 protected:
     TFormDescription Description() override;
@@ -65,26 +74,24 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    class TInstallRunning;
-    // After Apply and Restore: the band shows what is installed now, and the outcome is told.
-    void ShowChangedLogonState(const UserMessage& message);
-    // Starts an install or a restore on the worker, which the user follows; its outcome is told when it
-    // has ended (InstallEnded).
+    // The one place that changes the controls, Apply's caption, the progress and the cursor for the work;
+    // stepText is what a long step does (Working only).
+    void EnterState(WorkState state, const wchar_t* stepText = L"");
+    // Starts an install or a restore on the worker; OnWorkEnded tells its outcome.
     void Run(std::function<UserMessage(const InstallWatch&)> work);
-    void InstallEnded();
+    void OnWorkEnded();
+    void CancelWork();
     void ShowProgress();
-    void Cancel();
+    bool WorkRuns() const { return state_ == WorkState::Starting || state_ == WorkState::Working; }
 
-    TLogonStateBand band_{imgLogonBackground, lblLogonStatus, lnkLogonReasons};
-    std::unique_ptr<TInstallRunning> running_; // while an install or restore runs: how the window looks
+    TLogonStateBand band_{logonPicture, logonStatusLabel, logonReasonsLink};
+    WorkState state_ = WorkState::Idle;
+    // A close asked for while the work runs or its outcome shows: the work is cancelled, and the window
+    // closes once its outcome was read, so that a half-done install is never left behind.
+    bool closeAsked_ = false;
+    std::wstring stepText_; // what the long step does
+    DWORD stepStart_ = 0; // since when
     UserMessage outcome_; // the install's or restore's, written by the worker before it ends
-    std::wstring progressText_; // what it is doing now
-    DWORD progressStart_ = 0; // since when
-    bool waitCursor_ = false;
-    bool closeRequested_ = false;
     // Last, so that it is the first to go: it stops the work that writes into the members above.
     Worker worker_;
 };
-
-extern TForm1* Form1;
-

@@ -24,9 +24,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application.Initialize();
     Application.MainFormOnTaskBar = true;
     Application.Title = L"Brisvane";
-    Application.CreateForm(Form1);
+    MainWindow* mainWindow = nullptr;
+    Application.CreateForm(mainWindow);
     // Neither is shown at start-up: the main window paints first.
-    Application.CreateFormAfterShow(FrmSettings);
+    Application.CreateFormAfterShow(SettingsDialog);
     Application.CreateFormAfterShow(FrmUpdate);
     AutomaticCheckAllowed = [] { return Preferences.NotifyOnNewVersion(); };
     Application.Run();

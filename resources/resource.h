@@ -9,10 +9,10 @@
 #define IDB_FACEBOOKLIKE_192 104
 
 // Commands of the main window's menu.
-#define IDM_EXIT1 100
-#define IDM_CONFIGURE1 101
-#define IDM_CHECKFORUPDATES1 102
-#define IDM_HOMEPAGE1 103
+#define IDM_EXIT 100
+#define IDM_CONFIGURE 101
+#define IDM_CHECK_FOR_UPDATES 102
+#define IDM_HOMEPAGE 103
 
 // The update notice's timer for the automatic check.
 #define IDT_TIMER1 1

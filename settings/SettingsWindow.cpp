@@ -10,24 +10,27 @@
 
 #include <shlobj.h>
 
-TFrmSettings* FrmSettings = nullptr;
+SettingsWindow* SettingsDialog = nullptr;
 
-TFormDescription TFrmSettings::Description() { return FrmSettingsDescription(*this); }
+TFormDescription SettingsWindow::Description() { return SettingsWindowDescription(*this); }
 
-void TFrmSettings::FormCreate() {
+void SettingsWindow::FormCreate() {
     const TPreferences::Loaded loaded = Preferences.Load();
     // The box shows what was loaded: that is no click, and stores nothing again.
-    cbxNotifyOnNewVersion.SetChecked(Preferences.NotifyOnNewVersion(), false);
+    notifyBox.SetChecked(Preferences.NotifyOnNewVersion(), false);
     const Placement placement = Preferences.PicturePlacement();
-    (placement == Placement::Fill ? rbFill : placement == Placement::Fit ? rbFit : rbStretch).SetChecked(true, false);
-    cbxAllShapes.SetChecked(Preferences.PicturesForAllShapes(), false);
-    cbxSharpSignIn.SetChecked(Preferences.SharpSignIn(), false);
+    (placement == Placement::Fill  ? fillChoice
+     : placement == Placement::Fit ? fitChoice
+                                   : stretchChoice)
+        .SetChecked(true, false);
+    allShapesBox.SetChecked(Preferences.PicturesForAllShapes(), false);
+    sharpSignInBox.SetChecked(Preferences.SharpSignIn(), false);
     // The lock screen has no pictures for other shapes; its sign-in screen blurs from Windows 10 1903.
     const WindowsVersion version = TrueWindowsVersion();
     if (TargetOf(version) == LogonTarget::LockScreen) {
-        cbxAllShapes.SetVisible(false);
-        lblAllShapes.SetVisible(false);
-        cbxSharpSignIn.SetVisible(BlursTheSignInPicture(version));
+        allShapesBox.SetVisible(false);
+        allShapesLabel.SetVisible(false);
+        sharpSignInBox.SetVisible(BlursTheSignInPicture(version));
     }
     if (!loaded.error.empty())
         ShowUserMessage(Fail(loaded.error, Outcome::RegistryError));
@@ -37,39 +40,39 @@ void TFrmSettings::FormCreate() {
 
 // The rotation as it stands, each time the dialog opens: what was typed and then left with Esc or the
 // close box took no effect, and is not offered again as if it had.
-void TFrmSettings::FormShow() {
+void SettingsWindow::FormShow() {
     const RotationRecord rotation = ReadRotation();
-    edtRotationFolder.SetText(rotation.folder);
-    (rotation.order == RotationOrder::Shuffled ? rbShuffled : rbByName).SetChecked(true, false);
+    rotationFolderBox.SetText(rotation.folder);
+    (rotation.order == RotationOrder::Shuffled ? shuffledChoice : byNameChoice).SetChecked(true, false);
     // The task runs as SYSTEM, so never the program where it was unpacked: a copy only administrators change.
-    lblTaskProgram.SetText(L"The task runs " + (rotation.program.empty() ? InstalledTaskProgram() : rotation.program) +
-                           L".");
+    taskProgramLabel.SetText(L"The task runs " +
+                             (rotation.program.empty() ? InstalledTaskProgram() : rotation.program) + L".");
 }
 
-void TFrmSettings::cbxNotifyOnNewVersionClick() {
-    Tell(Preferences.SetNotifyOnNewVersion(cbxNotifyOnNewVersion.Checked()));
-}
+void SettingsWindow::OnNotifyClick() { Tell(Preferences.SetNotifyOnNewVersion(notifyBox.Checked())); }
 
-void TFrmSettings::rbPlacementClick() {
-    const Placement placement = rbFill.Checked() ? Placement::Fill : rbFit.Checked() ? Placement::Fit : Placement::Stretch;
+void SettingsWindow::OnPlacementClick() {
+    const Placement placement = fillChoice.Checked()  ? Placement::Fill
+                                : fitChoice.Checked() ? Placement::Fit
+                                                      : Placement::Stretch;
     if (placement != Preferences.PicturePlacement())
         Tell(Preferences.SetPicturePlacement(placement));
 }
 
-void TFrmSettings::cbxAllShapesClick() {
-    Tell(Preferences.SetPicturesForAllShapes(cbxAllShapes.Checked()));
+void SettingsWindow::OnAllShapesClick() {
+    Tell(Preferences.SetPicturesForAllShapes(allShapesBox.Checked()));
 }
 
-void TFrmSettings::cbxSharpSignInClick() { Tell(Preferences.SetSharpSignIn(cbxSharpSignIn.Checked())); }
+void SettingsWindow::OnSharpSignInClick() { Tell(Preferences.SetSharpSignIn(sharpSignInBox.Checked())); }
 
-void TFrmSettings::Tell(const RegistryWrite& write) {
+void SettingsWindow::Tell(const RegistryWrite& write) {
     if (write.status == WriteStatus::NoKey)
         TellNotStored();
     else if (write.status == WriteStatus::Refused)
         ShowUserMessage(Fail(write.error, Outcome::RegistryError));
 }
 
-void TFrmSettings::TellNotStored() {
+void SettingsWindow::TellNotStored() {
     // Once a run is enough: the box still works for this run, and the cause does not go away.
     if (toldNotStored_)
         return;
@@ -79,22 +82,22 @@ void TFrmSettings::TellNotStored() {
                          L" can be neither opened nor created. It applies until Brisvane is closed."));
 }
 
-void TFrmSettings::btnRotationFolderClick() {
+void SettingsWindow::OnBrowseFolderClick() {
     TOpenDialog dialog;
     dialog.PickFolder = true;
     dialog.Title = L"Select the folder of pictures...";
-    dialog.InitialDir = Trim(edtRotationFolder.Text());
+    dialog.InitialDir = Trim(rotationFolderBox.Text());
     if (dialog.InitialDir.empty())
         dialog.InitialDir = GetSpecialFolderPath(CSIDL_MYPICTURES);
     if (dialog.Execute())
-        edtRotationFolder.SetText(dialog.FileName);
+        rotationFolderBox.SetText(dialog.FileName);
 }
 
 // The rotation changes with OK: the task is made, changed or removed, and what became of it told. A
 // failure keeps the dialog open.
-void TFrmSettings::btnOKClick() {
-    const std::wstring folder = RotationFolderFromText(edtRotationFolder.Text());
-    const RotationOrder order = rbShuffled.Checked() ? RotationOrder::Shuffled : RotationOrder::ByName;
+void SettingsWindow::OnOkClick() {
+    const std::wstring folder = RotationFolderFromText(rotationFolderBox.Text());
+    const RotationOrder order = shuffledChoice.Checked() ? RotationOrder::Shuffled : RotationOrder::ByName;
     const RotationRecord was = ReadRotation();
     UserMessage changed = Inform(L"");
     // The task runs the installed copy, brought up to this program's.

@@ -5,36 +5,39 @@
 #include "common/Registry.h"
 #include "ui/Forms.h"
 
-class TFrmSettings : public TForm {
+// The window class tests and administrators' scripts find the dialog by.
+constexpr wchar_t kSettingsWindowClass[] = L"TFrmSettings";
+
+class SettingsWindow : public TForm {
 public:
-    TCheckBox cbxNotifyOnNewVersion;
-    TLabel lblPlacement;
-    TRadioButton rbStretch;
-    TRadioButton rbFill;
-    TRadioButton rbFit;
-    TCheckBox cbxAllShapes;
-    TLabel lblAllShapes;
-    TCheckBox cbxSharpSignIn; // Windows 10 1903 and later, in the place of the every-shape box
+    TCheckBox notifyBox;
+    TLabel placementLabel;
+    TRadioButton stretchChoice;
+    TRadioButton fillChoice;
+    TRadioButton fitChoice;
+    TCheckBox allShapesBox;
+    TLabel allShapesLabel;
+    TCheckBox sharpSignInBox; // Windows 10 1903 and later, in the place of the every-shape box
     // The folder whose pictures take turns at each sign-in (empty: none), and their order; they take
     // effect with OK, and closing the dialog otherwise leaves the rotation as it was.
-    TLabel lblRotation;
-    TEdit edtRotationFolder;
-    TButton btnRotationFolder;
-    TRadioButton rbByName;
-    TRadioButton rbShuffled;
-    TLabel lblTaskProgram;
-    TBevel Bevel2;
-    TPanel Panel1; // the bottom panel
-    TButton btnOK;
+    TLabel rotationLabel;
+    TEdit rotationFolderBox;
+    TButton browseFolderButton;
+    TRadioButton byNameChoice;
+    TRadioButton shuffledChoice;
+    TLabel taskProgramLabel;
+    TBevel bottomBevel;
+    TPanel bottomPanel;
+    TButton okButton;
 
     void FormCreate() override;
     void FormShow() override;
-    void cbxNotifyOnNewVersionClick();
-    void rbPlacementClick();
-    void cbxAllShapesClick();
-    void cbxSharpSignInClick();
-    void btnRotationFolderClick();
-    void btnOKClick();
+    void OnNotifyClick();
+    void OnPlacementClick();
+    void OnAllShapesClick();
+    void OnSharpSignInClick();
+    void OnBrowseFolderClick();
+    void OnOkClick();
 
 protected:
     TFormDescription Description() override;
@@ -46,4 +49,4 @@ private:
     bool toldNotStored_ = false;
 };
 
-extern TFrmSettings* FrmSettings;
+extern SettingsWindow* SettingsDialog;

@@ -170,7 +170,7 @@ struct StartedProgram {
     HWND FileBox() const { return FindControl(main, L"Edit", L"", true); }
     // Settings > Configure, once the dialog shows.
     HWND OpenSettings() const {
-        ChooseMenuItem(main, IDM_CONFIGURE1);
+        ChooseMenuItem(main, IDM_CONFIGURE);
         return program.WaitForWindow(L"TFrmSettings", L"Settings");
     }
     // Whether the program ends on its own, with exit code 0.

@@ -265,7 +265,7 @@ struct WayOfClosing {
 };
 const WayOfClosing kWaysOfClosing[] = {
     {"Exit button", [](HWND main) { Click(FindControl(main, L"Button", L"Exit")); }},
-    {"File > Exit", [](HWND main) { ChooseMenuItem(main, IDM_EXIT1); }},
+    {"File > Exit", [](HWND main) { ChooseMenuItem(main, IDM_EXIT); }},
     {"close box", [](HWND main) { ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
     {"WM_CLOSE", [](HWND main) { ::PostMessageW(main, WM_CLOSE, 0, 0); }},
 };
@@ -338,6 +338,32 @@ TEST_F(Gui, CancelDuringAConversionEndsItAndKeepsTheInstalledBackground) {
         ExpectNothingLeftInTheTemporaryFolder();
         EXPECT_TRUE(app.Closes());
     }
+}
+
+// The control with the focus goes off once the conversion runs: the focus moves to Cancel, so that Enter
+// still reaches a control, and cancels.
+TEST_F(Gui, FocusOfAControlThatGoesOffMovesToCancel) {
+    const ProgramWithASlowConverter slow;
+    PutOldBackground();
+    App app(slow.Exe());
+    ASSERT_TRUE(app.main);
+    SetText(app.FileBox(), Fixture(L"small.png"));
+    const HWND browse = app.Button(L"...");
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.FileBox(); }));
+    PressKey(app.main, VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.main) == browse; }));
+    // Apply's click as the button tells it, which leaves the focus where it is.
+    const HWND apply = app.Button(L"Apply");
+    ::PostMessageW(app.main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(apply), BN_CLICKED), reinterpret_cast<LPARAM>(apply));
+    ASSERT_TRUE(WaitUntil([&] { return app.Button(L"Cancel") && CountProcesses(L"convert.exe") == 1; }));
+    EXPECT_FALSE(::IsWindowEnabled(browse));
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.main) == app.Button(L"Cancel"); }));
+    PressKey(app.main, VK_RETURN);
+    const MessageBoxSeen box = WaitForMessageBox(app.program);
+    ExpectUserMessage(box, IDI_WARNING, L"The conversion was cancelled.");
+    Dismiss(box);
+    ExpectOldBackgroundKept();
+    EXPECT_TRUE(app.Closes());
 }
 
 // However it is asked for, a close during a conversion cancels it and the program ends, nothing lost.

@@ -181,7 +181,7 @@ TEST(Dpi, EveryFormIsItsDesignScaled) {
         Click(FindControl(settings, L"Button", L"OK"));
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(settings); }));
 
-        ChooseMenuItem(app.main, IDM_CHECKFORUPDATES1);
+        ChooseMenuItem(app.main, IDM_CHECK_FOR_UPDATES);
         const HWND notice = app.program.WaitForWindow(L"TFrmUpdate", L"Brisvane");
         ASSERT_TRUE(notice);
         ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(notice) != FALSE; }));

@@ -85,7 +85,7 @@ struct App : Proxy, StartedProgram {
     // Made right after the main window has painted.
     HWND notice = main ? WaitForTopLevel(program, L"TFrmUpdate") : nullptr;
 
-    void CheckForUpdates() const { ChooseMenuItem(main, IDM_CHECKFORUPDATES1); }
+    void CheckForUpdates() const { ChooseMenuItem(main, IDM_CHECK_FOR_UPDATES); }
     bool NoticeShowing() const { return ::IsWindowVisible(notice); }
     // Whether the notice or a message box appears within the time, not stretched: asked once the check's
     // worker has ended, its answer posted, false after waiting all of it.
@@ -429,7 +429,7 @@ TEST_F(UpdateGui, ManualCheckWhileTheNoticeShowsAddsNothing) {
     ServeEndpoint(Answer(200, "Version=1.0.0.2"));
     // The main window is disabled under the notice; the command is sent to it all the same.
     EXPECT_TRUE(app.CheckEndsAfter(
-        [&] { EXPECT_TRUE(Handled(app.main, WM_COMMAND, MAKEWPARAM(IDM_CHECKFORUPDATES1, 0)).get()); }));
+        [&] { EXPECT_TRUE(Handled(app.main, WM_COMMAND, MAKEWPARAM(IDM_CHECK_FOR_UPDATES, 0)).get()); }));
     EXPECT_EQ(server.Requests().size(), 2u);
     // Its answer, a newer version still, changes nothing of the notice and adds no box.
     EXPECT_FALSE(HoldsWithin([&] { return app.NoticeSentence() != kNotice || MessageBoxShowing(app.program); }, 1000));
@@ -466,7 +466,7 @@ TEST_F(UpdateGui, NoticeOverSettingsDisablesIt) {
     App app(server.Port());
     ASSERT_TRUE(app.main);
     ASSERT_TRUE(app.notice);
-    ChooseMenuItem(app.main, IDM_CONFIGURE1);
+    ChooseMenuItem(app.main, IDM_CONFIGURE);
     const HWND settings = app.program.WaitForWindow(L"TFrmSettings", L"Settings");
     ASSERT_TRUE(settings);
     std::future<bool> timer = app.TimerFires();
