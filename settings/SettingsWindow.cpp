@@ -66,7 +66,7 @@ void TFrmSettings::Tell(const RegistryWrite& write) {
     if (write.status == WriteStatus::NoKey)
         TellNotStored();
     else if (write.status == WriteStatus::Refused)
-        ShowUserMessage(Fail(write.error, Outcome::RegistryError));
+        ShowUserMessage(RefusedWrite(write.valueName));
 }
 
 void TFrmSettings::TellNotStored() {
