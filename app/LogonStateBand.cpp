@@ -254,7 +254,7 @@ std::optional<UserMessage> TLogonStateBand::LinkClicked() {
         if (switched.status == WriteStatus::NoKey)
             failure = Warn(L"Unable to switch the custom logon background on.");
         else if (switched.status == WriteStatus::Refused)
-            failure = Fail(switched.error, Outcome::RegistryError);
+            failure = RefusedWrite(switched.valueName);
     } else if (link == kAllReasonsLink) {
         return Inform(lockScreen_ ? DescribeLockScreenState(lockState_) : DescribeLogonBackgroundState(state_));
     } else if (link == kSetAsideLink) {

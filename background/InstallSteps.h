@@ -4,6 +4,7 @@
 
 #include "background/Converter.h"
 #include "background/LogonLocations.h"
+#include "background/Target.h"
 #include "common/PictureSize.h"
 #include "common/Placement.h"
 #include "common/UserMessage.h"
@@ -21,14 +22,6 @@ std::wstring ConvertedImageFile();
 // The image the file box names: its text without surrounding blanks and double quotes, as a full path;
 // empty for none.
 std::wstring ImageFileFromBox(const std::wstring& fileBoxText);
-
-// What an install makes: the picture placed on the screen, and with allShapes one for each screen shape
-// the logon screen knows (ShapePictures), placed alike.
-struct PictureChoice {
-    Placement placement = Placement::Stretch;
-    bool allShapes = false; // Windows 7 only
-    bool sharpSignIn = false; // Windows 10 1903 and later: the sign-in screen without its blur
-};
 
 // The steps of an install or a restore that may take long.
 enum class InstallStage { WaitingForAnother, Converting };

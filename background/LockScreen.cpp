@@ -45,12 +45,12 @@ LockScreenRecord ReadLockScreenRecord() {
     return record;
 }
 
-bool WriteLockScreenRecord(const LockScreenRecord& record) {
-    RegistryKey key;
-    return key.Create(HKEY_LOCAL_MACHINE, LockScreenRecordKey, KEY_SET_VALUE) == ERROR_SUCCESS &&
-           key.SetString(kRecordPicture, record.picture) == ERROR_SUCCESS &&
-           key.SetDword(kRecordMadeKey, record.madeKey) == ERROR_SUCCESS &&
-           key.SetDword(kRecordSharp, record.wroteSharp) == ERROR_SUCCESS;
+bool WriteLockScreenRecord(Journal& journal, const LockScreenRecord& record) {
+    const RegistryPath key{HKEY_LOCAL_MACHINE, LockScreenRecordKey};
+    return journal.CreateKey(key) == ERROR_SUCCESS &&
+           journal.SetString(key, kRecordPicture, record.picture) == ERROR_SUCCESS &&
+           journal.SetDword(key, kRecordMadeKey, record.madeKey) == ERROR_SUCCESS &&
+           journal.SetDword(key, kRecordSharp, record.wroteSharp) == ERROR_SUCCESS;
 }
 
 bool ForgetLockScreenRecord() {

@@ -2,6 +2,7 @@
 // Brisvane wrote for it, and what may make the screens show something else. Reading writes nothing.
 #pragma once
 
+#include "common/Journal.h"
 #include "common/Registry.h"
 
 #include <windows.h>
@@ -42,8 +43,8 @@ struct LockScreenRecord {
     bool wroteSharp = false;
 };
 LockScreenRecord ReadLockScreenRecord();
-// False when the record could not be written.
-bool WriteLockScreenRecord(const LockScreenRecord& record);
+// Through the journal; false when the record could not be written.
+bool WriteLockScreenRecord(Journal& journal, const LockScreenRecord& record);
 bool ForgetLockScreenRecord();
 
 struct LockScreenState {

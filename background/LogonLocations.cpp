@@ -44,19 +44,26 @@ WrittenPictureList WrittenPictures() {
     return written;
 }
 
-bool RecordWrittenPictures(const WrittenPictureList& pictures) {
-    const LSTATUS cleared = RegistryKey::Delete(HKEY_LOCAL_MACHINE, WrittenPicturesKey);
-    if (cleared != ERROR_SUCCESS && cleared != ERROR_FILE_NOT_FOUND)
-        return false;
-    if (pictures.empty())
-        return true;
+bool RecordWrittenPictures(Journal& journal, const WrittenPictureList& pictures) {
+    const RegistryPath record{HKEY_LOCAL_MACHINE, WrittenPicturesKey};
     RegistryKey key;
-    if (key.Create(HKEY_LOCAL_MACHINE, WrittenPicturesKey, KEY_SET_VALUE) != ERROR_SUCCESS)
+    std::vector<std::pair<std::wstring, uint64_t>> before;
+    if (key.Open(HKEY_LOCAL_MACHINE, WrittenPicturesKey, KEY_READ) == ERROR_SUCCESS)
+        before = key.QwordValues();
+    if (!pictures.empty() && journal.CreateKey(record) != ERROR_SUCCESS)
         return false;
-    for (const auto& [name, bytes] : pictures)
-        if (key.SetQword(name, static_cast<uint64_t>(bytes)) != ERROR_SUCCESS)
+    for (const auto& [name, bytes] : before)
+        if (pictures.count(name) == 0 && journal.DeleteValue(record, name) != ERROR_SUCCESS)
             return false;
-    return true;
+    for (const auto& [name, bytes] : pictures)
+        if (journal.SetQword(record, name, static_cast<uint64_t>(bytes)) != ERROR_SUCCESS)
+            return false;
+    return !pictures.empty() || journal.DeleteEmptyKey(record) == ERROR_SUCCESS;
+}
+
+bool ForgetWrittenPictures() {
+    const LSTATUS cleared = RegistryKey::Delete(HKEY_LOCAL_MACHINE, WrittenPicturesKey);
+    return cleared == ERROR_SUCCESS || cleared == ERROR_FILE_NOT_FOUND;
 }
 
 bool IsWrittenPicture(const WrittenPictureList& written, const std::wstring& name, int64_t bytes) {

@@ -1,6 +1,7 @@
 // Where the Windows 7 logon screen looks for its picture and its switch, and what it accepts.
 #pragma once
 
+#include "common/Journal.h"
 #include "common/Registry.h"
 
 #include <windows.h>
@@ -41,8 +42,10 @@ inline constexpr wchar_t WrittenPicturesKey[] = BRISVANE_PRODUCT_KEY L"\\Written
 using WrittenPictureList = std::map<std::wstring, int64_t>;
 // Empty when nothing is recorded, or the record cannot be read.
 WrittenPictureList WrittenPictures();
-// Replaces the record; false when it could not be written.
-bool RecordWrittenPictures(const WrittenPictureList& pictures);
+// Replaces the record through the journal; false when it could not be written.
+bool RecordWrittenPictures(Journal& journal, const WrittenPictureList& pictures);
+// Removes the record; false when it could not be removed.
+bool ForgetWrittenPictures();
 // Whether the file of that name and size in the backgrounds folder is one the program wrote.
 bool IsWrittenPicture(const WrittenPictureList& written, const std::wstring& name, int64_t bytes);
 

@@ -2,28 +2,15 @@
 
 #include <windows.h>
 
-// Puts new files in place of old ones and removes others, all or none. Each new file is first copied
-// beside its target, and each old one moved aside there, so that until the last step any failure can
-// put every old file back. A read-only file is an administrator's, and a folder in a file's place is no
-// file to replace: either stays, and nothing changes.
-bool PutInPlace(const std::vector<std::pair<std::wstring, std::wstring>>& sourcesAndTargets,
+// Each new file is first copied beside its target, and each old one moved aside there, so that until the
+// commit every old file can be put back. A read-only file is an administrator's, and a folder in a file's
+// place is no file to replace: either stays, and nothing changes.
+bool SwapFiles(Journal& journal, const std::vector<std::pair<std::wstring, std::wstring>>& sourcesAndTargets,
                 const std::vector<std::wstring>& removed, const std::wstring& runName) {
     const std::wstring staged = L"." + runName + L".new", aside = L"." + runName + L".old";
-    std::vector<std::wstring> copied, movedAside, placed;
-    const auto undo = [&] {
-        for (const std::wstring& target : placed)
-            ::DeleteFileW(target.c_str());
-        for (const std::wstring& target : movedAside)
-            ::MoveFileExW((target + aside).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-        for (const std::wstring& target : copied)
-            ::DeleteFileW((target + staged).c_str());
-        return false;
-    };
-    for (const auto& [source, target] : sourcesAndTargets) {
-        if (!::CopyFileW(source.c_str(), (target + staged).c_str(), FALSE))
-            return undo();
-        copied.push_back(target);
-    }
+    for (const auto& [source, target] : sourcesAndTargets)
+        if (!journal.CopyNew(source, target + staged))
+            return false;
     std::vector<std::wstring> old = removed;
     for (const auto& pair : sourcesAndTargets)
         old.push_back(pair.second);
@@ -31,17 +18,12 @@ bool PutInPlace(const std::vector<std::pair<std::wstring, std::wstring>>& source
         const DWORD attributes = ::GetFileAttributesW(target.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             continue;
-        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY) ||
-            !::MoveFileExW(target.c_str(), (target + aside).c_str(), MOVEFILE_WRITE_THROUGH))
-            return undo();
-        movedAside.push_back(target);
+        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY) || !journal.Move(target, target + aside))
+            return false;
+        journal.DeleteWhenCommitted(target + aside);
     }
-    for (const std::wstring& target : copied) {
-        if (!::MoveFileExW((target + staged).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-            return undo();
-        placed.push_back(target);
-    }
-    for (const std::wstring& target : movedAside)
-        ::DeleteFileW((target + aside).c_str());
+    for (const auto& pair : sourcesAndTargets)
+        if (!journal.Move(pair.second + staged, pair.second))
+            return false;
     return true;
 }

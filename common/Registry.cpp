@@ -121,6 +121,26 @@ LSTATUS RegistryKey::SetStrings(const std::wstring& name, const std::vector<std:
 
 LSTATUS RegistryKey::DeleteValue(const std::wstring& name) const { return ::RegDeleteValueW(key_.Get(), name.c_str()); }
 
+LSTATUS RegistryKey::QueryValue(const std::wstring& name, DWORD& type, std::vector<BYTE>& data) const {
+    for (;;) {
+        DWORD size = static_cast<DWORD>(data.size());
+        const LSTATUS status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type,
+                                                  data.empty() ? nullptr : data.data(), &size);
+        // Asked with no room, or the value grew meanwhile: again with room for what it holds now.
+        if (status == ERROR_MORE_DATA || (status == ERROR_SUCCESS && data.empty() && size > 0)) {
+            data.resize(size);
+            continue;
+        }
+        if (status == ERROR_SUCCESS)
+            data.resize(size);
+        return status;
+    }
+}
+
+LSTATUS RegistryKey::SetValue(const std::wstring& name, DWORD type, const std::vector<BYTE>& data) const {
+    return ::RegSetValueExW(key_.Get(), name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
+}
+
 std::vector<std::pair<std::wstring, uint64_t>> RegistryKey::QwordValues() const {
     std::vector<std::pair<std::wstring, uint64_t>> values;
     for (DWORD i = 0;; ++i) {
@@ -137,9 +157,13 @@ std::vector<std::pair<std::wstring, uint64_t>> RegistryKey::QwordValues() const 
     return values;
 }
 
+UserMessage RefusedWrite(const std::wstring& valueName) {
+    return Fail(Quoted(L"Failed to set data for", valueName), Outcome::RegistryError);
+}
+
 RegistryWrite WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value) {
     if (key.SetDword(name, value) != ERROR_SUCCESS)
-        return {WriteStatus::Refused, Quoted(L"Failed to set data for", name)};
+        return {WriteStatus::Refused, RefusedWrite(name).text, name};
     return {};
 }
 
@@ -187,6 +211,6 @@ RegistryWrite RegWriteBool(HKEY root, const std::wstring& key, const std::wstrin
 RegistryWrite RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view) {
     RegistryKey created;
     if (created.Create(root, key, KEY_ALL_ACCESS | view) != ERROR_SUCCESS)
-        return {WriteStatus::NoKey, L""};
+        return {WriteStatus::NoKey, L"", name};
     return WriteDword(created, name, static_cast<DWORD>(value));
 }

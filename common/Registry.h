@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/Handles.h"
+#include "common/UserMessage.h"
 
 #include <windows.h>
 
@@ -46,6 +47,9 @@ public:
     LSTATUS SetStrings(const std::wstring& name, const std::vector<std::wstring>& values) const;
     // ERROR_FILE_NOT_FOUND when there is no such value.
     LSTATUS DeleteValue(const std::wstring& name) const;
+    // A value of any type, its data as stored.
+    LSTATUS QueryValue(const std::wstring& name, DWORD& type, std::vector<BYTE>& data) const;
+    LSTATUS SetValue(const std::wstring& name, DWORD type, const std::vector<BYTE>& data) const;
     // Every REG_QWORD value of the key, by name.
     std::vector<std::pair<std::wstring, uint64_t>> QwordValues() const;
 
@@ -53,12 +57,16 @@ private:
     UniqueKey key_;
 };
 
+// What the user is told of a value the registry would not take: "Failed to set data for 'name'".
+UserMessage RefusedWrite(const std::wstring& valueName);
+
 // What became of a write of one value: done; not done because its key can be neither opened nor
-// created; or refused, with the accessor's text ("Failed to set data for 'name'").
+// created; or refused, with RefusedWrite's text.
 enum class WriteStatus { Written, NoKey, Refused };
 struct RegistryWrite {
     WriteStatus status = WriteStatus::Written;
     std::wstring error;
+    std::wstring valueName;
 };
 // A number written to an open key.
 RegistryWrite WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value);

@@ -36,3 +36,8 @@ inline UserMessage Fail(std::wstring text, Outcome outcome) {
     return {UserMessage::Icon::Error, std::move(text), outcome};
 }
 inline UserMessage Inform(std::wstring text) { return {UserMessage::Icon::Information, std::move(text)}; }
+
+// What a step that went well says: nothing, and the next step goes on.
+inline UserMessage GoOn() { return Inform(L""); }
+// Whether a step's message ends the command: it failed.
+inline bool Stops(const UserMessage& message) { return message.outcome != Outcome::Done; }

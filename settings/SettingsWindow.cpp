@@ -69,7 +69,7 @@ void SettingsWindow::Tell(const RegistryWrite& write) {
     if (write.status == WriteStatus::NoKey)
         TellNotStored();
     else if (write.status == WriteStatus::Refused)
-        ShowUserMessage(Fail(write.error, Outcome::RegistryError));
+        ShowUserMessage(RefusedWrite(write.valueName));
 }
 
 void SettingsWindow::TellNotStored() {

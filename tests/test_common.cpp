@@ -2,7 +2,9 @@
 // against the real file system, registry, event log and Task Scheduler.
 #include "background/RotationTask.h"
 #include "common/EventLog.h"
+#include "common/FileSwap.h"
 #include "common/InstallLock.h"
+#include "common/Journal.h"
 #include "common/LateBound.h"
 #include "common/PictureSize.h"
 #include "common/ProcessRunner.h"
@@ -427,6 +429,141 @@ TEST_F(Registry, RefusedWriteGivesTheAccessorsText) {
     EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"v").data, Dword(1));
 }
 
+
+// The journal, against the real registry and files: each kind of change it makes is there while it
+// lives, kept when it is committed, and otherwise taken back, leaving the machine as it was.
+class JournalOfChanges : public ::testing::Test {
+protected:
+    static constexpr wchar_t kTests[] = L"Software\\Brisvane Tests";
+    static constexpr wchar_t kKey[] = L"Software\\Brisvane Tests\\Journal";
+    static constexpr wchar_t kMade[] = L"Software\\Brisvane Tests\\Journal\\Made";
+    static constexpr wchar_t kDeeper[] = L"Software\\Brisvane Tests\\Journal\\Made\\Deeper";
+    static constexpr wchar_t kEmpty[] = L"Software\\Brisvane Tests\\Journal\\Empty";
+    const RegistryPath key{HKEY_LOCAL_MACHINE, kKey};
+    TempFolder folder{L"journal"};
+
+    void SetUp() override {
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kTests);
+        SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"binary", REG_BINARY, "ab");
+        SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"number", REG_QWORD, std::string(8, '\3'));
+        UniqueKey empty;
+        ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEmpty, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, empty.Receive(), nullptr);
+        ::DeleteFileW((folder.Path() + L"placed.jpg").c_str());
+        WriteBytes(folder.Path() + L"old.jpg", "old picture");
+        WriteBytes(folder.Path() + L"source.jpg", "new picture");
+    }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kTests); }
+
+    static std::string Value(const wchar_t* path, const wchar_t* name) {
+        const RawValue value = ReadRawValue(HKEY_LOCAL_MACHINE, path, name);
+        return value.exists ? std::to_string(value.type) + ":" + value.data : "(none)";
+    }
+    static std::string Key(const wchar_t* path) { return KeyExists(HKEY_LOCAL_MACHINE, path) ? "key" : "(none)"; }
+    // Everything the changes may touch: the values and keys, and every file in the folder with its bytes.
+    std::string Machine() const {
+        std::string machine;
+        for (const wchar_t* name : {L"binary", L"number", L"text"})
+            machine += Narrow(name) + "=" + Value(kKey, name) + "; ";
+        machine += "Made=" + Key(kMade) + "; Deeper\\v=" + Value(kDeeper, L"v") + "; Empty=" + Key(kEmpty) + "; ";
+        WIN32_FIND_DATAW found;
+        UniqueFind find(::FindFirstFileW((folder.Path() + L"*").c_str(), &found));
+        for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.Get(), &found))
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                machine += Narrow(found.cFileName) + "=" + ReadBytes(folder.Path() + found.cFileName) + "; ";
+        return machine;
+    }
+    std::string File(const wchar_t* name) const {
+        const std::wstring path = folder.Path() + name;
+        return FileExists(path) ? ReadBytes(path) : "(none)";
+    }
+
+    struct Case {
+        const char* what;
+        std::function<bool(Journal&)> change; // false when a call failed
+        std::function<std::string()> probe;
+        std::string changed; // what the probe reads once the change is made
+    };
+    std::vector<Case> Cases() {
+        const std::wstring source = folder.Path() + L"source.jpg", old = folder.Path() + L"old.jpg",
+                           placed = folder.Path() + L"placed.jpg";
+        return {
+            {"a value replaced by one of another type",
+             [this](Journal& j) { return j.SetDword(key, L"binary", 7) == ERROR_SUCCESS; },
+             [] { return Value(kKey, L"binary"); }, "4:" + Dword(7)},
+            {"a value changed twice", [this](Journal& j) {
+                 return j.SetDword(key, L"binary", 7) == ERROR_SUCCESS && j.SetDword(key, L"binary", 9) == ERROR_SUCCESS;
+             },
+             [] { return Value(kKey, L"binary"); }, "4:" + Dword(9)},
+            {"a value created", [this](Journal& j) { return j.SetString(key, L"text", L"new") == ERROR_SUCCESS; },
+             [] { return Value(kKey, L"text"); }, "1:" + TextData(L"new")},
+            {"a value deleted", [this](Journal& j) { return j.DeleteValue(key, L"number") == ERROR_SUCCESS; },
+             [] { return Value(kKey, L"number"); }, "(none)"},
+            {"a key created with its parent, and a value in it", [](Journal& j) {
+                 const RegistryPath deeper{HKEY_LOCAL_MACHINE, kDeeper};
+                 return j.CreateKey(deeper) == ERROR_SUCCESS && j.SetQword(deeper, L"v", 5) == ERROR_SUCCESS;
+             },
+             [] { return Key(kMade) + " " + Value(kDeeper, L"v"); }, "key 11:" + std::string("\5\0\0\0\0\0\0\0", 8)},
+            {"an empty key deleted",
+             [](Journal& j) { return j.DeleteEmptyKey({HKEY_LOCAL_MACHINE, kEmpty}) == ERROR_SUCCESS; },
+             [] { return Key(kEmpty); }, "(none)"},
+            {"a file placed", [source, placed](Journal& j) { return j.CopyNew(source, placed); },
+             [this] { return File(L"placed.jpg"); }, "new picture"},
+            {"a file put in place of another",
+             [source, old](Journal& j) { return SwapFiles(j, {{source, old}}, {}, L"Run.1"); },
+             [this] { return File(L"old.jpg"); }, "new picture"},
+        };
+    }
+};
+
+TEST_F(JournalOfChanges, EachChangeIsKeptWhenCommittedAndOtherwiseTakenBack) {
+    for (const bool commit : {false, true}) {
+        for (const Case& c : Cases()) {
+            SCOPED_TRACE(std::string(c.what) + (commit ? ", committed" : ", not committed"));
+            SetUp();
+            const std::string before = Machine(), probedBefore = c.probe();
+            {
+                Journal journal;
+                ASSERT_TRUE(c.change(journal));
+                EXPECT_EQ(c.probe(), c.changed);
+                if (commit)
+                    journal.Commit();
+            }
+            EXPECT_EQ(c.probe(), commit ? c.changed : probedBefore);
+            if (!commit) {
+                EXPECT_EQ(Machine(), before);
+            }
+        }
+    }
+}
+
+// Every change at once, the last refused (a key under a volatile one): the others are taken back too,
+// the latest first, so that a key made goes once the value in it has.
+TEST_F(JournalOfChanges, AFailureTakesBackAllThatWentBefore) {
+    const std::string before = Machine();
+    const UnopenableKeysBelow unopenable(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests\\Volatile");
+    {
+        Journal journal;
+        for (const Case& c : Cases())
+            ASSERT_TRUE(c.change(journal)) << c.what;
+        EXPECT_NE(Machine(), before);
+        EXPECT_NE(journal.CreateKey({HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests\\Volatile\\Child"}),
+                  ERROR_SUCCESS);
+    }
+    EXPECT_EQ(Machine(), before);
+}
+
+// Committed, a file set aside on the way goes and the changes stay after the journal.
+TEST_F(JournalOfChanges, ACommittedSwapLeavesNothingAside) {
+    {
+        Journal journal;
+        ASSERT_TRUE(SwapFiles(journal, {{folder.Path() + L"source.jpg", folder.Path() + L"old.jpg"}},
+                              {folder.Path() + L"placed.jpg"}, L"Run.2"));
+        journal.Commit();
+    }
+    EXPECT_EQ(Machine(), "binary=" + Value(kKey, L"binary") + "; number=" + Value(kKey, L"number") +
+                             "; text=(none); Made=(none); Deeper\\v=(none); Empty=key; old.jpg=new picture; "
+                             "source.jpg=new picture; ");
+}
 
 // What the system does not tell, said in the test's output.
 void Note(const std::string& text) { std::cout << "Not told by this system: " << text << ".\n"; }
