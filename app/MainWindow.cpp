@@ -199,8 +199,8 @@ void TForm1::Button1Click() {
 void TForm1::Run(std::function<UserMessage(const InstallWatch&)> work) {
     running_ = std::make_unique<TInstallRunning>(*this);
     const HWND window = Handle();
-    const auto onWorker = [this, window, work](HANDLE cancel) {
-        outcome_ = work({cancel, [window](InstallStage stage) {
+    const auto onWorker = [this, window, work](const CancelToken& cancel) {
+        outcome_ = work({cancel.Event(), [window](InstallStage stage) {
                              ::PostMessageW(window, WM_INSTALLSTAGE, static_cast<WPARAM>(stage), 0);
                          }});
     };
@@ -253,8 +253,8 @@ void TForm1::Configure1Click() {
 }
 
 void TForm1::CheckforUpdates1Click() {
-    if (FrmUpdate)
-        FrmUpdate->RunCheckForUpdates(true);
+    if (updateNotice)
+        updateNotice->RunCheckForUpdates(true);
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {
@@ -266,7 +266,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (band_.HandleMessage(message, wParam))
+    if (band_.HandleMessage(message, wParam, lParam))
         return 0;
     switch (message) {
     case WM_COMMAND:
@@ -287,7 +287,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
         // Greyed while a check waits for its answer: a second one would only ask the same again.
         ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_CHECKFORUPDATES1,
-                         MF_BYCOMMAND | (FrmUpdate && FrmUpdate->Checking() ? MF_GRAYED : MF_ENABLED));
+                         MF_BYCOMMAND | (updateNotice && updateNotice->Checking() ? MF_GRAYED : MF_ENABLED));
         break;
     case WM_SETCURSOR:
         if (waitCursor_) {

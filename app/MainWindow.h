@@ -4,7 +4,7 @@
 #include "app/LogonStateBand.h"
 #include "background/InstallSteps.h"
 #include "common/UserMessage.h"
-#include "common/Worker.h"
+#include "common/Job.h"
 #include "resources/resource.h"
 #include "ui/Forms.h"
 
@@ -83,7 +83,7 @@ private:
     bool waitCursor_ = false;
     bool closeRequested_ = false;
     // Last, so that it is the first to go: it stops the work that writes into the members above.
-    Worker worker_;
+    Job<void> worker_;
 };
 
 extern TForm1* Form1;

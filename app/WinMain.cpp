@@ -27,7 +27,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application.CreateForm(Form1);
     // Neither is shown at start-up: the main window paints first.
     Application.CreateFormAfterShow(FrmSettings);
-    Application.CreateFormAfterShow(FrmUpdate);
+    Application.CreateFormAfterShow(updateNotice);
     AutomaticCheckAllowed = [] { return Preferences.NotifyOnNewVersion(); };
     Application.Run();
     return 0;

@@ -12,7 +12,7 @@
 #include "common/RunFolder.h"
 #include "common/Screen.h"
 #include "common/WindowsVersion.h"
-#include "common/Worker.h"
+#include "common/Job.h"
 
 #include <optional>
 #include <vector>

@@ -318,7 +318,8 @@ TEST(DecodePicture, DecodesNoMoreThanThePreviewNeeds) {
         EXPECT_EQ(decoded.outcome, c.outcome);
         EXPECT_EQ(static_cast<bool>(decoded.bitmap), c.outcome == DecodeOutcome::Decoded);
     }
-    const std::atomic<bool> cancelled{true};
+    const CancelToken cancelled;
+    cancelled.Cancel();
     EXPECT_EQ(DecodePicture(Fixture(L"large.png"), {160, 90}, {}, Placement::Stretch, &cancelled).outcome,
               DecodeOutcome::Cancelled);
 
