@@ -148,7 +148,8 @@ void TLogonStateBand::Read() {
     if (installedFile_.empty()) {
         pictures_->Cancel(PictureSlot::Installed);
         installedPicture_.Reset();
-    } else if (pictures_->Load(PictureSlot::Installed, {installedFile_, PictureRoom(), {}, Placement::Stretch, installed})) {
+    } else if (pictures_->Load(PictureSlot::Installed,
+                               {installedFile_, PictureRoom(), {}, Placement::Stretch, installed})) {
         installedUnreadable_ = false;
     }
     ShowPicture();
@@ -195,7 +196,8 @@ void TLogonStateBand::ShowPicture() {
         picture = installedPicture_.Get();
     } else if (installedUnreadable_) {
         // While a preview is made, what the box will show is on its way.
-        text = pictures_->Pending(PictureSlot::Preview) ? L"Making the preview..." : L"The installed picture cannot be shown";
+        text = pictures_->Pending(PictureSlot::Preview) ? L"Making the preview..."
+                                                        : L"The installed picture cannot be shown";
     }
     picture_.SetPicture(picture, text);
 }

@@ -263,7 +263,8 @@ public:
     // The kDone messages posted to it, once `count` have come (or all that came within a generous limit).
     std::vector<MSG> Posted(size_t count) const {
         std::vector<MSG> posted;
-        for (const DWORD start = ::GetTickCount(); posted.size() < count && ::GetTickCount() - start < TimeLimit(20000);) {
+        const DWORD start = ::GetTickCount();
+        while (posted.size() < count && ::GetTickCount() - start < TimeLimit(20000)) {
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
             MSG message;
             while (::PeekMessageW(&message, window_, kDone, kDone, PM_REMOVE))

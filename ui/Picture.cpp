@@ -441,7 +441,8 @@ bool PictureLoader::Load(PictureSlot slot, PictureRequest request) {
     s.asked = request;
     s.noThread = false;
     // What the thread uses is its own: a decoding left behind writes only into it.
-    const auto decode = [request = std::move(request), decoding = decoding_, standIn = standIn_](const CancelToken& cancel) {
+    const auto decode = [request = std::move(request), decoding = decoding_,
+                         standIn = standIn_](const CancelToken& cancel) {
         return DecodeRequest(request, cancel, decoding->Get(), standIn);
     };
     if (!s.job.Start(decode, window_, message_, static_cast<WPARAM>(slot))) {
