@@ -404,13 +404,13 @@ struct MutexHeld {
 
 // A request's picture, on its job's thread, once no other is being decoded.
 DecodedPicture DecodeRequest(const PictureRequest& request, const CancelToken& cancel, HANDLE decoding,
-                             const PictureLoader::StandIn& standIn) {
+                             const std::wstring& decoder, const PictureLoader::StandIn& standIn) {
     const int taken = decoding ? WaitForAny({decoding, cancel.Event()}) : 0;
     const MutexHeld held(taken == 0 ? decoding : nullptr);
     if (taken != 0 || cancel.Cancelled())
         return NotDecoded(cancel.Cancelled() ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
-    DecodedPicture picture =
-        DecodePictureAsNobody(request.path, request.box, request.proportions, request.placement, cancel.Event());
+    DecodedPicture picture = DecodePictureAsNobody(request.path, request.box, request.proportions, request.placement,
+                                                   cancel.Event(), decoder);
     if (standIn && picture.outcome == DecodeOutcome::Unreadable && !cancel.Cancelled())
         picture = standIn(request, cancel);
     return picture;
@@ -423,8 +423,9 @@ bool SameRequest(const PictureRequest& a, const PictureRequest& b) {
 
 } // namespace
 
-PictureLoader::PictureLoader(HWND window, UINT message, StandIn standIn)
+PictureLoader::PictureLoader(HWND window, UINT message, StandIn standIn, std::wstring decoder)
     : window_(window), message_(message), standIn_(std::move(standIn)),
+      decoder_(decoder.empty() ? GetProgramPath() : std::move(decoder)),
       decoding_(std::make_shared<const UniqueKernelHandle>(::CreateMutexW(nullptr, FALSE, nullptr))) {}
 
 PictureLoader::~PictureLoader() {
@@ -441,9 +442,9 @@ bool PictureLoader::Load(PictureSlot slot, PictureRequest request) {
     s.asked = request;
     s.noThread = false;
     // What the thread uses is its own: a decoding left behind writes only into it.
-    const auto decode = [request = std::move(request), decoding = decoding_,
+    const auto decode = [request = std::move(request), decoding = decoding_, decoder = decoder_,
                          standIn = standIn_](const CancelToken& cancel) {
-        return DecodeRequest(request, cancel, decoding->Get(), standIn);
+        return DecodeRequest(request, cancel, decoding->Get(), decoder, standIn);
     };
     if (!s.job.Start(decode, window_, message_, static_cast<WPARAM>(slot))) {
         s.noThread = true;

@@ -102,7 +102,8 @@ public:
     // soon after `cancel` is set.
     using StandIn = std::function<DecodedPicture(const PictureRequest& request, const CancelToken& cancel)>;
 
-    PictureLoader(HWND window, UINT message, StandIn standIn = {});
+    // decoder: the program that decodes as nobody; this one when empty.
+    PictureLoader(HWND window, UINT message, StandIn standIn = {}, std::wstring decoder = {});
     // Stops the decodings and gives them a moment to end; one stuck in a codec or on a network path is
     // left to the end of the process, writing only into what it owns.
     ~PictureLoader();
@@ -133,6 +134,7 @@ private:
     HWND window_;
     UINT message_;
     StandIn standIn_;
+    std::wstring decoder_;
     // A mutex held while a picture is decoded; shared with the jobs' threads, which may outlive the loader.
     std::shared_ptr<const UniqueKernelHandle> decoding_;
     Slot slots_[2];
