@@ -9,7 +9,7 @@
 #include "common/EventLog.h"
 #include "common/Handles.h"
 #include "common/WindowsVersion.h"
-#include "common/Worker.h"
+#include "common/Job.h"
 #include "settings/Preferences.h"
 
 #include <windows.h>
@@ -21,33 +21,33 @@
 
 namespace {
 
-HANDLE breakEvent = nullptr;
+// What Ctrl+C and Ctrl+Break cancel: the console's handler reaches nothing but globals. Set before the
+// handler is installed, and left in place after, so that a handler still running never finds it gone.
+std::optional<CancelToken> consoleBreak;
 
-// Runs an install or a restore on a worker that Ctrl+C and Ctrl+Break cancel, and tells on standard
+// Runs an install or a restore on a job that Ctrl+C and Ctrl+Break cancel, and tells on standard
 // error why it waits: for another install, or for a long conversion.
 UserMessage RunCancellable(const std::function<UserMessage(const InstallWatch&)>& work) {
     const UniqueKernelHandle converting(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    UserMessage outcome;
-    Worker worker;
-    const bool started = worker.Start([&](HANDLE cancel) {
-        outcome = work({cancel, [&](InstallStage stage) {
-                            if (stage == InstallStage::WaitingForAnother)
-                                PrintLine(true, L"Waiting for another install or restore to finish...");
-                            else
-                                ::SetEvent(converting.Get());
-                        }});
+    Job<UserMessage> job;
+    const bool started = job.Start([&](const CancelToken& cancel) {
+        return work({cancel.Event(), [&](InstallStage stage) {
+                         if (stage == InstallStage::WaitingForAnother)
+                             PrintLine(true, L"Waiting for another install or restore to finish...");
+                         else
+                             ::SetEvent(converting.Get());
+                     }});
     });
     if (!started)
         return work({});
-    breakEvent = worker.CancelEvent();
+    consoleBreak = job.Token();
     const bool handled = ::SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
-    if (WaitForAny({worker.Thread(), converting.Get()}) == 1 && !worker.Wait(3000))
+    if (WaitForAny({job.Thread(), converting.Get()}) == 1 && !job.Wait(3000))
         PrintLine(true, L"Still converting the picture: a large one takes a while.");
-    worker.Wait();
+    job.Wait();
     if (handled)
         ::SetConsoleCtrlHandler(OnConsoleBreak, FALSE);
-    breakEvent = nullptr;
-    return outcome;
+    return job.TakeResult().value_or(UserMessage{});
 }
 
 // The switch of that name ("/name"), written with "/", "-" or "--" as many Windows tools take it,
@@ -144,7 +144,8 @@ std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switche
 }
 
 BOOL WINAPI OnConsoleBreak(DWORD) {
-    ::SetEvent(breakEvent);
+    if (consoleBreak)
+        consoleBreak->Cancel();
     return TRUE;
 }
 

@@ -46,18 +46,20 @@ RECT PlaceIn(HWND control, HWND window) {
 
 // A picture of a format the system has no codec for (HEIC and WebP on Windows 7), made by the converter
 // as a JPEG of the preview's size in a folder of its own, then decoded and placed as any other.
-DecodedPicture ConvertedPreview(const TPictureLoader::Job& job, HANDLE cancel) {
-    const PictureFormat format = PictureFormatOf(PictureFileStart(job.path));
+DecodedPicture ConvertedPreview(const PictureRequest& request, const CancelToken& cancel) {
+    const PictureFormat format = PictureFormatOf(PictureFileStart(request.path));
     if (format == PictureFormat::Unknown)
         return {UniqueBitmap(), DecodeOutcome::Unreadable};
     const RunFolder folder(RunName());
     const std::wstring jpeg = folder.Path() + L"preview.jpg";
-    const RunResult run = RunPreviewConverter(job.path, format, GetProgramFolder(), job.box, jpeg, folder.Path(), cancel);
-    if (const std::optional<UserMessage> fault = ConversionFault(run, {{jpeg, job.box.cx, job.box.cy}}, cancel))
+    const RunResult run =
+        RunPreviewConverter(request.path, format, GetProgramFolder(), request.box, jpeg, folder.Path(), cancel.Event());
+    if (const std::optional<UserMessage> fault =
+            ConversionFault(run, {{jpeg, request.box.cx, request.box.cy}}, cancel.Event()))
         return {UniqueBitmap(), fault->outcome == Outcome::TooLarge   ? DecodeOutcome::TooLarge
                                 : fault->outcome == Outcome::Cancelled ? DecodeOutcome::Cancelled
                                                                        : DecodeOutcome::Unreadable};
-    return DecodePictureAsNobody(jpeg, job.box, job.proportions, job.placement, cancel);
+    return DecodePictureAsNobody(jpeg, request.box, request.proportions, request.placement, cancel.Event());
 }
 
 } // namespace
@@ -72,11 +74,11 @@ void TLogonStateBand::Start(TForm& window) {
     const HWND handle = window.Handle();
     lockScreen_ = ThisWindowsTarget() == LogonTarget::LockScreen;
     // Read once the window has painted: a large picture never holds up the first paint.
-    pictures_ = std::make_unique<TPictureLoader>(handle, WM_PICTUREDECODED, ConvertedPreview);
+    pictures_ = std::make_unique<PictureLoader>(handle, WM_PICTUREDECODED, ConvertedPreview);
     readPosted_ = ::PostMessageW(handle, WM_READLOGONSTATE, 0, 0);
 }
 
-bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
+bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ACTIVATE:
         // Another tool may have changed the state meanwhile.
@@ -88,28 +90,20 @@ bool TLogonStateBand::HandleMessage(UINT message, WPARAM wParam) {
         Read();
         return true;
     case WM_PICTUREDECODED: {
-        DecodedPicture picture = pictures_->Take();
-        bool readAgain = false;
-        if (wParam == installedRequest_) {
-            installedRequest_ = 0;
-            installedUnreadable_ = !picture;
-            installedPicture_ = std::move(picture.bitmap);
+        const auto slot = static_cast<PictureSlot>(wParam);
+        std::optional<DecodedPicture> picture = pictures_->Take(slot, lParam);
+        if (!picture)
+            return true; // asked for again since, or no longer wanted
+        if (slot == PictureSlot::Installed) {
+            installedUnreadable_ = !*picture;
+            installedPicture_ = std::move(picture->bitmap);
             // A restore may have deleted the file while it was read: the name stays until the last
             // reader lets go, so the state read then can still have shown it.
-            readAgain = true;
-        } else if (wParam == previewRequest_) {
-            previewRequest_ = 0;
-            preview_ = std::move(picture);
-        }
-        // A request that waited may have had its place taken by a later one: it is made again.
-        if (previewRequest_ && !pictures_->Pending(previewRequest_))
-            previewRequest_ = pictures_->Load(previewFile_, PictureRoom(), PrimaryScreenPixels(), previewPlacement_);
-        if (installedRequest_ && !pictures_->Pending(installedRequest_))
-            installedRequest_ = pictures_->Load(installedFile_, PictureRoom());
-        if (readAgain)
             Read();
-        else
+        } else {
+            preview_ = std::move(*picture);
             ShowPicture();
+        }
         return true;
     }
     }
@@ -152,13 +146,12 @@ void TLogonStateBand::Read() {
 
     // The picture is decoded again only when its file has changed.
     if (installedFile_.empty()) {
+        pictures_->Cancel(PictureSlot::Installed);
         installedPicture_.Reset();
-        installedRequest_ = 0;
-    } else if (installed != decodedInstalled_) {
+    } else if (pictures_->Load(PictureSlot::Installed,
+                               {installedFile_, PictureRoom(), {}, Placement::Stretch, installed})) {
         installedUnreadable_ = false;
-        installedRequest_ = pictures_->Load(installedFile_, PictureRoom());
     }
-    decodedInstalled_ = installed;
     ShowPicture();
 }
 
@@ -203,7 +196,8 @@ void TLogonStateBand::ShowPicture() {
         picture = installedPicture_.Get();
     } else if (installedUnreadable_) {
         // While a preview is made, what the box will show is on its way.
-        text = previewRequest_ ? L"Making the preview..." : L"The installed picture cannot be shown";
+        text = pictures_->Pending(PictureSlot::Preview) ? L"Making the preview..."
+                                                        : L"The installed picture cannot be shown";
     }
     picture_.SetPicture(picture, text);
 }
@@ -221,22 +215,16 @@ void TLogonStateBand::Preview(const std::wstring& fileBoxText, Placement placeme
     if (image.empty() || !preview_)
         preview_ = {};
     if (!image.empty())
-        previewRequest_ = pictures_->Load(image, PictureRoom(), PrimaryScreenPixels(), placement);
+        pictures_->Load(PictureSlot::Preview, {image, PictureRoom(), PrimaryScreenPixels(), placement});
     ShowPicture();
 }
 
-void TLogonStateBand::StopPreview() {
-    if (previewRequest_)
-        pictures_->Cancel(previewRequest_);
-    previewRequest_ = 0;
-}
+void TLogonStateBand::StopPreview() { pictures_->Cancel(PictureSlot::Preview); }
 
 void TLogonStateBand::StopDecoding() {
     StopPreview();
-    if (installedRequest_)
-        pictures_->Cancel(installedRequest_);
-    installedRequest_ = 0;
-    decodedInstalled_ = {-1, 0};
+    // Forgotten too: the picture is decoded again when the state is next read.
+    pictures_->Cancel(PictureSlot::Installed);
 }
 
 // The picture shows what is installed, until the file box changes again.

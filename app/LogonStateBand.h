@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class TLogonStateBand {
@@ -28,7 +27,7 @@ public:
     // has painted, and again whenever the window is activated. The window grows to hold what the band says.
     void Start(TForm& window);
     // Sees the window's messages first; true when the message was the band's own and is done.
-    bool HandleMessage(UINT message, WPARAM wParam);
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // Reads the state again and shows it; the installed picture is decoded again when its file changed.
     void Read();
@@ -55,14 +54,12 @@ private:
     TLabel& status_;
     TLinkLabel& reasons_;
     TForm* form_ = nullptr; // the window, once started
-    std::unique_ptr<TPictureLoader> pictures_;
+    std::unique_ptr<PictureLoader> pictures_;
     bool lockScreen_ = false; // Windows 10 and 11
     LogonBackgroundState state_; // on Windows 7 and 8
     LockScreenState lockState_; // on Windows 10 and 11
     std::wstring installedFile_; // the picture the screen shows; empty for the stock one
     bool readPosted_ = false;
-    std::pair<int64_t, uint64_t> decodedInstalled_{-1, 0}; // bytes and write time of the picture last decoded
-    unsigned installedRequest_ = 0, previewRequest_ = 0; // the decodings awaited
     UniqueBitmap installedPicture_;
     DecodedPicture preview_; // of the image the file box names
     bool installedUnreadable_ = false;

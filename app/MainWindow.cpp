@@ -153,8 +153,8 @@ void MainWindow::EnterState(WorkState state, const wchar_t* stepText) {
 void MainWindow::Run(std::function<UserMessage(const InstallWatch&)> work) {
     EnterState(WorkState::Starting);
     const HWND window = Handle();
-    const auto onWorker = [this, window, work](HANDLE cancel) {
-        outcome_ = work({cancel, [window](InstallStage stage) {
+    const auto onWorker = [this, window, work](const CancelToken& cancel) {
+        outcome_ = work({cancel.Event(), [window](InstallStage stage) {
                              ::PostMessageW(window, WM_INSTALLSTAGE, static_cast<WPARAM>(stage), 0);
                          }});
     };
@@ -206,8 +206,8 @@ void MainWindow::OnConfigureClick() {
 }
 
 void MainWindow::OnCheckForUpdates() {
-    if (FrmUpdate)
-        FrmUpdate->RunCheckForUpdates(true);
+    if (updateNotice)
+        updateNotice->RunCheckForUpdates(true);
 }
 
 void MainWindow::FormCloseQuery(bool& canClose) {
@@ -219,7 +219,7 @@ void MainWindow::FormCloseQuery(bool& canClose) {
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (band_.HandleMessage(message, wParam))
+    if (band_.HandleMessage(message, wParam, lParam))
         return 0;
     switch (message) {
     case WM_COMMAND:
@@ -240,7 +240,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
         // Greyed while a check waits for its answer: a second one would only ask the same again.
         ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_CHECK_FOR_UPDATES,
-                         MF_BYCOMMAND | (FrmUpdate && FrmUpdate->Checking() ? MF_GRAYED : MF_ENABLED));
+                         MF_BYCOMMAND | (updateNotice && updateNotice->Checking() ? MF_GRAYED : MF_ENABLED));
         break;
     case WM_SETCURSOR:
         // Over every control while a long step runs.

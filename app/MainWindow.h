@@ -4,7 +4,7 @@
 #include "app/LogonStateBand.h"
 #include "background/InstallSteps.h"
 #include "common/UserMessage.h"
-#include "common/Worker.h"
+#include "common/Job.h"
 #include "resources/resource.h"
 #include "ui/Forms.h"
 
@@ -93,5 +93,5 @@ private:
     DWORD stepStart_ = 0; // since when
     UserMessage outcome_; // the install's or restore's, written by the worker before it ends
     // Last, so that it is the first to go: it stops the work that writes into the members above.
-    Worker worker_;
+    Job<void> worker_;
 };

@@ -28,7 +28,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application.CreateForm(mainWindow);
     // Neither is shown at start-up: the main window paints first.
     Application.CreateFormAfterShow(SettingsDialog);
-    Application.CreateFormAfterShow(FrmUpdate);
+    Application.CreateFormAfterShow(updateNotice);
     AutomaticCheckAllowed = [] { return Preferences.NotifyOnNewVersion(); };
     Application.Run();
     return 0;

@@ -6,6 +6,7 @@
 #include "common/RunFolder.h"
 #include "common/WindowsVersion.h"
 #include "common/uFunctions.h"
+#include "common/Job.h"
 
 #include <memory>
 #include <optional>

@@ -49,7 +49,7 @@ void DispatchWaiting() {
 // What a naive implementation does: yield, dispatch messages and look again until the worker ends
 // or eight seconds have passed.
 void SpinningWait(const std::wstring& url) {
-    Worker worker(0);
+    Job<UpdateCheckResult> worker(0);
     StartUpdateCheck(worker, url, L"1.0.0.0");
     const DWORD start = ::GetTickCount();
     while (!worker.Wait(0) && (::GetTickCount() - start) / 1000 < 8) {

@@ -1,6 +1,6 @@
 #include "common/InstallLock.h"
 
-#include "common/Worker.h"
+#include "common/Job.h"
 
 #include <aclapi.h>
 #include <sddl.h>

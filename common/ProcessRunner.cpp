@@ -2,7 +2,7 @@
 
 #include "common/Handles.h"
 #include "common/uFunctions.h"
-#include "common/Worker.h"
+#include "common/Job.h"
 
 #include <string>
 

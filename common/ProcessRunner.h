@@ -35,7 +35,7 @@ struct RunResult {
 
 // Runs the system's cmd.exe (by its full path, without AutoRun commands) with the command in workingDir and
 // returns its standard output and standard error, in the order they arrived. The calling thread waits, dispatching no window messages: a window runs it
-// on a Worker. Empty when the command cannot be started.
+// on a Job. Empty when the command cannot be started.
 std::wstring RunConsoleCommand(const std::wstring& command, const std::wstring& workingDir);
 // The same, bounded. Everything the command starts runs in one job: a run that is cancelled or passes
 // its time limit ends with all of it, and so does every run of a program that ends or is ended.

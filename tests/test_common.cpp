@@ -4,6 +4,7 @@
 #include "common/EventLog.h"
 #include "common/FileSwap.h"
 #include "common/InstallLock.h"
+#include "common/Job.h"
 #include "common/Journal.h"
 #include "common/LateBound.h"
 #include "common/PictureSize.h"
@@ -22,6 +23,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iostream>
 #include <regex>
@@ -248,6 +250,148 @@ TEST(PictureHeaders, NoReaderReadsPastItsBytes) {
                 EXPECT_EQ(orientation, c.orientation);
             }
         }
+    }
+}
+
+// A window of this thread's for a job to post to, and the messages it has had.
+class JobWindow {
+public:
+    static constexpr UINT kDone = WM_APP + 7;
+    JobWindow() : window_(::CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
+    ~JobWindow() { ::DestroyWindow(window_); }
+    JobWindow(const JobWindow&) = delete;
+    JobWindow& operator=(const JobWindow&) = delete;
+    HWND Handle() const { return window_; }
+    // The kDone messages posted to it, once `count` have come (or all that came within a generous limit).
+    std::vector<MSG> Posted(size_t count) const {
+        std::vector<MSG> posted;
+        const DWORD start = ::GetTickCount();
+        while (posted.size() < count && ::GetTickCount() - start < TimeLimit(20000)) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
+            MSG message;
+            while (::PeekMessageW(&message, window_, kDone, kDone, PM_REMOVE))
+                posted.push_back(message);
+        }
+        return posted;
+    }
+
+private:
+    HWND window_;
+};
+
+// A job's result comes to the window it was given, with the wParam it was given, and is handed over once.
+TEST(Job, ResultIsPostedToTheWindowAndTakenOnce) {
+    const JobWindow window;
+    Job<int> job;
+    ASSERT_TRUE(job.Start([](const CancelToken&) { return 42; }, window.Handle(), JobWindow::kDone, 7));
+    EXPECT_TRUE(job.Awaited());
+    const std::vector<MSG> posted = window.Posted(1);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].hwnd, window.Handle());
+    EXPECT_EQ(posted[0].wParam, 7u);
+    EXPECT_EQ(job.TakeResult(posted[0].lParam), std::optional<int>(42));
+    EXPECT_FALSE(job.Awaited());
+    EXPECT_EQ(job.TakeResult(posted[0].lParam), std::nullopt);
+}
+
+// Work started again before the first has ended, or cancelled, still posts; the window has only the
+// latest work's result, never the older one.
+TEST(Job, StartedAgainOrCancelledTheOlderAnswerNeverComes) {
+    const struct {
+        const char* what;
+        bool startedAgain;
+        std::vector<int> taken;
+    } cases[] = {
+        {"started again", true, {2}},
+        {"cancelled", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JobWindow window;
+        Job<int> job;
+        // The first ends only once it is cancelled: after the second has started.
+        ASSERT_TRUE(job.Start(
+            [](const CancelToken& cancel) {
+                ::WaitForSingleObject(cancel.Event(), INFINITE);
+                return 1;
+            },
+            window.Handle(), JobWindow::kDone));
+        if (c.startedAgain)
+            ASSERT_TRUE(job.Start([](const CancelToken&) { return 2; }, window.Handle(), JobWindow::kDone));
+        else
+            job.Cancel();
+        const std::vector<MSG> posted = window.Posted(c.startedAgain ? 2 : 1);
+        ASSERT_EQ(posted.size(), c.startedAgain ? 2u : 1u);
+        std::vector<int> taken;
+        for (const MSG& message : posted)
+            if (const std::optional<int> result = job.TakeResult(message.lParam))
+                taken.push_back(*result);
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_FALSE(job.Awaited());
+    }
+}
+
+// The work sees its cancel however it looks: polling the token, or waiting on its event.
+TEST(Job, CancelIsSeenByPollingAndByTheEvent) {
+    const struct {
+        const char* what;
+        void (*work)(const CancelToken&);
+    } cases[] = {
+        {"polling", [](const CancelToken& cancel) {
+             while (!cancel.Cancelled())
+                 ::Sleep(1);
+         }},
+        {"waiting on the event", [](const CancelToken& cancel) { ::WaitForSingleObject(cancel.Event(), INFINITE); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto started = std::make_shared<UniqueKernelHandle>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        Job<bool> job;
+        ASSERT_TRUE(job.Start([started, work = c.work](const CancelToken& cancel) {
+            ::SetEvent(started->Get());
+            work(cancel);
+            return cancel.Cancelled();
+        }));
+        ASSERT_EQ(::WaitForSingleObject(started->Get(), TimeLimit(20000)), WAIT_OBJECT_0);
+        EXPECT_FALSE(job.Token().Cancelled());
+        EXPECT_FALSE(job.Wait(0));
+        job.Cancel();
+        EXPECT_TRUE(job.Token().Cancelled());
+        EXPECT_TRUE(job.Wait(TimeLimit(20000))) << "the work did not see its cancel";
+    }
+}
+
+// A job that goes cancels its work and waits for it, as long as its patience lasts: work that ends on
+// the cancel has ended when the job is gone; work stuck past it is left behind, still running, and
+// later ends on its own, writing only into what it holds.
+TEST(Job, GoingWaitsForItsWorkWithinItsPatience) {
+    struct Shared {
+        UniqueKernelHandle release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        std::atomic<bool> ended{false};
+    };
+    const struct {
+        const char* what;
+        bool stuck; // deaf to the cancel until released
+        DWORD patience;
+    } cases[] = {
+        {"ends on the cancel", false, INFINITE},
+        {"stuck", true, 100},
+        {"stuck, no patience", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto shared = std::make_shared<Shared>();
+        {
+            Job<int> job(c.patience);
+            ASSERT_TRUE(job.Start([shared, stuck = c.stuck](const CancelToken& cancel) {
+                ::WaitForSingleObject(stuck ? shared->release.Get() : cancel.Event(), INFINITE);
+                shared->ended = true;
+                return 0;
+            }));
+        }
+        EXPECT_EQ(shared->ended.load(), !c.stuck);
+        ::SetEvent(shared->release.Get());
+        EXPECT_TRUE(WaitUntil([&] { return shared->ended.load(); }));
     }
 }
 

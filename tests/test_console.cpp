@@ -1,6 +1,6 @@
 // Running hidden console commands through cmd.exe.
 #include "common/ProcessRunner.h"
-#include "common/Worker.h"
+#include "common/Job.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +47,13 @@ TEST(RunConsoleCommand, MissingWorkingFolderStartsNothing) {
 
 // A command run on a worker leaves the window's thread to its messages, and the worker's message comes
 // once the command has ended.
-TEST(Worker, RunsACommandWhileTheWindowsThreadDispatchesItsMessages) {
+TEST(Job, RunsACommandWhileTheWindowsThreadDispatchesItsMessages) {
     TimerTicks ticks;
-    Worker worker;
+    Job<void> worker;
     RunResult run;
-    ASSERT_TRUE(worker.Start([&](HANDLE cancel) {
-        run = RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 1500", Here(), RunOptions{cancel, INFINITE, {}});
+    ASSERT_TRUE(worker.Start([&](const CancelToken& cancel) {
+        run = RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 1500", Here(),
+                                RunOptions{cancel.Event(), INFINITE, {}});
     }));
     for (HANDLE thread = worker.Thread(); !worker.Wait(0);) {
         ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
@@ -67,13 +68,13 @@ TEST(Worker, RunsACommandWhileTheWindowsThreadDispatchesItsMessages) {
 
 // A worker that goes while its command runs cancels it and waits for its end: nothing it started is
 // left running, and it writes into nothing that is gone.
-TEST(Worker, GoingCancelsTheWorkAndWaitsForIt) {
+TEST(Job, GoingCancelsTheWorkAndWaitsForIt) {
     RunResult run;
     {
-        Worker worker;
-        ASSERT_TRUE(worker.Start([&](HANDLE cancel) {
+        Job<void> worker;
+        ASSERT_TRUE(worker.Start([&](const CancelToken& cancel) {
             run = RunConsoleCommand(L"\"" + Here() + L"tests\\Sleep.exe\" 120000", Here(),
-                                    RunOptions{cancel, INFINITE, {}});
+                                    RunOptions{cancel.Event(), INFINITE, {}});
         }));
         WaitUntil([] { return CountProcesses(L"Sleep.exe") > 0; }, 10000);
     }

@@ -338,7 +338,8 @@ TEST(DecodePicture, DecodesNoMoreThanThePreviewNeeds) {
         EXPECT_EQ(decoded.outcome, c.outcome);
         EXPECT_EQ(static_cast<bool>(decoded.bitmap), c.outcome == DecodeOutcome::Decoded);
     }
-    const std::atomic<bool> cancelled{true};
+    const CancelToken cancelled;
+    cancelled.Cancel();
     EXPECT_EQ(DecodePicture(Fixture(L"large.png"), {160, 90}, {}, Placement::Stretch, &cancelled).outcome,
               DecodeOutcome::Cancelled);
 
@@ -486,6 +487,44 @@ TEST(ScaledByCodec, TakesTheSmallestOfTheCodecsSizesThatCovers) {
 namespace {
 
 std::wstring Probe() { return GetProgramFolder() + L"tests\\TokenProbe.exe"; }
+
+// Each slot hands over the picture of its latest request only, never one it asked for before; the same
+// request again starts nothing until the slot is cancelled.
+TEST(PictureLoader, EachSlotHandsOverItsLatestPictureOnly) {
+    const HWND window = ::CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    constexpr UINT kDecoded = WM_APP + 9;
+    PictureLoader loader(window, kDecoded, {}, GetProgramFolder() + L"Brisvane.exe");
+    const SIZE box = {160, 90};
+    EXPECT_TRUE(loader.Load(PictureSlot::Preview, {Fixture(L"large.png"), box})); // 3:2, 135 x 90
+    EXPECT_TRUE(loader.Load(PictureSlot::Preview, {Fixture(L"red.jpg"), box}));   // 4:3, 120 x 90
+    EXPECT_TRUE(loader.Load(PictureSlot::Installed, {Fixture(L"clear.png"), box})); // square, 90 x 90
+    EXPECT_FALSE(loader.Load(PictureSlot::Installed, {Fixture(L"clear.png"), box}));
+    std::optional<DecodedPicture> taken[2];
+    const DWORD start = ::GetTickCount();
+    while (!(taken[0] && taken[1]) && ::GetTickCount() - start < TimeLimit(30000)) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
+        MSG message;
+        while (::PeekMessageW(&message, window, kDecoded, kDecoded, PM_REMOVE))
+            if (std::optional<DecodedPicture> picture =
+                    loader.Take(static_cast<PictureSlot>(message.wParam), message.lParam))
+                taken[message.wParam] = std::move(picture);
+    }
+    const SIZE expected[2] = {{120, 90}, {90, 90}};
+    for (size_t slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot == 0 ? "preview" : "installed");
+        ASSERT_TRUE(taken[slot] && taken[slot]->bitmap);
+        BITMAP bitmap = {};
+        ASSERT_TRUE(::GetObjectW(taken[slot]->bitmap.Get(), sizeof(bitmap), &bitmap));
+        EXPECT_EQ(bitmap.bmWidth, expected[slot].cx);
+        EXPECT_EQ(bitmap.bmHeight, expected[slot].cy);
+        EXPECT_FALSE(loader.Pending(static_cast<PictureSlot>(slot)));
+    }
+    EXPECT_FALSE(loader.Load(PictureSlot::Installed, {Fixture(L"clear.png"), box}));
+    loader.Cancel(PictureSlot::Installed);
+    EXPECT_TRUE(loader.Load(PictureSlot::Installed, {Fixture(L"clear.png"), box}));
+    ::DestroyWindow(window);
+}
 
 // The preview's decoder runs as nobody: a probe in its place says what its token allows.
 TEST(DecodePictureAsNobody, RunsTheDecoderWithoutRights) {

@@ -133,16 +133,14 @@ TEST(UpdateCheck, AnswerIsPostedToTheWindowWhoseThreadStaysFree) {
     const HWND window = ::CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
     constexpr UINT kAnswered = WM_APP + 5;
-    Worker worker;
-    const std::shared_ptr<UpdateCheck> check =
-        StartUpdateCheck(worker, server.Url(L"/slow"), L"1.0.0.0", window, kAnswered, 42);
-    ASSERT_TRUE(check);
+    Job<UpdateCheckResult> check;
+    ASSERT_TRUE(StartUpdateCheck(check, server.Url(L"/slow"), L"1.0.0.0", window, kAnswered, 42));
     MSG message = {};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0 && message.message != kAnswered)
         ::DispatchMessageW(&message);
     EXPECT_EQ(message.hwnd, window);
     EXPECT_EQ(message.wParam, 42u);
-    EXPECT_EQ(check->Result(), NewVersion(L"1.0.0.1"));
+    EXPECT_EQ(check.TakeResult(message.lParam).value_or(kUnreachable), NewVersion(L"1.0.0.1"));
     // Two ticks prove that messages flowed (about 30 come on an idle machine).
     EXPECT_GE(ticks.Count(), 2);
     ::DestroyWindow(window);
@@ -180,7 +178,7 @@ int UpdateWorkers() {
         UniqueKernelHandle thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
         void* start = nullptr;
         if (query && thread && query(thread.Get(), kThreadStartAddress, &start, sizeof(start), nullptr) == 0 &&
-            start == reinterpret_cast<void*>(&Worker::Main))
+            start == reinterpret_cast<void*>(&Job<void>::Main))
             ++count;
     }
     return count;

@@ -80,12 +80,12 @@ namespace {
 // The most a codec's own scaled decode may take: far more than a preview's size needs.
 constexpr uint64_t kMaxScaledBytes = 64ULL * 1024 * 1024;
 
-bool IsCancelled(const std::atomic<bool>* cancelled) { return cancelled && cancelled->load(); }
+bool IsCancelled(const CancelToken* cancel) { return cancel && cancel->Cancelled(); }
 
 DecodedPicture NotDecoded(DecodeOutcome outcome) { return {UniqueBitmap(), outcome}; }
 
 // Read in pieces, so that a cancel is seen even while a slow network path is read.
-bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes, const std::atomic<bool>* cancelled) {
+bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes, const CancelToken* cancel) {
     const UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -96,7 +96,7 @@ bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes, const std
     for (size_t done = 0; done < bytes.size();) {
         const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
         DWORD got = 0;
-        if (IsCancelled(cancelled) || !::ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr) || got == 0)
+        if (IsCancelled(cancel) || !::ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr) || got == 0)
             return false;
         done += got;
     }
@@ -237,12 +237,12 @@ Layout LayOut(SIZE own, SIZE box, SIZE proportions, Placement placement) {
 
 // The rectangle of the picture, one row at a time: a scaler then never asks its source for more than
 // the rows behind one row of the preview, however large the picture.
-bool CopyRows(IWICBitmapSource* source, WICRect rect, std::vector<DWORD>& pixels, const std::atomic<bool>* cancelled) {
+bool CopyRows(IWICBitmapSource* source, WICRect rect, std::vector<DWORD>& pixels, const CancelToken* cancel) {
     pixels.assign(static_cast<size_t>(rect.Width) * static_cast<size_t>(rect.Height), 0);
     const UINT stride = static_cast<UINT>(rect.Width) * 4;
     for (int row = 0; row < rect.Height; ++row) {
         const WICRect line = {rect.X, rect.Y + row, rect.Width, 1};
-        if (IsCancelled(cancelled) ||
+        if (IsCancelled(cancel) ||
             FAILED(source->CopyPixels(&line, stride, stride,
                                       reinterpret_cast<BYTE*>(&pixels[static_cast<size_t>(row) * rect.Width]))))
             return false;
@@ -331,7 +331,7 @@ UniqueBitmap BitmapOf(const void* pixels, SIZE size) {
 }
 
 PicturePixels DecodePictureFile(std::vector<BYTE>& file, SIZE box, SIZE proportions, Placement placement,
-                                const std::atomic<bool>* cancelled) {
+                                const CancelToken* cancel) {
     const auto notDecoded = [](DecodeOutcome outcome) { return PicturePixels{{}, {}, outcome}; };
     if (!late::CoCreateInstance)
         return notDecoded(DecodeOutcome::Unreadable);
@@ -369,69 +369,107 @@ PicturePixels DecodePictureFile(std::vector<BYTE>& file, SIZE box, SIZE proporti
         !CopyRows(scaler.Get(),
                   {(stored.cx - storedVisible.cx) / 2, (stored.cy - storedVisible.cy) / 2, storedVisible.cx,
                    storedVisible.cy},
-                  pixels, cancelled))
-        return notDecoded(IsCancelled(cancelled) ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
+                  pixels, cancel))
+        return notDecoded(IsCancelled(cancel) ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
     return {layout.shown, Compose(pixels, storedVisible, orientation, layout), DecodeOutcome::Decoded};
 }
 
 DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportions, Placement placement,
-                             const std::atomic<bool>* cancelled) {
+                             const CancelToken* cancel) {
     // Decoded from a copy in memory: the file is open only while it is read, and even then may be
     // deleted or replaced, so that showing the installed picture never makes a restore fail.
     std::vector<BYTE> file;
-    if (!ReadWholeFile(path, file, cancelled))
-        return NotDecoded(IsCancelled(cancelled) ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
-    const PicturePixels picture = DecodePictureFile(file, box, proportions, placement, cancelled);
+    if (!ReadWholeFile(path, file, cancel))
+        return NotDecoded(IsCancelled(cancel) ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
+    const PicturePixels picture = DecodePictureFile(file, box, proportions, placement, cancel);
     if (picture.outcome != DecodeOutcome::Decoded)
         return NotDecoded(picture.outcome);
     UniqueBitmap bitmap = BitmapOf(picture.pixels.data(), picture.size);
     return bitmap ? DecodedPicture{std::move(bitmap), DecodeOutcome::Decoded} : NotDecoded(DecodeOutcome::Unreadable);
 }
 
-TPictureLoader::~TPictureLoader() {
-    // The window is closing: nothing it asked for is wanted now. The worker goes first and cancels the
-    // decoding, whose process then ends; a job still held by its thread writes only into itself.
-    next_.reset();
-}
+namespace {
 
-unsigned TPictureLoader::Load(const std::wstring& path, SIZE box, SIZE proportions, Placement placement) {
-    auto job = std::make_shared<Job>(++last_, path, box, proportions, placement);
-    if (current_)
-        next_ = std::move(job);
-    else
-        Start(std::move(job));
-    return last_;
-}
-
-void TPictureLoader::Cancel(unsigned number) {
-    if (current_ && current_->number == number)
-        worker_.Cancel();
-    if (next_ && next_->number == number)
-        next_.reset();
-}
-
-DecodedPicture TPictureLoader::Take() {
-    DecodedPicture picture;
-    if (current_) {
-        // It has posted its last word and is ending; once it has, its picture is ours to read.
-        worker_.Wait();
-        picture = std::move(current_->picture);
-        current_.reset();
+// Holds a mutex taken, until it goes.
+struct MutexHeld {
+    explicit MutexHeld(HANDLE held) : mutex(held) {}
+    MutexHeld(const MutexHeld&) = delete;
+    MutexHeld& operator=(const MutexHeld&) = delete;
+    ~MutexHeld() {
+        if (mutex)
+            ::ReleaseMutex(mutex);
     }
-    if (next_)
-        Start(std::move(next_));
+    const HANDLE mutex;
+};
+
+// A request's picture, on its job's thread, once no other is being decoded.
+DecodedPicture DecodeRequest(const PictureRequest& request, const CancelToken& cancel, HANDLE decoding,
+                             const std::wstring& decoder, const PictureLoader::StandIn& standIn) {
+    const int taken = decoding ? WaitForAny({decoding, cancel.Event()}) : 0;
+    const MutexHeld held(taken == 0 ? decoding : nullptr);
+    if (taken != 0 || cancel.Cancelled())
+        return NotDecoded(cancel.Cancelled() ? DecodeOutcome::Cancelled : DecodeOutcome::Unreadable);
+    DecodedPicture picture = DecodePictureAsNobody(request.path, request.box, request.proportions, request.placement,
+                                                   cancel.Event(), decoder);
+    if (standIn && picture.outcome == DecodeOutcome::Unreadable && !cancel.Cancelled())
+        picture = standIn(request, cancel);
     return picture;
 }
 
-void TPictureLoader::Start(std::shared_ptr<Job> job) {
-    current_ = job;
-    next_.reset();
-    const auto decode = [job, standIn = standIn_](HANDLE cancel) {
-        // The job is the thread's as much as the loader's: a decode left behind writes only into it.
-        job->picture = DecodePictureAsNobody(job->path, job->box, job->proportions, job->placement, cancel);
-        if (standIn && job->picture.outcome == DecodeOutcome::Unreadable && ::WaitForSingleObject(cancel, 0) != WAIT_OBJECT_0)
-            job->picture = standIn(*job, cancel);
+bool SameRequest(const PictureRequest& a, const PictureRequest& b) {
+    return a.path == b.path && a.box.cx == b.box.cx && a.box.cy == b.box.cy && a.proportions.cx == b.proportions.cx &&
+           a.proportions.cy == b.proportions.cy && a.placement == b.placement && a.file == b.file;
+}
+
+} // namespace
+
+PictureLoader::PictureLoader(HWND window, UINT message, StandIn standIn, std::wstring decoder)
+    : window_(window), message_(message), standIn_(std::move(standIn)),
+      decoder_(decoder.empty() ? GetProgramPath() : std::move(decoder)),
+      decoding_(std::make_shared<const UniqueKernelHandle>(::CreateMutexW(nullptr, FALSE, nullptr))) {}
+
+PictureLoader::~PictureLoader() {
+    // The window is closing: nothing it asked for is wanted now. Both are cancelled before either job
+    // waits, so that one waiting for the other's decoding ends at once.
+    Cancel(PictureSlot::Preview);
+    Cancel(PictureSlot::Installed);
+}
+
+bool PictureLoader::Load(PictureSlot slot, PictureRequest request) {
+    Slot& s = SlotOf(slot);
+    if (s.asked && SameRequest(*s.asked, request))
+        return false;
+    s.asked = request;
+    s.noThread = false;
+    // What the thread uses is its own: a decoding left behind writes only into it.
+    const auto decode = [request = std::move(request), decoding = decoding_, decoder = decoder_,
+                         standIn = standIn_](const CancelToken& cancel) {
+        return DecodeRequest(request, cancel, decoding->Get(), decoder, standIn);
     };
-    if (!worker_.Start(decode, window_, message_, job->number))
-        ::PostMessageW(window_, message_, job->number, 0); // answered at once, without a picture
+    if (!s.job.Start(decode, window_, message_, static_cast<WPARAM>(slot))) {
+        s.noThread = true;
+        ::PostMessageW(window_, message_, static_cast<WPARAM>(slot), 0); // no run is numbered 0
+    }
+    return true;
+}
+
+void PictureLoader::Cancel(PictureSlot slot) {
+    Slot& s = SlotOf(slot);
+    s.job.Cancel();
+    s.asked.reset();
+    s.noThread = false;
+}
+
+bool PictureLoader::Pending(PictureSlot slot) const {
+    const Slot& s = SlotOf(slot);
+    return s.job.Awaited() || s.noThread;
+}
+
+std::optional<DecodedPicture> PictureLoader::Take(PictureSlot slot, LPARAM posted) {
+    Slot& s = SlotOf(slot);
+    if (s.noThread && posted == 0) {
+        s.noThread = false;
+        return DecodedPicture{};
+    }
+    return s.job.TakeResult(posted);
 }

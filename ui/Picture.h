@@ -3,15 +3,16 @@
 
 #include "common/Handles.h"
 #include "common/Placement.h"
-#include "common/Worker.h"
+#include "common/Job.h"
 
 #include <windows.h>
 #include <wincodec.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The program's icon: the first icon group of the executable, as the shell shows it.
@@ -64,7 +65,7 @@ struct PicturePixels {
 
 // DecodePicture's work on a picture file held in memory, up to its pixels.
 PicturePixels DecodePictureFile(std::vector<BYTE>& file, SIZE box, SIZE proportions, Placement placement,
-                                const std::atomic<bool>* cancelled = nullptr);
+                                const CancelToken* cancel = nullptr);
 // A top-down 32-bit DIB section holding the pixels; empty when it cannot be made.
 UniqueBitmap BitmapOf(const void* pixels, SIZE size);
 
@@ -72,61 +73,69 @@ UniqueBitmap BitmapOf(const void* pixels, SIZE size);
 // the picture's own proportions, or, when `proportions` are given, in those, the picture placed on them
 // as the placement says. A top-down 32-bit DIB section. A picture too large to convert is not decoded
 // at all; others are decoded at no more than the size shown where the codec can (JPEG), and otherwise
-// row by row, so no full-size copy is made beyond what the codec keeps. Once `cancelled` is set the
+// row by row, so no full-size copy is made beyond what the codec keeps. Once `cancel` is set the
 // decoding stops at the next row. The thread must have COM.
 DecodedPicture DecodePicture(const std::wstring& path, SIZE box, SIZE proportions = {},
-                             Placement placement = Placement::Stretch, const std::atomic<bool>* cancelled = nullptr);
+                             Placement placement = Placement::Stretch, const CancelToken* cancel = nullptr);
 
-// Decodes picture files on a worker thread, one at a time, each in a sandboxed process
-// (DecodePictureAsNobody), so that a large one never holds up the window. When a picture is ready, `message` is posted to the window with the request's number as
-// wParam; Take then hands the picture over. A request made while another is decoded waits, in place
-// of any request that waited before it. A picture nobody takes is deleted with the loader. A picture
-// the system's codecs cannot read goes to the stand-in, when there is one.
-class TPictureLoader {
+// A picture file to decode for a window, fitted to the box as DecodePicture fits it. `file` tells one
+// state of the file from another (its size and write time, say), so that a file changed since is
+// decoded again.
+struct PictureRequest {
+    std::wstring path;
+    SIZE box = {}, proportions = {};
+    Placement placement = Placement::Stretch;
+    std::pair<int64_t, uint64_t> file = {-1, 0};
+};
+
+// The two pictures a window decodes: the preview of the image the user chose, and the installed one.
+enum class PictureSlot { Preview, Installed };
+
+// Decodes picture files for a window, each slot's on a job of its own, each in a sandboxed process
+// (DecodePictureAsNobody), so that a large one never holds up the window. One picture is decoded at a
+// time, as two large ones would take the memory of two: a slot's request waits while the other's is
+// decoded. When a picture is ready, `message` is posted to the window with the slot as wParam; Take
+// then hands it over. A picture the system's codecs cannot read goes to the stand-in, when there is one.
+class PictureLoader {
 public:
-    struct Job;
-    // Makes the job's picture as DecodePicture would, another way, on the worker; it stops soon after
-    // `cancel` (an event) is set.
-    using StandIn = std::function<DecodedPicture(const Job& job, HANDLE cancel)>;
+    // Makes the request's picture as DecodePicture would, another way, on the job's thread; it stops
+    // soon after `cancel` is set.
+    using StandIn = std::function<DecodedPicture(const PictureRequest& request, const CancelToken& cancel)>;
 
-    TPictureLoader(HWND window, UINT message, StandIn standIn = {})
-        : window_(window), message_(message), standIn_(std::move(standIn)) {}
-    // Stops the decoding and gives it a moment to end; one stuck in a codec or on a network path is left
-    // to the end of the process, writing only into what it owns.
-    ~TPictureLoader();
-    TPictureLoader(const TPictureLoader&) = delete;
-    TPictureLoader& operator=(const TPictureLoader&) = delete;
+    // decoder: the program that decodes as nobody; this one when empty.
+    PictureLoader(HWND window, UINT message, StandIn standIn = {}, std::wstring decoder = {});
+    // Stops the decodings and gives them a moment to end; one stuck in a codec or on a network path is
+    // left to the end of the process, writing only into what it owns.
+    ~PictureLoader();
+    PictureLoader(const PictureLoader&) = delete;
+    PictureLoader& operator=(const PictureLoader&) = delete;
 
-    // Whether the request is being decoded or waits; a later one may have taken its place.
-    bool Pending(unsigned number) const {
-        return (current_ && current_->number == number) || (next_ && next_->number == number);
-    }
-    // Returns the request's number.
-    unsigned Load(const std::wstring& path, SIZE box, SIZE proportions = {}, Placement placement = Placement::Stretch);
-    // The request is no longer wanted: its decoding stops soon, or it never starts. Its message still comes
-    // if it had started.
-    void Cancel(unsigned number);
-    // The picture of the posted request; then starts the request that waits.
-    DecodedPicture Take();
-
-    // What the worker shares with the loader; the last of the two to let go deletes it.
-    struct Job {
-        unsigned number;
-        std::wstring path;
-        SIZE box, proportions;
-        Placement placement;
-        DecodedPicture picture{}; // set by the worker before it posts
-    };
+    // Decodes the request's picture for the slot, in place of what the slot asked for before; false,
+    // doing nothing, when the slot has this very request on its way or handed over since it was last
+    // cancelled.
+    bool Load(PictureSlot slot, PictureRequest request);
+    // The slot's picture is no longer wanted: its decoding stops soon, and it never comes.
+    void Cancel(PictureSlot slot);
+    // Whether the slot waits for a picture.
+    bool Pending(PictureSlot slot) const;
+    // The picture the slot's message announces (lParam as posted); nothing when the slot has asked again
+    // or been cancelled since.
+    std::optional<DecodedPicture> Take(PictureSlot slot, LPARAM posted);
 
 private:
-    void Start(std::shared_ptr<Job> job);
+    struct Slot {
+        Job<DecodedPicture> job{500};
+        std::optional<PictureRequest> asked; // on its way, or handed over
+        bool noThread = false; // its request is answered at once, without a picture
+    };
+    Slot& SlotOf(PictureSlot slot) { return slots_[static_cast<size_t>(slot)]; }
+    const Slot& SlotOf(PictureSlot slot) const { return slots_[static_cast<size_t>(slot)]; }
 
     HWND window_;
     UINT message_;
     StandIn standIn_;
-    unsigned last_ = 0;
-    std::shared_ptr<Job> current_; // decoding, or decoded and not yet taken
-    std::shared_ptr<Job> next_; // waiting
-    // Last, so that it goes first: it gives a cancelled decode a moment to end.
-    Worker worker_{500};
+    std::wstring decoder_;
+    // A mutex held while a picture is decoded; shared with the jobs' threads, which may outlive the loader.
+    std::shared_ptr<const UniqueKernelHandle> decoding_;
+    Slot slots_[2];
 };

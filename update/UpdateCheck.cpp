@@ -2,7 +2,6 @@
 
 #include "common/LateBound.h"
 
-#include <memory>
 #include <string_view>
 
 const std::wstring UpdateCheckUrl = L"https://www.quillmoth.com/check-updates/brisvane";
@@ -89,23 +88,21 @@ UpdateCheckResult AskEndpoint(const std::wstring& url, const std::wstring& runni
 
 } // namespace
 
-std::shared_ptr<UpdateCheck> StartUpdateCheck(Worker& worker, const std::wstring& url,
-                                              const std::wstring& runningVersion, HWND window, UINT message,
-                                              WPARAM wParam) {
-    auto check = std::make_shared<UpdateCheck>(url, runningVersion);
-    const auto ask = [check](HANDLE) { check->Publish(AskEndpoint(check->Url(), check->RunningVersion())); };
-    return worker.Start(ask, window, message, wParam) ? check : nullptr;
+bool StartUpdateCheck(Job<UpdateCheckResult>& job, const std::wstring& url, const std::wstring& runningVersion,
+                      HWND window, UINT message, WPARAM wParam) {
+    // The asking takes no notice of the token: its network waits end at their time-out.
+    return job.Start([url, runningVersion](const CancelToken&) { return AskEndpoint(url, runningVersion); }, window,
+                     message, wParam);
 }
 
 UpdateCheckResult CheckForUpdates(const std::wstring& url, const std::wstring& runningVersion, DWORD waitLimit) {
-    // A check still running at the limit is left to finish on its own, into its own slot.
-    Worker worker(0);
+    // A check still running at the limit is left to finish on its own, into its own result.
+    Job<UpdateCheckResult> job(0);
     try {
-        const std::shared_ptr<UpdateCheck> check = StartUpdateCheck(worker, url, runningVersion);
-        if (!check)
+        if (!StartUpdateCheck(job, url, runningVersion))
             return {};
-        worker.Wait(waitLimit);
-        return check->Result();
+        job.Wait(waitLimit);
+        return job.TakeResult().value_or(UpdateCheckResult{});
     } catch (...) {
         return {}; // out of memory: unreachable
     }

@@ -6,10 +6,11 @@
 #include "update/UpdateWindowLayout.h"
 #include "update/UpdateCheck.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
-constexpr UINT WM_UPDATECHECKED = WM_APP + 20; // wParam: the check's serial
+constexpr UINT WM_UPDATECHECKED = WM_APP + 20; // lParam: the job's, telling its checks apart
 
 // The page's part for this copy: the installer updates an installed one in place, a portable one is
 // replaced by the new zip.
@@ -22,7 +23,7 @@ std::wstring OpenItYourselfText(const std::wstring& address) {
 }
 } // namespace
 
-TFrmUpdate* FrmUpdate = nullptr;
+UpdateNotice* updateNotice = nullptr;
 
 bool (*AutomaticCheckAllowed)() = nullptr;
 
@@ -30,48 +31,50 @@ std::wstring NoticeText(const std::wstring& version) {
     return ReplaceAllIgnoringCase(L"The new version %S is available for download.", L"%S", L"v" + version);
 }
 
-TFormDescription TFrmUpdate::Description() { return FrmUpdateDescription(*this); }
+TFormDescription UpdateNotice::Description() { return UpdateNoticeDescription(*this); }
 
-void TFrmUpdate::RunCheckForUpdates(bool tellEveryOutcome) {
+void UpdateNotice::RunCheckForUpdates(bool tellEveryOutcome) {
     // The menu stays usable while a check waits; a check started then would only ask the same again.
-    if (check_ || !Handle())
+    if (check_.Awaited() || !Handle())
         return;
     tellEveryOutcome_ = tellEveryOutcome;
-    // A worker of an earlier check that got no answer in time is left to end at its network time-out.
-    checker_ = std::make_unique<Worker>(0);
-    check_ = StartUpdateCheck(*checker_, UpdateCheckUrl, GetFileVersionStr(GetProgramPath()), Handle(),
-                              WM_UPDATECHECKED, ++serial_);
-    if (!check_)
+    // A check of before that got no answer in time is left to end at its network time-out; the job
+    // never hands its answer to this one.
+    if (!StartUpdateCheck(check_, UpdateCheckUrl, GetFileVersionStr(GetProgramPath()), Handle(), WM_UPDATECHECKED))
         return Tell({});
-    tmrAnswer.SetEnabled(true);
+    answerTimer.SetEnabled(true);
 }
 
-LRESULT TFrmUpdate::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT UpdateNotice::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_UPDATECHECKED) {
-        if (check_ && wParam == serial_)
-            CheckEnded();
+        if (const std::optional<UpdateCheckResult> result = check_.TakeResult(lParam))
+            CheckEnded(*result);
         return 0;
     }
     return TForm::HandleMessage(message, wParam, lParam);
 }
 
-void TFrmUpdate::tmrAnswerTimer() {
+void UpdateNotice::OnAnswerTimer() {
     // A WM_TIMER already queued when the answer came still arrives.
-    if (tmrAnswer.Enabled() && check_)
-        CheckEnded(); // no answer in time is no answer
+    if (!answerTimer.Enabled() || !check_.Awaited())
+        return;
+    // An answer on its way counts; no answer in time is no answer.
+    const std::optional<UpdateCheckResult> result = check_.TakeResult();
+    check_.Cancel();
+    CheckEnded(result.value_or(UpdateCheckResult{}));
 }
 
-void TFrmUpdate::CheckEnded() {
-    tmrAnswer.SetEnabled(false);
-    Tell(std::exchange(check_, nullptr)->Result());
+void UpdateNotice::CheckEnded(const UpdateCheckResult& result) {
+    answerTimer.SetEnabled(false);
+    Tell(result);
 }
 
-void TFrmUpdate::Tell(const UpdateCheckResult& result) {
+void UpdateNotice::Tell(const UpdateCheckResult& result) {
     switch (result.outcome) {
     case UpdateCheckOutcome::NewVersion:
         if (Visible())
             return; // already offered
-        Label2.SetText(NoticeText(result.version));
+        noticeLabel.SetText(NoticeText(result.version));
         SetPosition(TPosition::OwnerFormCenter);
         ShowModal();
         // Where no desktop shell opened the page for the user, the user opens it, once the notice has
@@ -91,18 +94,18 @@ void TFrmUpdate::Tell(const UpdateCheckResult& result) {
     }
 }
 
-void TFrmUpdate::Timer1Timer() {
+void UpdateNotice::OnAutoCheckTimer() {
     // A WM_TIMER already queued when the timer was stopped still arrives; the check is once a run.
-    if (!Timer1.Enabled())
+    if (!autoCheckTimer.Enabled())
         return;
-    Timer1.SetEnabled(false);
+    autoCheckTimer.SetEnabled(false);
     if (AutomaticCheckAllowed && AutomaticCheckAllowed())
         RunCheckForUpdates(false);
 }
 
-void TFrmUpdate::btnYesClick() {
+void UpdateNotice::OnYesClick() {
     pageNotOpened_ = !ShellOpen(DownloadPage());
     Close();
 }
 
-void TFrmUpdate::btnNoClick() { Close(); }
+void UpdateNotice::OnNoClick() { Close(); }
