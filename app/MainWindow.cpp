@@ -148,30 +148,28 @@ void MainWindow::EnterState(WorkState state, const wchar_t* stepText) {
         ::SetFocus(applyButton.Handle());
 }
 
-// The hand-off to the worker: the work runs there, posts the long steps it begins, and its outcome is
-// told when it has ended.
+// The hand-off to the job: the work runs there, posts the long steps it begins, and its outcome is told
+// when it has ended.
 void MainWindow::Run(std::function<UserMessage(const InstallWatch&)> work) {
     EnterState(WorkState::Starting);
     const HWND window = Handle();
-    const auto onWorker = [this, window, work](const CancelToken& cancel) {
-        outcome_ = work({cancel.Event(), [window](InstallStage stage) {
-                             ::PostMessageW(window, WM_INSTALLSTAGE, static_cast<WPARAM>(stage), 0);
-                         }});
+    const auto onJob = [window, work](const CancelToken& cancel) {
+        return work({cancel.Event(), [window](InstallStage stage) {
+                         ::PostMessageW(window, WM_INSTALLSTAGE, static_cast<WPARAM>(stage), 0);
+                     }});
     };
-    if (!worker_.Start(onWorker, window, WM_INSTALLENDED)) {
-        // No thread to be had: the work runs here, the window still until it ends.
-        outcome_ = work({});
-        OnWorkEnded();
-    }
+    // No thread to be had: the work runs here, the window still until it ends.
+    if (!work_.Start(onJob, window, WM_INSTALLENDED))
+        OnWorkEnded(work({}));
 }
 
-void MainWindow::OnWorkEnded() {
-    worker_.Wait();
+void MainWindow::OnWorkEnded(const UserMessage& outcome) {
+    work_.Wait();
     EnterState(WorkState::Ending);
     band_.ShowInstalled();
     // Cancelled by closing the window: that says all.
-    if (!(closeAsked_ && outcome_.outcome == Outcome::Cancelled))
-        ShowUserMessage(outcome_);
+    if (!(closeAsked_ && outcome.outcome == Outcome::Cancelled))
+        ShowUserMessage(outcome);
     EnterState(WorkState::Idle);
     if (closeAsked_) {
         closeAsked_ = false;
@@ -180,8 +178,9 @@ void MainWindow::OnWorkEnded() {
 }
 
 void MainWindow::CancelWork() {
+    // Its token only: a cancelled install still tells its outcome.
     if (WorkRuns())
-        worker_.Cancel();
+        work_.Token().Cancel();
 }
 
 void MainWindow::ShowProgress() {
@@ -234,8 +233,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             EnterState(WorkState::Working, StepText(static_cast<InstallStage>(wParam)));
         return 0;
     case WM_INSTALLENDED:
-        if (WorkRuns())
-            OnWorkEnded();
+        if (const std::optional<UserMessage> outcome = WorkRuns() ? work_.TakeResult(lParam) : std::nullopt)
+            OnWorkEnded(*outcome);
         return 0;
     case WM_INITMENUPOPUP:
         // Greyed while a check waits for its answer: a second one would only ask the same again.

@@ -77,9 +77,9 @@ private:
     // The one place that changes the controls, Apply's caption, the progress and the cursor for the work;
     // stepText is what a long step does (Working only).
     void EnterState(WorkState state, const wchar_t* stepText = L"");
-    // Starts an install or a restore on the worker; OnWorkEnded tells its outcome.
+    // Starts an install or a restore on the job; OnWorkEnded tells its outcome.
     void Run(std::function<UserMessage(const InstallWatch&)> work);
-    void OnWorkEnded();
+    void OnWorkEnded(const UserMessage& outcome);
     void CancelWork();
     void ShowProgress();
     bool WorkRuns() const { return state_ == WorkState::Starting || state_ == WorkState::Working; }
@@ -91,7 +91,6 @@ private:
     bool closeAsked_ = false;
     std::wstring stepText_; // what the long step does
     DWORD stepStart_ = 0; // since when
-    UserMessage outcome_; // the install's or restore's, written by the worker before it ends
-    // Last, so that it is the first to go: it stops the work that writes into the members above.
-    Job<void> worker_;
+    // Last, so that it is the first to go: it stops the work before the window's members go.
+    Job<UserMessage> work_;
 };
