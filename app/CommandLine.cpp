@@ -8,8 +8,9 @@
 #include "background/Uninstall.h"
 #include "common/EventLog.h"
 #include "common/Handles.h"
-#include "common/WindowsVersion.h"
 #include "common/Job.h"
+#include "common/Text.h"
+#include "common/WindowsVersion.h"
 #include "settings/Preferences.h"
 
 #include <windows.h>

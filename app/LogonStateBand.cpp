@@ -3,11 +3,12 @@
 #include "background/InstallSteps.h"
 #include "background/LogonActions.h"
 #include "background/Rotation.h"
+#include "common/Files.h"
 #include "common/PictureSize.h"
 #include "common/RunFolder.h"
 #include "common/Screen.h"
+#include "common/Text.h"
 #include "common/WindowsVersion.h"
-#include "common/uFunctions.h"
 #include "ui/Dpi.h"
 #include "ui/PreviewDecoder.h"
 

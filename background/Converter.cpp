@@ -1,9 +1,9 @@
 #include "background/Converter.h"
 
 #include "background/LogonLocations.h"
+#include "common/Files.h"
 #include "common/LowRights.h"
 #include "common/PictureSize.h"
-#include "common/uFunctions.h"
 
 #include <algorithm>
 

@@ -1,12 +1,13 @@
 #include "background/InstallSteps.h"
 
+#include "common/Files.h"
 #include "common/InstallLock.h"
+#include "common/Job.h"
 #include "common/OwnFolders.h"
 #include "common/PictureSize.h"
 #include "common/RunFolder.h"
+#include "common/Text.h"
 #include "common/WindowsVersion.h"
-#include "common/uFunctions.h"
-#include "common/Job.h"
 
 #include <memory>
 #include <optional>

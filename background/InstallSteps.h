@@ -5,10 +5,10 @@
 #include "background/Converter.h"
 #include "background/LogonLocations.h"
 #include "background/Target.h"
+#include "common/Files.h"
 #include "common/PictureSize.h"
 #include "common/Placement.h"
 #include "common/UserMessage.h"
-#include "common/uFunctions.h"
 
 #include <windows.h>
 

@@ -3,7 +3,6 @@
 #include "common/OwnFolders.h"
 #include "common/PictureSize.h"
 #include "common/Registry.h"
-#include "common/uFunctions.h"
 
 #include <shlobj.h>
 

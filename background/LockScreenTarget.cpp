@@ -1,12 +1,12 @@
 #include "background/LockScreenTarget.h"
 
 #include "background/LockScreen.h"
+#include "common/Files.h"
 #include "common/Handles.h"
 #include "common/Journal.h"
 #include "common/OwnFolders.h"
 #include "common/Registry.h"
 #include "common/Screen.h"
-#include "common/uFunctions.h"
 
 namespace {
 

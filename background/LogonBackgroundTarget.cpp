@@ -3,11 +3,11 @@
 #include "background/LogonActions.h"
 #include "background/LogonState.h"
 #include "common/FileSwap.h"
+#include "common/Files.h"
 #include "common/Journal.h"
 #include "common/OwnFolders.h"
 #include "common/Registry.h"
 #include "common/Screen.h"
-#include "common/uFunctions.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "background/LogonLocations.h"
 
+#include "common/Files.h"
 #include "common/Registry.h"
-#include "common/uFunctions.h"
 
 namespace {
 

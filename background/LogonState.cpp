@@ -1,10 +1,11 @@
 #include "background/LogonState.h"
 
 #include "background/LogonLocations.h"
-#include "common/PictureSize.h"
+#include "common/Files.h"
 #include "common/Handles.h"
-#include "common/uFunctions.h"
+#include "common/PictureSize.h"
 #include "common/Registry.h"
+#include "common/Text.h"
 #include "common/WindowsVersion.h"
 
 #include <cwctype>

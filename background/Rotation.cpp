@@ -2,10 +2,11 @@
 
 #include "background/RotationTask.h"
 #include "common/EventLog.h"
+#include "common/Files.h"
 #include "common/Handles.h"
 #include "common/PictureSize.h"
 #include "common/Registry.h"
-#include "common/uFunctions.h"
+#include "common/Text.h"
 
 #include <ntsecapi.h>
 

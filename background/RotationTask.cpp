@@ -1,7 +1,7 @@
 #include "background/RotationTask.h"
 
 #include "common/LateBound.h"
-#include "common/uFunctions.h"
+#include "common/Text.h"
 
 #include <taskschd.h>
 

@@ -1,9 +1,10 @@
 #include "background/TaskProgram.h"
 
+#include "common/FileVersion.h"
+#include "common/Files.h"
 #include "common/Handles.h"
 #include "common/LateBound.h"
 #include "common/OwnFolders.h"
-#include "common/uFunctions.h"
 
 #include <shlobj.h>
 
@@ -19,12 +20,8 @@ constexpr wchar_t kInstalledProgramComponent[] = L"{0B1C2D3E-4F50-4617-8293-A4B5
 
 constexpr const wchar_t* kFiles[] = {L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml"};
 
-// A version's four numbers, for comparing; all 0 when the file has none.
-std::array<unsigned, 4> VersionOf(const std::wstring& path) {
-    std::array<unsigned, 4> numbers = {};
-    std::swscanf(GetFileVersionStr(path).c_str(), L"%u.%u.%u.%u", &numbers[0], &numbers[1], &numbers[2], &numbers[3]);
-    return numbers;
-}
+// For comparing: all 0 when the file has none.
+FileVersion VersionOf(const std::wstring& path) { return ReadFileVersion(path).value_or(FileVersion{}); }
 
 bool SameBytes(const std::wstring& a, const std::wstring& b) {
     const UniqueKernelHandle first(::CreateFileW(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

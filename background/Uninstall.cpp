@@ -4,9 +4,10 @@
 #include "background/Rotation.h"
 #include "background/TaskProgram.h"
 #include "common/EventLog.h"
+#include "common/Files.h"
 #include "common/OwnFolders.h"
 #include "common/Registry.h"
-#include "common/uFunctions.h"
+#include "common/Text.h"
 
 #include <vector>
 

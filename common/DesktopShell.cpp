@@ -84,3 +84,8 @@ bool OpenAsDesktopUser(const std::wstring& address) {
     show.lVal = SW_SHOWNORMAL;
     return SUCCEEDED(shell.Get()->ShellExecute(file.Get(), none, none, verb, show));
 }
+
+bool ShellOpen(const std::wstring& address) {
+    // Never from this process: its rights would pass to the browser.
+    return OpenAsDesktopUser(address);
+}

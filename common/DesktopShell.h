@@ -7,3 +7,6 @@
 // True once the desktop's shell has taken the address. False where no desktop shell answers (no
 // Explorer, Server Core, a service's session): the address is then not opened at all.
 bool OpenAsDesktopUser(const std::wstring& address);
+// Opens a web address as the desktop's user: false when it could not, and the user is to be told the
+// address instead.
+bool ShellOpen(const std::wstring& address);

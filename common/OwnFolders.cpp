@@ -1,7 +1,7 @@
 #include "common/OwnFolders.h"
 
+#include "common/Files.h"
 #include "common/Handles.h"
-#include "common/uFunctions.h"
 
 #include <aclapi.h>
 #include <sddl.h>

@@ -1,8 +1,8 @@
 #include "common/ProcessRunner.h"
 
 #include "common/Handles.h"
-#include "common/uFunctions.h"
 #include "common/Job.h"
+#include "common/Text.h"
 
 #include <string>
 

@@ -2,10 +2,11 @@
 
 #include "background/Rotation.h"
 #include "background/TaskProgram.h"
+#include "common/Files.h"
+#include "common/Text.h"
 #include "common/WindowsVersion.h"
-#include "common/uFunctions.h"
-#include "settings/SettingsWindowLayout.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsWindowLayout.h"
 #include "ui/Application.h"
 
 #include <shlobj.h>

@@ -1,9 +1,9 @@
 // Small helpers shared by the Windows test programs.
 #pragma once
 
+#include "common/Files.h"
 #include "common/Handles.h"
 #include "common/OwnFolders.h"
-#include "common/uFunctions.h"
 
 #include <windows.h>
 #include <tlhelp32.h>

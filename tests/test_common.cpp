@@ -3,6 +3,8 @@
 #include "background/RotationTask.h"
 #include "common/EventLog.h"
 #include "common/FileSwap.h"
+#include "common/FileVersion.h"
+#include "common/Files.h"
 #include "common/InstallLock.h"
 #include "common/Job.h"
 #include "common/Journal.h"
@@ -11,7 +13,7 @@
 #include "common/ProcessRunner.h"
 #include "common/Registry.h"
 #include "common/Screen.h"
-#include "common/uFunctions.h"
+#include "common/Text.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,18 @@ TEST(Files, VersionText) {
     EXPECT_EQ(GetFileVersionStr(L"C:\\no\\such\\file.exe"), L" ");
     const std::wstring kernel = GetFileVersionStr(GetSystemDir() + L"kernel32.dll");
     EXPECT_TRUE(std::regex_match(Narrow(kernel), std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << Narrow(kernel);
+}
+
+// The version's numbers, where the text has one: what the copies of the program are compared by.
+TEST(Files, VersionNumbers) {
+    EXPECT_FALSE(ReadFileVersion(GetProgramPath()).has_value());
+    EXPECT_FALSE(ReadFileVersion(L"C:\\no\\such\\file.exe").has_value());
+    const std::optional<FileVersion> kernel = ReadFileVersion(GetSystemDir() + L"kernel32.dll");
+    ASSERT_TRUE(kernel.has_value());
+    EXPECT_EQ(kernel->Text(), GetFileVersionStr(GetSystemDir() + L"kernel32.dll"));
+    // By the first number that differs, not by the text: 1.10 is after 1.9.
+    EXPECT_LT((FileVersion{{1, 9, 0, 0}}), (FileVersion{{1, 10, 0, 0}}));
+    EXPECT_LT((FileVersion{{1, 0, 0, 65535}}), (FileVersion{{1, 0, 1, 0}}));
 }
 
 // The display mode tells the screen's real pixels; the metrics, which Windows scales down for a program

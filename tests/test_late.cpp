@@ -1,8 +1,9 @@
 // Functions of system DLLs found at their first call, and what the routines that use them give when
 // those DLLs cannot be loaded.
 #include "background/RotationTask.h"
+#include "common/DesktopShell.h"
+#include "common/Files.h"
 #include "common/LateBound.h"
-#include "common/uFunctions.h"
 #include "tests/TestSupport.h"
 #include "ui/Controls.h"
 #include "ui/Picture.h"

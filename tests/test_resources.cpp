@@ -1,7 +1,8 @@
 // The resources built into Brisvane.exe, read back with the calls Windows itself uses.
 #include "common/EventLog.h"
+#include "common/FileVersion.h"
+#include "common/Files.h"
 #include "common/Handles.h"
-#include "common/uFunctions.h"
 #include "resources/resource.h"
 #include "tests/TestSupport.h"
 

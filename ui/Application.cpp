@@ -2,8 +2,8 @@
 
 #include "common/Exception.h"
 #include "common/LateBound.h"
-#include "common/uFunctions.h"
 #include "common/MessageLoop.h"
+#include "common/Text.h"
 
 #include <commctrl.h>
 

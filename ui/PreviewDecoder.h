@@ -2,9 +2,9 @@
 // pixels back; the child's side, this program started with the hidden switch, decodes it in a sandbox.
 #pragma once
 
+#include "common/Files.h"
 #include "common/Placement.h"
 #include "common/ProcessRunner.h"
-#include "common/uFunctions.h"
 #include "ui/Picture.h"
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 #include "update/UpdateCheck.h"
 
 #include "common/LateBound.h"
+#include "common/Text.h"
 
 #include <string_view>
 

@@ -1,8 +1,9 @@
 // Asking the maker's update endpoint which version is current, on a thread of its own, with a time limit.
 #pragma once
 
+#include "common/FileVersion.h"
+#include "common/Files.h"
 #include "common/Job.h"
-#include "common/uFunctions.h"
 
 #include <windows.h>
 

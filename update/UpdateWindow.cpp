@@ -1,10 +1,13 @@
 #include "update/UpdateWindow.h"
 
 #include "background/TaskProgram.h"
-#include "common/uFunctions.h"
+#include "common/DesktopShell.h"
+#include "common/FileVersion.h"
+#include "common/Files.h"
+#include "common/Text.h"
 #include "ui/Application.h"
-#include "update/UpdateWindowLayout.h"
 #include "update/UpdateCheck.h"
+#include "update/UpdateWindowLayout.h"
 
 #include <optional>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "tests/driver/Driver.h"
 
-#include "common/uFunctions.h"
+#include "common/Files.h"
 #include "tests/TestSupport.h"
 
 #include <cstdio>

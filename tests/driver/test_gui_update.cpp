@@ -2,7 +2,7 @@
 // address over https; http_proxy sends it through a tunnel to a loopback server of the test's own.
 #include "tests/LoopbackServer.h"
 
-#include "common/uFunctions.h"
+#include "common/Files.h"
 #include "resources/resource.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"

@@ -1,10 +1,9 @@
-#include "common/uFunctions.h"
+#include "common/Files.h"
 
-#include "common/DesktopShell.h"
 #include "common/Handles.h"
 #include "common/LateBound.h"
+#include "common/Text.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -67,25 +66,6 @@ int64_t GetFileSizeByName(const std::wstring& path) {
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) + data.nFileSizeLow;
 }
 
-std::wstring GetFileVersionStr(const std::wstring& path) {
-    if (!late::GetFileVersionInfoSizeW || !late::GetFileVersionInfoW || !late::VerQueryValueW)
-        return L" ";
-    DWORD ignored = 0;
-    const DWORD size = late::GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (size == 0)
-        return L" ";
-    UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), 0, size));
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT infoSize = 0;
-    if (!block || !late::GetFileVersionInfoW(path.c_str(), 0, size, block.Get()) ||
-        !late::VerQueryValueW(block.Get(), L"\\", reinterpret_cast<void**>(&info), &infoSize) || !info)
-        return L" ";
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%d.%d.%d.%d", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
-                  HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
-    return text;
-}
-
 bool FileExists(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -117,54 +97,4 @@ std::wstring DesktopPictureFile() {
 bool DirectoryExists(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool ShellOpen(const std::wstring& address) {
-    // Never from this process: its rights would pass to the browser.
-    return OpenAsDesktopUser(address);
-}
-
-std::wstring Join(const std::vector<std::wstring>& texts, const std::wstring& separator) {
-    std::wstring joined;
-    for (const std::wstring& text : texts)
-        joined += (joined.empty() ? L"" : separator) + text;
-    return joined;
-}
-
-std::wstring Trim(const std::wstring& text) {
-    const auto blank = [](wchar_t c) { return c <= L' '; };
-    size_t first = 0, last = text.size();
-    while (first < last && blank(text[first]))
-        ++first;
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
-std::wstring ReplaceAllIgnoringCase(const std::wstring& text, const std::wstring& from, const std::wstring& to) {
-    if (from.empty())
-        return text;
-    const int n = static_cast<int>(from.size());
-    std::wstring result;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text.size() - i >= from.size() &&
-            ::CompareStringOrdinal(text.c_str() + i, n, from.c_str(), n, TRUE) == CSTR_EQUAL) {
-            result += to;
-            i += from.size();
-        } else {
-            result += text[i++];
-        }
-    }
-    return result;
-}
-
-std::wstring AnsiToWide(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
-    if (text.empty())
-        return {};
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(n, L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
 }
