@@ -224,6 +224,19 @@ UniqueKernelHandle InheritableCopy(HANDLE handle) {
     return copy;
 }
 
+// A hidden window, the input given, and one pipe for both outputs; only the listed handles inherited.
+STARTUPINFOEXW HiddenStartup(HANDLE input, HANDLE output, LPPROC_THREAD_ATTRIBUTE_LIST inherited) {
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdInput = input;
+    startup.StartupInfo.hStdOutput = output;
+    startup.StartupInfo.hStdError = output;
+    startup.lpAttributeList = inherited;
+    return startup;
+}
+
 // Runs the program (by its full path) once for each command line, hidden and at once; their output goes
 // into one pipe, and the run ends when the last of them has.
 RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines, const std::wstring& workingDir,
@@ -244,15 +257,7 @@ RunResult Run(const wchar_t* application, std::vector<std::wstring> commandLines
     if (!handles.List())
         return result;
 
-    STARTUPINFOEXW startup = {};
-    startup.StartupInfo.cb = sizeof(startup);
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.StartupInfo.wShowWindow = SW_HIDE;
-    startup.StartupInfo.hStdInput = input.Get();
-    startup.StartupInfo.hStdOutput = writeEnd.Get();
-    startup.StartupInfo.hStdError = writeEnd.Get();
-    startup.lpAttributeList = handles.List();
-
+    STARTUPINFOEXW startup = HiddenStartup(input.Get(), writeEnd.Get(), handles.List());
     std::vector<wchar_t> environment;
     if (options.sandbox || !options.environment.empty())
         environment = Environment(options);

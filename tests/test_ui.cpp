@@ -272,6 +272,35 @@ TEST(CoverBox, KeepsTheProportionsAndCoversTheBox) {
     }
 }
 
+// The preview's placement: shown in the screen's proportions within the box, the picture stretched to
+// that, covering it or fitted in it; of a covering picture only what shows is made. Without the screen's
+// proportions (the installed picture) it is shown as it is.
+TEST(LayOut, PlacesThePictureAsTheScreenWill) {
+    const SIZE box = {160, 90}, screen = {1366, 768}, none = {0, 0};
+    const struct {
+        const char* what;
+        SIZE own, proportions;
+        Placement placement;
+        PictureLayout expected;
+    } cases[] = {
+        {"stretched", {400, 300}, screen, Placement::Stretch, {{160, 89}, {160, 89}, {160, 89}}},
+        {"filled", {400, 300}, screen, Placement::Fill, {{160, 89}, {160, 120}, {160, 89}}},
+        {"fitted", {400, 300}, screen, Placement::Fit, {{160, 89}, {118, 89}, {118, 89}}},
+        {"a panorama filled", {30000, 100}, screen, Placement::Fill, {{160, 89}, {26700, 89}, {160, 89}}},
+        {"a tall one fitted", {100, 3000}, screen, Placement::Fit, {{160, 89}, {2, 89}, {2, 89}}},
+        {"as it is", {400, 300}, none, Placement::Fill, {{120, 90}, {120, 90}, {120, 90}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PictureLayout layout = LayOut(c.own, box, c.proportions, c.placement);
+        for (const auto& [got, expected] : {std::pair{layout.shown, c.expected.shown}, {layout.size, c.expected.size},
+                                            {layout.visible, c.expected.visible}}) {
+            EXPECT_EQ(got.cx, expected.cx);
+            EXPECT_EQ(got.cy, expected.cy);
+        }
+    }
+}
+
 TEST(DecodePicture, ScalesWhatTheSystemCodecsRead) {
     ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
     const struct {

@@ -129,6 +129,20 @@ void TForm::BuildMenu(const TFormDescription& description, HMENU bar) {
     }
 }
 
+// What the control keeps of its row: its name, events, colours and font.
+void TForm::TakeDescription(TControl& c, const TControlDescription& row) {
+    c.name_ = row.name;
+    c.owner_ = this;
+    c.onClick_ = row.onClick;
+    c.onChange_ = row.onChange;
+    c.handCursor_ = row.handCursor;
+    c.textColor_ = row.font.color == clDefault ? CLR_DEFAULT : ColorToRgb(row.font.color);
+    c.background_ = row.color != clDefault ? ColorToRgb(row.color) : row.parent ? row.parent->background_ : color_;
+    c.backgroundBrush_.Reset(::CreateSolidBrush(c.background_));
+    if (!IsFormFont(row.font))
+        c.font_ = MakeFont(row.font);
+}
+
 void TForm::CreateControls(const TFormDescription& description, std::exception_ptr& pictureError) {
     // The form fits its texts once, when they are all there.
     const FitOnce fit(*this);
@@ -143,21 +157,10 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         const HWND parent = row.parent ? row.parent->handle_ : handle_;
         const TBounds b = rooms.Place(row, parent);
 
-        c.name_ = row.name;
-        c.owner_ = this;
-        c.onClick_ = row.onClick;
-        c.onChange_ = row.onChange;
-        c.handCursor_ = row.handCursor;
-        c.textColor_ = row.font.color == clDefault ? CLR_DEFAULT : ColorToRgb(row.font.color);
-        c.background_ = row.color != clDefault ? ColorToRgb(row.color) : row.parent ? row.parent->background_ : color_;
-        c.backgroundBrush_.Reset(::CreateSolidBrush(c.background_));
-        if (!IsFormFont(row.font))
-            c.font_ = MakeFont(row.font);
-
-        const wchar_t* className;
+        TakeDescription(c, row);
         DWORD style = WS_CHILD | (row.visible ? WS_VISIBLE : 0) | (row.tabOrder >= 0 ? WS_TABSTOP : 0);
         DWORD exStyle = 0;
-        className = c.WindowClass(row, style, exStyle);
+        const wchar_t* className = c.WindowClass(row, style, exStyle);
         // A run of radio buttons is a group, and so is what follows it.
         const bool radio = row.kind == TControlKind::Radio;
         const bool afterRadio = &row != description.controls.data() && (&row - 1)->kind == TControlKind::Radio;

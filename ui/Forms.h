@@ -106,6 +106,7 @@ private:
     friend class TTimer;
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls(const TFormDescription& description, std::exception_ptr& pictureError);
+    void TakeDescription(TControl& control, const TControlDescription& row);
     void PutInTabOrder(const TFormDescription& description);
     void BuildMenu(const TFormDescription& description, HMENU bar);
     void PlaceAtPosition();

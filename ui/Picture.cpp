@@ -166,6 +166,18 @@ SIZE CoverBox(SIZE proportions, SIZE box) {
     return covered;
 }
 
+PictureLayout LayOut(SIZE own, SIZE box, SIZE proportions, Placement placement) {
+    const bool screenShape = proportions.cx > 0 && proportions.cy > 0;
+    const SIZE shown = FitInBox(screenShape ? proportions : own, box);
+    if (!screenShape)
+        placement = Placement::Stretch;
+    const SIZE size = placement == Placement::Fill  ? CoverBox(own, shown)
+                      : placement == Placement::Fit ? FitInBox(own, shown)
+                                                    : shown;
+    // A picture covering the box may be far longer than it: only what shows is ever made.
+    return {shown, size, {std::min(size.cx, shown.cx), std::min(size.cy, shown.cy)}};
+}
+
 namespace {
 
 // The first frame of a picture held in memory, as the system's codecs read it, and what it depends on.
@@ -217,24 +229,6 @@ UINT BitsPerPixel(IWICImagingFactory* factory, const WICPixelFormatGUID& format)
     return bits;
 }
 
-// Where the picture goes in what is shown: the size shown (the screen's shape, or the picture's own), the
-// picture's size there (stretched to it, covering it, or fitted in it), and the part of it that shows.
-struct Layout {
-    SIZE shown, size, visible;
-};
-
-Layout LayOut(SIZE own, SIZE box, SIZE proportions, Placement placement) {
-    const bool screenShape = proportions.cx > 0 && proportions.cy > 0;
-    const SIZE shown = FitInBox(screenShape ? proportions : own, box);
-    if (!screenShape)
-        placement = Placement::Stretch;
-    const SIZE size = placement == Placement::Fill  ? CoverBox(own, shown)
-                      : placement == Placement::Fit ? FitInBox(own, shown)
-                                                    : shown;
-    // A picture covering the box may be far longer than it: only what shows is ever made.
-    return {shown, size, {std::min(size.cx, shown.cx), std::min(size.cy, shown.cy)}};
-}
-
 // The rectangle of the picture, one row at a time: a scaler then never asks its source for more than
 // the rows behind one row of the preview, however large the picture.
 bool CopyRows(IWICBitmapSource* source, WICRect rect, std::vector<DWORD>& pixels, const CancelToken* cancel) {
@@ -253,7 +247,7 @@ bool CopyRows(IWICBitmapSource* source, WICRect rect, std::vector<DWORD>& pixels
 // The visible part, upright, placed in the middle of what is shown, on bars of its edges' average colour
 // where it is smaller. Premultiplied colours are the picture on black, as the conversion flattens it:
 // only the see-through needs to go.
-std::vector<DWORD> Compose(const std::vector<DWORD>& stored, SIZE storedSize, int orientation, const Layout& layout) {
+std::vector<DWORD> Compose(const std::vector<DWORD>& stored, SIZE storedSize, int orientation, const PictureLayout& layout) {
     const SIZE visible = layout.visible, shown = layout.shown;
     std::vector<DWORD> upright(stored.size());
     for (int y = 0; y < visible.cy; ++y)
@@ -350,7 +344,7 @@ PicturePixels DecodePictureFile(std::vector<BYTE>& file, SIZE box, SIZE proporti
     const int orientation = ExifOrientation(file);
     const bool quarterTurn = orientation >= 5;
     const auto turned = [&](SIZE s) { return quarterTurn ? SIZE{s.cy, s.cx} : s; };
-    const Layout layout =
+    const PictureLayout layout =
         LayOut(turned({static_cast<LONG>(f.width), static_cast<LONG>(f.height)}), box, proportions, placement);
     const SIZE stored = turned(layout.size), storedVisible = turned(layout.visible); // before it is turned
     // Converted before it is scaled: a palette picture (GIF) cannot be scaled smoothly, and premultiplied

@@ -30,6 +30,14 @@ SIZE FitInBox(SIZE proportions, SIZE box);
 // The smallest size of the given proportions that covers the box.
 SIZE CoverBox(SIZE proportions, SIZE box);
 
+// Where a picture of its own size goes in a preview box: the size shown (the screen's proportions, or
+// without them the picture's own, fitted in the box), the picture's size there (stretched to it, covering
+// it, or fitted in it, as the placement says), and the part of it that shows.
+struct PictureLayout {
+    SIZE shown, size, visible;
+};
+PictureLayout LayOut(SIZE own, SIZE box, SIZE proportions, Placement placement);
+
 // A codec's own scaled decode; MinGW's headers lack it, so it is declared here as the system has it.
 struct IWICBitmapSourceTransform : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
