@@ -2,7 +2,6 @@
 #include "background/InstallSteps.h"
 #include "background/LogonActions.h"
 #include "background/LogonState.h"
-#include "common/Exception.h"
 #include "common/InstallLock.h"
 #include "common/LateBound.h"
 #include "common/OwnFolders.h"

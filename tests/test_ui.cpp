@@ -1,13 +1,13 @@
 // The window layer: the error box text, the check box's click event, handlers' errors stopped at the
 // window procedure and shown by the default error handler, and pictures decoded from files, here and in
 // the preview's sandboxed decoder.
-#include "common/Exception.h"
+#include "tests/Pixels.h"
+#include "tests/TestSupport.h"
 #include "ui/Application.h"
+#include "ui/Exception.h"
 #include "ui/Picture.h"
 #include "ui/PreviewDecoder.h"
 #include "ui/TextFit.h"
-#include "tests/Pixels.h"
-#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "ui/Application.h"
 
-#include "common/Exception.h"
 #include "common/LateBound.h"
 #include "common/MessageLoop.h"
 #include "common/Text.h"
+#include "ui/Exception.h"
 
 #include <commctrl.h>
 

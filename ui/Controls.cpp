@@ -1,8 +1,8 @@
 #include "ui/Controls.h"
 
-#include "common/Exception.h"
 #include "common/LateBound.h"
 #include "ui/Dpi.h"
+#include "ui/Exception.h"
 #include "ui/Picture.h"
 #include "ui/TextFit.h"
 

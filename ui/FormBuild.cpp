@@ -1,7 +1,7 @@
 #include "ui/Forms.h"
 
-#include "common/Exception.h"
 #include "ui/Dpi.h"
+#include "ui/Exception.h"
 #include "ui/Picture.h"
 
 #include <commctrl.h>
