@@ -96,7 +96,7 @@ UserMessage RemoveValues(Journal& journal, const LockScreenRecord& record) {
     if (SamePicture(record.picture, picture))
         for (const wchar_t* name : {LockScreenPathValue, LockScreenUrlValue, LockScreenStatusValue})
             if (journal.DeleteValue(key, name) != ERROR_SUCCESS)
-                return Fail(L"Failed to delete '" + std::wstring(name) + L"'", Outcome::RegistryError);
+                return RefusedDelete(name);
     if (record.madeKey)
         journal.DeleteEmptyKey(key);
     return GoOn();
@@ -108,7 +108,7 @@ UserMessage TakeBack(Journal& journal) {
     if (const UserMessage removed = RemoveValues(journal, record); Stops(removed))
         return removed;
     if (TakeSharpStep(journal, SharpStepFor(false, record)) != ERROR_SUCCESS)
-        return Fail(L"Failed to delete '" + std::wstring(SharpSignInValue) + L"'", Outcome::RegistryError);
+        return RefusedDelete(SharpSignInValue);
     const auto [kept, fault] = RemovePictures();
     const bool removedAll = kept.empty() && fault.empty();
     if (removedAll)
