@@ -532,8 +532,8 @@ TEST_F(Registry, WritesCreateTheKeyAndStoreDwords) {
 
 TEST_F(Registry, WriteToAKeyThatCanBeNeitherOpenedNorCreatedSaysSo) {
     const UnopenableKeysBelow unopenable(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests");
-    EXPECT_EQ(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegWriteInteger(HKEY_LOCAL_MACHINE, kKey, L"number", 7), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true), ERROR_CHILD_MUST_BE_VOLATILE);
+    EXPECT_EQ(RegWriteInteger(HKEY_LOCAL_MACHINE, kKey, L"number", 7), ERROR_CHILD_MUST_BE_VOLATILE);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kKey));
 }
 
