@@ -110,11 +110,10 @@ UserMessage TakeBack(Journal& journal) {
     if (TakeSharpStep(journal, SharpStepFor(false, record)) != ERROR_SUCCESS)
         return RefusedDelete(SharpSignInValue);
     const auto [kept, fault] = RemovePictures();
-    const bool removedAll = kept.empty() && fault.empty();
-    if (removedAll)
-        ForgetLockScreenRecord();
-    else
-        WriteLockScreenRecord(journal, {});
+    const bool picturesGone = kept.empty() && fault.empty();
+    // The record goes with the last picture; while any stays, it is kept, naming none.
+    const bool recorded = picturesGone ? ForgetLockScreenRecord() : WriteLockScreenRecord(journal, {});
+    const bool removedAll = picturesGone && recorded;
     std::wstring text = removedAll ? L"The lock screen picture set by Brisvane has been removed: the lock screen "
                                      L"is again each user's own choice in Settings."
                                    : L"The lock screen picture set by Brisvane could not be fully removed.";
@@ -122,6 +121,10 @@ UserMessage TakeBack(Journal& journal) {
         text += L"\n" + fault;
     for (const std::wstring& file : kept)
         text += L"\nThe file " + file + L" could not be deleted.";
+    if (!recorded)
+        text += L"\n" + (picturesGone ? KeyNotRemovedLine(LockScreenRecordKey)
+                                      : L"Brisvane's record could not be written to the registry key "
+                                        L"HKEY_LOCAL_MACHINE\\" + std::wstring(LockScreenRecordKey) + L".");
     for (const LockScreenIgnored& reason : ReasonsTheLockScreenMayDiffer(ReadLockScreenState()))
         if (reason.kind == LockScreenReason::PolicyPicture)
             text += L"\n" + reason.text;

@@ -113,14 +113,16 @@ UserMessage LogonBackgroundTarget::Restore() {
     for (const std::wstring& file : InstalledFiles())
         if (FileExists(file) && !::DeleteFileW(file.c_str()))
             kept.push_back(file);
-    if (kept.empty())
-        ForgetWrittenPictures();
-    if (switchedOff && kept.empty())
+    // The record of what the program wrote stays while any of it does.
+    const bool forgotten = !kept.empty() || ForgetWrittenPictures();
+    if (switchedOff && kept.empty() && forgotten)
         return Inform(L"The original logon background has been restored.");
     std::wstring text = L"The original logon background could not be fully restored.";
     if (!switchedOff)
         text += L"\n" + switched.text;
     for (const std::wstring& file : kept)
         text += L"\nThe file " + AsTheUserKnowsIt(file) + L" could not be deleted.";
-    return Warn(text, switchedOff ? Outcome::NotSaved : Outcome::RegistryError);
+    if (!forgotten)
+        text += L"\n" + KeyNotRemovedLine(WrittenPicturesKey);
+    return Warn(text, switchedOff && forgotten ? Outcome::NotSaved : Outcome::RegistryError);
 }

@@ -171,6 +171,10 @@ UserMessage UnreadValue(LSTATUS status, const std::wstring& valueName) {
                 Outcome::RegistryError);
 }
 
+std::wstring KeyNotRemovedLine(const std::wstring& path) {
+    return L"The registry key HKEY_LOCAL_MACHINE\\" + RelativeKey(path) + L" could not be removed.";
+}
+
 UserMessage WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value) {
     return key.SetDword(name, value) == ERROR_SUCCESS ? GoOn() : RefusedWrite(name);
 }

@@ -65,6 +65,10 @@ UserMessage RefusedDelete(const std::wstring& valueName);
 // for another type, "Failed to get data for 'name'" otherwise (its data does not fit, say).
 UserMessage UnreadValue(LSTATUS status, const std::wstring& valueName);
 
+// The line that says a key of HKEY_LOCAL_MACHINE stayed: "The registry key HKEY_LOCAL_MACHINE\path could not
+// be removed."
+std::wstring KeyNotRemovedLine(const std::wstring& path);
+
 // A number written to an open key, as a step tells it: nothing to say, or RefusedWrite's text.
 UserMessage WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value);
 // A number written to its key, made when missing, as a step tells it: nothing to say; `noKey` when the key

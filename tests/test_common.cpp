@@ -1002,9 +1002,9 @@ protected:
 
 TEST_F(RotationTask, RegistersUpdatesReadsAndRemoves) {
     for (const char* round : {"registered", "registered again"}) {
-        const TaskChange change = RegisterRotationTask(program_);
-        EXPECT_TRUE(change.done) << round << ": " << Narrow(change.error);
-        EXPECT_EQ(change.error, L"") << round;
+        const HRESULT change = RegisterRotationTask(program_);
+        EXPECT_TRUE(SUCCEEDED(change)) << round << ": " << Narrow(TaskErrorText(change));
+        EXPECT_EQ(change, S_OK) << round;
     }
     UniqueCom<IRegisteredTask> task;
     ASSERT_EQ(scheduler_.Task(RotationTaskName, task), S_OK);
@@ -1025,9 +1025,9 @@ TEST_F(RotationTask, RegistersUpdatesReadsAndRemoves) {
 
     task.Reset();
     for (const char* round : {"removed", "removed again"}) {
-        const TaskChange change = RemoveRotationTask();
-        EXPECT_TRUE(change.done) << round << ": " << Narrow(change.error);
-        EXPECT_EQ(change.error, L"") << round;
+        const HRESULT change = RemoveRotationTask();
+        EXPECT_TRUE(SUCCEEDED(change)) << round << ": " << Narrow(TaskErrorText(change));
+        EXPECT_EQ(change, S_OK) << round;
     }
     EXPECT_EQ(scheduler_.Task(RotationTaskName, task), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(FileExists(StoredTask()));
@@ -1038,7 +1038,7 @@ TEST_F(RotationTask, RegistersUpdatesReadsAndRemoves) {
 }
 
 TEST_F(RotationTask, RemovalLeavesTheFolderWhileItHoldsAnotherTask) {
-    ASSERT_TRUE(RegisterRotationTask(program_).done);
+    ASSERT_TRUE(SUCCEEDED(RegisterRotationTask(program_)));
     UniqueCom<ITaskFolder> folder;
     ASSERT_EQ(scheduler_.Folder(RotationTaskFolder, folder), S_OK);
     VARIANT user = {};
@@ -1050,7 +1050,7 @@ TEST_F(RotationTask, RemovalLeavesTheFolderWhileItHoldsAnotherTask) {
     ASSERT_EQ(folder.Get()->RegisterTask(Bstr(kOther).Get(), Bstr(RotationTaskXml(program_)).Get(), TASK_CREATE, user,
                                          none, TASK_LOGON_SERVICE_ACCOUNT, none, other.Receive()),
               S_OK);
-    EXPECT_TRUE(RemoveRotationTask().done);
+    EXPECT_TRUE(SUCCEEDED(RemoveRotationTask()));
     UniqueCom<IRegisteredTask> task;
     EXPECT_EQ(scheduler_.Task(RotationTaskName, task), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(scheduler_.Task(kOther, task), S_OK);
