@@ -323,7 +323,8 @@ UserMessage RenewRotationTask(const std::wstring& program) {
     // The record, when there is one, names the program the task now runs.
     RegistryKey key;
     const LSTATUS opened = key.Open(HKEY_LOCAL_MACHINE, RotationKey, KEY_SET_VALUE);
-    if (opened == ERROR_SUCCESS ? key.SetString(kProgram, program) != ERROR_SUCCESS : opened != ERROR_FILE_NOT_FOUND)
+    if (opened != ERROR_FILE_NOT_FOUND &&
+        (opened != ERROR_SUCCESS || key.SetString(kProgram, program) != ERROR_SUCCESS))
         return Fail(RecordNotWrittenLine(), Outcome::RegistryError);
     return Inform(L"");
 }

@@ -836,7 +836,8 @@ TEST_F(Installer, ANewerVersionReplacesTheOlderAndKeepsWhatWasSet) {
 // A stop whose record the registry will not remove (a key below it holds it there) says so and fails:
 // the record would still show a rotation that no task runs.
 TEST_F(Rotation, AStopWhoseRecordStaysSaysSo) {
-    const std::wstring record = RotationKey, stays = L"The registry key HKEY_LOCAL_MACHINE\\" + record + L" could not be removed.";
+    const std::wstring record = RotationKey;
+    const std::wstring stays = L"The registry key HKEY_LOCAL_MACHINE\\" + record + L" could not be removed.";
     const struct {
         const char* what;
         const wchar_t* folder; // the record's, or none

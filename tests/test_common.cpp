@@ -610,8 +610,10 @@ TEST_F(Registry, AFlagNotReadGivesTheStatusAndStaysAsItWas) {
     };
     for (const auto& c : cases) {
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey);
-        SetRawValue(HKEY_LOCAL_MACHINE, kKey, c.type == REG_NONE ? L"other" : L"v", c.type == REG_NONE ? REG_DWORD : c.type,
-                    c.type == REG_NONE ? Dword(1) : c.data);
+        if (c.type == REG_NONE)
+            SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"other", REG_DWORD, Dword(1));
+        else
+            SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", c.type, c.data);
         for (const bool before : {false, true}) {
             bool value = before;
             EXPECT_EQ(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v", value), c.status) << c.what;
@@ -638,8 +640,8 @@ TEST_F(Registry, StoredNumbersTellWhatBecameOfThem) {
         {"stored", Machine::AsItIs, L"n", L"", Outcome::Done},
         {"no key", Machine::UnopenableKey, L"n", L"no key", Outcome::Done},
         // The registry takes no value name longer than 16383 characters.
-        {"refused", Machine::AsItIs, std::wstring(20000, L'n'), L"Failed to set data for '" + std::wstring(20000, L'n') + L"'",
-         Outcome::RegistryError},
+        {"refused", Machine::AsItIs, std::wstring(20000, L'n'),
+         L"Failed to set data for '" + std::wstring(20000, L'n') + L"'", Outcome::RegistryError},
     };
     for (const auto& c : cases) {
         std::optional<UnopenableKeysBelow> unopenable;
