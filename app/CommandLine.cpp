@@ -73,8 +73,8 @@ int Report(const UserMessage& message) {
 // One run of the task: the next picture, and its line in the Application event log, where
 // administrators look for what ran unattended.
 int ShowNext() {
-    if (const TPreferences::Loaded loaded = Preferences.Load(); !loaded.error.empty())
-        return Report(Fail(loaded.error, Outcome::RegistryError));
+    if (const UserMessage loaded = Preferences.Load(); Stops(loaded))
+        return Report(loaded);
     const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
                                   Preferences.SharpSignIn()};
     RotationRun run;
@@ -100,8 +100,8 @@ std::optional<int> Rotate(const std::vector<std::wstring>& arguments) {
     if ((arguments.size() != 2 && !shuffled) || Trim(arguments[1]).empty())
         return std::nullopt;
     const TaskProgram program = InstallTaskProgram(GetProgramFolder());
-    if (program.fault)
-        return Report(*program.fault);
+    if (Stops(program.fault))
+        return Report(program.fault);
     return Report(StartRotation(Trim(arguments[1]), shuffled ? RotationOrder::Shuffled : RotationOrder::ByName,
                                 program.path));
 }
@@ -215,8 +215,8 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
         return static_cast<int>(Outcome::Done);
     }
     if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty()) {
-        if (const TPreferences::Loaded loaded = Preferences.Load(); !loaded.error.empty())
-            return Report(Fail(loaded.error, Outcome::RegistryError));
+        if (const UserMessage loaded = Preferences.Load(); Stops(loaded))
+            return Report(loaded);
         if (const std::optional<PictureChoice> choice =
                 ChoiceFrom(std::vector<std::wstring>(arguments.begin() + 2, arguments.end()),
                            {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(), Preferences.SharpSignIn()}))

@@ -55,11 +55,11 @@ DecodedPicture ConvertedPreview(const PictureRequest& request, const CancelToken
     const std::wstring jpeg = folder.Path() + L"preview.jpg";
     const RunResult run =
         RunPreviewConverter(request.path, format, GetProgramFolder(), request.box, jpeg, folder.Path(), cancel.Event());
-    if (const std::optional<UserMessage> fault =
-            ConversionFault(run, {{jpeg, request.box.cx, request.box.cy}}, cancel.Event()))
-        return {UniqueBitmap(), fault->outcome == Outcome::TooLarge   ? DecodeOutcome::TooLarge
-                                : fault->outcome == Outcome::Cancelled ? DecodeOutcome::Cancelled
-                                                                       : DecodeOutcome::Unreadable};
+    if (const UserMessage fault = ConversionFault(run, {{jpeg, request.box.cx, request.box.cy}}, cancel.Event());
+        Stops(fault))
+        return {UniqueBitmap(), fault.outcome == Outcome::TooLarge   ? DecodeOutcome::TooLarge
+                                : fault.outcome == Outcome::Cancelled ? DecodeOutcome::Cancelled
+                                                                      : DecodeOutcome::Unreadable};
     return DecodePictureAsNobody(jpeg, request.box, request.proportions, request.placement, cancel.Event());
 }
 
@@ -239,11 +239,10 @@ std::optional<UserMessage> TLogonStateBand::LinkClicked() {
     const std::wstring link = reasons_.ClickedLink();
     std::optional<UserMessage> failure;
     if (link == kSwitchOnLink) {
-        const RegistryWrite switched = SetLogonBackgroundSwitch(true);
-        if (switched.status == WriteStatus::NoKey)
-            failure = Warn(L"Unable to switch the custom logon background on.");
-        else if (switched.status == WriteStatus::Refused)
-            failure = RefusedWrite(switched.valueName);
+        if (const UserMessage switched =
+                SetLogonBackgroundSwitch(true, Warn(L"Unable to switch the custom logon background on."));
+            Stops(switched))
+            failure = switched;
     } else if (link == kAllReasonsLink) {
         return Inform(lockScreen_ ? DescribeLockScreenState(lockState_) : DescribeLogonBackgroundState(state_));
     } else if (link == kSetAsideLink) {

@@ -368,8 +368,7 @@ RunResult RunConverter(const std::wstring& image, const std::wstring& programFol
     return run;
 }
 
-std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs,
-                                           HANDLE cancel) {
+UserMessage ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs, HANDLE cancel) {
     // Ctrl+Break in a console reaches the converter too, which may then end before the run sees the cancel.
     if (run.end == RunEnd::Cancelled || (cancel && ::WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0))
         return Warn(L"The conversion was cancelled.", Outcome::Cancelled);
@@ -387,7 +386,7 @@ std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vect
         std::all_of(outputs.begin(), outputs.end(), [](const ConverterOutput& o) { return FileExists(o.path); });
     if (!allMade || run.exitCode != 0)
         return Warn(NotConvertedText, Outcome::NotConverted);
-    return std::nullopt;
+    return GoOn();
 }
 
 std::wstring PreviewArguments(const std::wstring& image, PictureFormat format, SIZE box, const std::wstring& jpeg) {

@@ -9,7 +9,6 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,9 +74,8 @@ std::vector<std::vector<ConverterOutput>> ConverterShares(const std::vector<Conv
 RunResult RunConverter(const std::wstring& image, const std::wstring& programFolder,
                        const std::vector<ConverterOutput>& outputs, Placement placement, const SourcePicture& picture,
                        const std::wstring& runFolder, HANDLE cancel, JpegSize jpegSize = JpegSize::UnderTheLogonLimit);
-// Why the run did not make every picture whole, as said to the user; nothing when it did.
-std::optional<UserMessage> ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs,
-                                           HANDLE cancel);
+// Why the run did not make every picture whole, as said to the user; GoOn() when it did.
+UserMessage ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs, HANDLE cancel);
 
 // A preview of a picture the system's codecs cannot read: the converter, with the rules of an install
 // and without administrators' rights, writes its first frame upright, on black, as a JPEG large enough to

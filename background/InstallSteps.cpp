@@ -114,8 +114,8 @@ public:
             watch_.stage(InstallStage::Converting);
         const RunResult run = RunConverter(image_, programFolder_, outputs, choice_.placement, picture_,
                                            folder_->Path(), watch_.cancel, target_.Format());
-        if (const std::optional<UserMessage> fault = ConversionFault(run, outputs, watch_.cancel))
-            return *fault;
+        if (const UserMessage fault = ConversionFault(run, outputs, watch_.cancel); Stops(fault))
+            return fault;
         // The last conversion stays in the working folder.
         ::CopyFileW(outputs.front().path.c_str(), ConvertedImageFile().c_str(), FALSE);
         return GoOn();

@@ -96,7 +96,7 @@ UserMessage RemoveValues(Journal& journal, const LockScreenRecord& record) {
     if (SamePicture(record.picture, picture))
         for (const wchar_t* name : {LockScreenPathValue, LockScreenUrlValue, LockScreenStatusValue})
             if (journal.DeleteValue(key, name) != ERROR_SUCCESS)
-                return Fail(L"Failed to delete '" + std::wstring(name) + L"'", Outcome::RegistryError);
+                return RefusedDelete(name);
     if (record.madeKey)
         journal.DeleteEmptyKey(key);
     return GoOn();
@@ -108,13 +108,12 @@ UserMessage TakeBack(Journal& journal) {
     if (const UserMessage removed = RemoveValues(journal, record); Stops(removed))
         return removed;
     if (TakeSharpStep(journal, SharpStepFor(false, record)) != ERROR_SUCCESS)
-        return Fail(L"Failed to delete '" + std::wstring(SharpSignInValue) + L"'", Outcome::RegistryError);
+        return RefusedDelete(SharpSignInValue);
     const auto [kept, fault] = RemovePictures();
-    const bool removedAll = kept.empty() && fault.empty();
-    if (removedAll)
-        ForgetLockScreenRecord();
-    else
-        WriteLockScreenRecord(journal, {});
+    const bool picturesGone = kept.empty() && fault.empty();
+    // The record goes with the last picture; while any stays, it is kept, naming none.
+    const bool recorded = picturesGone ? ForgetLockScreenRecord() : WriteLockScreenRecord(journal, {});
+    const bool removedAll = picturesGone && recorded;
     std::wstring text = removedAll ? L"The lock screen picture set by Brisvane has been removed: the lock screen "
                                      L"is again each user's own choice in Settings."
                                    : L"The lock screen picture set by Brisvane could not be fully removed.";
@@ -122,6 +121,10 @@ UserMessage TakeBack(Journal& journal) {
         text += L"\n" + fault;
     for (const std::wstring& file : kept)
         text += L"\nThe file " + file + L" could not be deleted.";
+    if (!recorded)
+        text += L"\n" + (picturesGone ? KeyNotRemovedLine(LockScreenRecordKey)
+                                      : L"Brisvane's record could not be written to the registry key "
+                                        L"HKEY_LOCAL_MACHINE\\" + std::wstring(LockScreenRecordKey) + L".");
     for (const LockScreenIgnored& reason : ReasonsTheLockScreenMayDiffer(ReadLockScreenState()))
         if (reason.kind == LockScreenReason::PolicyPicture)
             text += L"\n" + reason.text;

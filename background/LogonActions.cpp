@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-RegistryWrite SetLogonBackgroundSwitch(bool on) {
-    return RegWriteInteger(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, on ? 1 : 0,
-                           LogonBackgroundView);
+UserMessage SetLogonBackgroundSwitch(bool on, const UserMessage& noKey) {
+    return StoreDword(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, on ? 1 : 0, LogonBackgroundView,
+                      noKey);
 }
 
 std::vector<std::wstring> SetResolutionPicturesAside(const std::vector<std::wstring>& names) {

@@ -101,23 +101,28 @@ UserMessage LogonBackgroundTarget::PutInPlace(const std::wstring& runName) {
 // Switches the custom background off and removes the installed file and the pictures for every screen
 // shape the program wrote. A refused write stops it before any file goes.
 UserMessage LogonBackgroundTarget::Restore() {
-    const RegistryWrite switched = SetLogonBackgroundSwitch(false);
-    if (switched.status == WriteStatus::Refused)
-        return RefusedWrite(switched.valueName);
-    const bool switchedOff = switched.status == WriteStatus::Written;
+    // A key that can be neither opened nor created stops nothing: the files go all the same.
+    const UserMessage switched = SetLogonBackgroundSwitch(
+        false, Warn(L"The custom background could not be switched off: the registry key HKEY_LOCAL_MACHINE\\" +
+                        std::wstring(LogonBackgroundKey) + L" can be neither opened nor created.",
+                    Outcome::Done));
+    if (Stops(switched))
+        return switched;
+    const bool switchedOff = switched.text.empty();
     std::vector<std::wstring> kept;
     for (const std::wstring& file : InstalledFiles())
         if (FileExists(file) && !::DeleteFileW(file.c_str()))
             kept.push_back(file);
-    if (kept.empty())
-        ForgetWrittenPictures();
-    if (switchedOff && kept.empty())
+    // The record of what the program wrote stays while any of it does.
+    const bool forgotten = !kept.empty() || ForgetWrittenPictures();
+    if (switchedOff && kept.empty() && forgotten)
         return Inform(L"The original logon background has been restored.");
     std::wstring text = L"The original logon background could not be fully restored.";
     if (!switchedOff)
-        text += L"\nThe custom background could not be switched off: the registry key HKEY_LOCAL_MACHINE\\" +
-                std::wstring(LogonBackgroundKey) + L" can be neither opened nor created.";
+        text += L"\n" + switched.text;
     for (const std::wstring& file : kept)
         text += L"\nThe file " + AsTheUserKnowsIt(file) + L" could not be deleted.";
-    return Warn(text, switchedOff ? Outcome::NotSaved : Outcome::RegistryError);
+    if (!forgotten)
+        text += L"\n" + KeyNotRemovedLine(WrittenPicturesKey);
+    return Warn(text, switchedOff && forgotten ? Outcome::NotSaved : Outcome::RegistryError);
 }

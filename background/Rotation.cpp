@@ -316,24 +316,32 @@ UserMessage RenewRotationTask(const std::wstring& program) {
                     Outcome::Failed);
     // Administrators find each run's line in the Application log, with its text.
     RegisterEventLogSource(program);
-    const TaskChange registered = RegisterRotationTask(program);
-    if (!registered.done)
-        return Fail(L"The task that changes the logon picture at each sign-in could not be made: " + registered.error,
+    if (const HRESULT registered = RegisterRotationTask(program); FAILED(registered))
+        return Fail(L"The task that changes the logon picture at each sign-in could not be made: " +
+                        TaskErrorText(registered),
                     Outcome::Failed);
+    // The record, when there is one, names the program the task now runs.
     RegistryKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, RotationKey, KEY_SET_VALUE) == ERROR_SUCCESS)
-        key.SetString(kProgram, program);
+    const LSTATUS opened = key.Open(HKEY_LOCAL_MACHINE, RotationKey, KEY_SET_VALUE);
+    if (opened != ERROR_FILE_NOT_FOUND &&
+        (opened != ERROR_SUCCESS || key.SetString(kProgram, program) != ERROR_SUCCESS))
+        return Fail(RecordNotWrittenLine(), Outcome::RegistryError);
     return Inform(L"");
 }
 
 UserMessage StopRotation() {
     const RotationRecord record = ReadRotation();
     const bool wasOn = !record.folder.empty() || ReadRotationTask().exists;
-    const TaskChange removed = RemoveRotationTask();
-    if (!removed.done)
-        return Fail(L"The task that changes the logon picture at each sign-in could not be removed: " + removed.error,
+    if (const HRESULT removed = RemoveRotationTask(); FAILED(removed))
+        return Fail(L"The task that changes the logon picture at each sign-in could not be removed: " +
+                        TaskErrorText(removed),
                     Outcome::Failed);
-    RegistryKey::Delete(HKEY_LOCAL_MACHINE, RotationKey);
+    // A record left behind would still show a rotation that no task runs.
+    if (const LSTATUS deleted = RegistryKey::Delete(HKEY_LOCAL_MACHINE, RotationKey);
+        deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
+        return Warn((wasOn ? L"The logon picture no longer changes at each sign-in.\n" : L"") +
+                        KeyNotRemovedLine(RotationKey),
+                    Outcome::RegistryError);
     if (!wasOn)
         return Inform(L"");
     return Inform(L"The logon picture no longer changes at each sign-in.");

@@ -14,20 +14,6 @@ bool IsMissing(HRESULT hr) {
     return hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 }
 
-std::wstring ErrorText(HRESULT hr) {
-    wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const UniqueLocalMemory textMemory(text);
-    const std::wstring message = n > 0 ? Trim(std::wstring(text, n)) : std::wstring();
-    wchar_t code[16] = {};
-    std::swprintf(code, 16, L"(0x%08X)", static_cast<unsigned>(hr));
-    return message.empty() ? code : message + L" " + code;
-}
-
-TaskChange Change(HRESULT hr) { return SUCCEEDED(hr) ? TaskChange{true, {}} : TaskChange{false, ErrorText(hr)}; }
-
 // Only called once Connect found oleaut32.
 UniqueBstr Bstr(const std::wstring& text) { return UniqueBstr(late::SysAllocString(text.c_str())); }
 
@@ -186,7 +172,19 @@ std::wstring RotationTaskXml(const std::wstring& program) {
 )";
 }
 
-TaskChange RegisterRotationTask(const std::wstring& program) {
+std::wstring TaskErrorText(HRESULT hr) {
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const UniqueLocalMemory textMemory(text);
+    const std::wstring message = n > 0 ? Trim(std::wstring(text, n)) : std::wstring();
+    wchar_t code[16] = {};
+    std::swprintf(code, 16, L"(0x%08X)", static_cast<unsigned>(hr));
+    return message.empty() ? code : message + L" " + code;
+}
+
+HRESULT RegisterRotationTask(const std::wstring& program) {
     const ComApartment com(COINIT_APARTMENTTHREADED);
     UniqueCom<ITaskService> service;
     UniqueCom<ITaskFolder> folder;
@@ -195,10 +193,10 @@ TaskChange RegisterRotationTask(const std::wstring& program) {
         hr = OpenOrCreateFolder(service.Get(), folder);
     if (SUCCEEDED(hr))
         hr = RegisterIn(folder.Get(), program);
-    return Change(hr);
+    return hr;
 }
 
-TaskChange RemoveRotationTask() {
+HRESULT RemoveRotationTask() {
     const ComApartment com(COINIT_APARTMENTTHREADED);
     UniqueCom<ITaskService> service;
     UniqueCom<ITaskFolder> folder;
@@ -206,12 +204,12 @@ TaskChange RemoveRotationTask() {
     if (SUCCEEDED(hr))
         hr = OpenFolder(service.Get(), RotationTaskFolder, folder);
     if (IsMissing(hr))
-        return {true, {}};
+        return S_OK;
     if (SUCCEEDED(hr))
         hr = folder.Get()->DeleteTask(Bstr(RotationTaskName).Get(), 0);
     if (SUCCEEDED(hr) || IsMissing(hr))
         hr = RemoveFolderIfEmpty(service.Get());
-    return Change(hr);
+    return hr;
 }
 
 RotationTaskState ReadRotationTask() {
@@ -228,7 +226,7 @@ RotationTaskState ReadRotationTask() {
     if (IsMissing(hr))
         return state;
     if (FAILED(hr)) {
-        state.error = ErrorText(hr);
+        state.error = TaskErrorText(hr);
         return state;
     }
     state.exists = true;

@@ -14,15 +14,12 @@ inline constexpr wchar_t RotationTaskName[] = L"Next logon picture";
 // and session unlock triggers; the local system account at the highest run level; one action, `program /next`.
 std::wstring RotationTaskXml(const std::wstring& program);
 
-// What a change of the task came to: done, or the system's text of why not, its HRESULT in hex after it.
-struct TaskChange {
-    bool done = false;
-    std::wstring error;
-};
+// The system's text of a failed call, its HRESULT in hex after it.
+std::wstring TaskErrorText(HRESULT hr);
 // Creates the task folder when missing and registers the task (created or updated) to run as SYSTEM.
-TaskChange RegisterRotationTask(const std::wstring& program);
-// Deletes the task, and the \Brisvane folder when it holds nothing else; done also when there was none.
-TaskChange RemoveRotationTask();
+HRESULT RegisterRotationTask(const std::wstring& program);
+// Deletes the task, and the \Brisvane folder when it holds nothing else; S_OK also when there was none.
+HRESULT RemoveRotationTask();
 
 // What the Task Scheduler tells of the task.
 struct RotationTaskState {

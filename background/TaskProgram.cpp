@@ -95,7 +95,7 @@ TaskProgram InstallTaskProgram(const std::wstring& programFolder) {
     const std::wstring installed = InstalledTaskProgram();
     if (::CompareStringOrdinal(programFolder.c_str(), -1, InstalledProgramFolder().c_str(), -1, TRUE) == CSTR_EQUAL ||
         (FileExists(installed) && VersionOf(installed) > VersionOf(programFolder + kFiles[0])))
-        return {installed, std::nullopt};
+        return {installed, GoOn()};
     for (const wchar_t* file : kFiles) {
         const std::wstring source = programFolder + file, target = InstalledProgramFolder() + file;
         if (!FileExists(source))
@@ -104,7 +104,7 @@ TaskProgram InstallTaskProgram(const std::wstring& programFolder) {
             return {{}, Fail(kNotCopied + L"the program could not be copied to " + InstalledProgramFolder() + L".",
                              Outcome::NotSaved)};
     }
-    return {installed, std::nullopt};
+    return {installed, GoOn()};
 }
 
 bool InstalledByTheInstaller(const std::wstring& program) {

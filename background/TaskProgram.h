@@ -4,7 +4,6 @@
 
 #include "common/UserMessage.h"
 
-#include <optional>
 #include <string>
 
 // %ProgramFiles%\Quillmoth\Brisvane\ as this program sees it (Program Files (x86) for the 32-bit program on
@@ -13,10 +12,10 @@ std::wstring InstalledProgramFolder();
 // Its Brisvane.com.
 std::wstring InstalledTaskProgram();
 
-// The program the task is to run, or why there is none.
+// The program the task is to run, or why there is none (a fault that stops).
 struct TaskProgram {
     std::wstring path;
-    std::optional<UserMessage> fault;
+    UserMessage fault = GoOn();
 };
 // Makes sure the installed folder holds this program's Brisvane.com, library\convert.exe and
 // library\policy.xml: copied from programFolder where they are missing or differ, unless the installed

@@ -79,8 +79,7 @@ UserMessage Uninstall(const InstallWatch& watch) {
         if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProductKey) == ERROR_SUCCESS)
             removed.push_back(L"HKEY_LOCAL_MACHINE\\" + std::wstring(ProductKey));
         else
-            kept.push_back(L"The registry key HKEY_LOCAL_MACHINE\\" + std::wstring(ProductKey) +
-                           L" could not be removed.");
+            kept.push_back(KeyNotRemovedLine(ProductKey));
         RegistryKey maker;
         if (maker.Open(HKEY_LOCAL_MACHINE, MakerKey, KEY_READ) == ERROR_SUCCESS && maker.Empty())
             ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, MakerKey);

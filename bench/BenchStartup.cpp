@@ -141,12 +141,12 @@ void InstallPicture(const std::wstring& jpeg) {
     ::CreateDirectoryW((LogonSystemDir() + L"oobe\\info").c_str(), nullptr);
     ::CreateDirectoryW(LogonBackgroundsFolder().c_str(), nullptr);
     ::CopyFileW(jpeg.c_str(), LogonBackgroundFile().c_str(), FALSE);
-    SetLogonBackgroundSwitch(true);
+    SetLogonBackgroundSwitch(true, GoOn());
 }
 
 void RemovePicture() {
     ::DeleteFileW(LogonBackgroundFile().c_str());
-    SetLogonBackgroundSwitch(false);
+    SetLogonBackgroundSwitch(false, GoOn());
 }
 
 std::wstring TextOf(HWND window) {
@@ -260,7 +260,7 @@ int BenchLogonState(const std::wstring& program, const std::wstring& jpeg, int r
             std::wprintf(L"logon state: could not activate the other window\n");
             break;
         }
-        SetLogonBackgroundSwitch(on);
+        SetLogonBackgroundSwitch(on, GoOn());
         // An empty place of the blue heading, between its text and its badge.
         if (!ClickToActivate(main, InClientArea(main, {450, 30}))) {
             std::wprintf(L"logon state: could not activate Brisvane's window\n");

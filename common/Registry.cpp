@@ -161,10 +161,30 @@ UserMessage RefusedWrite(const std::wstring& valueName) {
     return Fail(Quoted(L"Failed to set data for", valueName), Outcome::RegistryError);
 }
 
-RegistryWrite WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value) {
-    if (key.SetDword(name, value) != ERROR_SUCCESS)
-        return {WriteStatus::Refused, RefusedWrite(name).text, name};
-    return {};
+UserMessage RefusedDelete(const std::wstring& valueName) {
+    return Fail(Quoted(L"Failed to delete", valueName), Outcome::RegistryError);
+}
+
+UserMessage UnreadValue(LSTATUS status, const std::wstring& valueName) {
+    return Fail(Quoted(status == ERROR_UNSUPPORTED_TYPE ? L"Invalid data type for" : L"Failed to get data for",
+                       valueName),
+                Outcome::RegistryError);
+}
+
+std::wstring KeyNotRemovedLine(const std::wstring& path) {
+    return L"The registry key HKEY_LOCAL_MACHINE\\" + RelativeKey(path) + L" could not be removed.";
+}
+
+UserMessage WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value) {
+    return key.SetDword(name, value) == ERROR_SUCCESS ? GoOn() : RefusedWrite(name);
+}
+
+UserMessage StoreDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value, REGSAM view,
+                       const UserMessage& noKey) {
+    RegistryKey created;
+    if (created.Create(root, key, KEY_ALL_ACCESS | view) != ERROR_SUCCESS)
+        return noKey;
+    return WriteDword(created, name, value);
 }
 
 bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
@@ -189,28 +209,23 @@ std::optional<std::wstring> RegReadString(HKEY root, const std::wstring& key, co
     return value;
 }
 
-RegistryFlag RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view) {
+LSTATUS RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, bool& value, REGSAM view) {
     RegistryKey opened;
-    if (opened.Open(root, key, KEY_READ | view) != ERROR_SUCCESS || !opened.HasValue(name))
-        return {};
-    DWORD value = 0;
-    switch (opened.QueryDword(name, value)) {
-    case ERROR_SUCCESS:
-        return {value != 0, L""};
-    case ERROR_UNSUPPORTED_TYPE:
-        return {false, Quoted(L"Invalid data type for", name)};
-    default:
-        return {false, Quoted(L"Failed to get data for", name)};
-    }
+    DWORD number = 0;
+    LSTATUS status = opened.Open(root, key, KEY_READ | view);
+    if (status == ERROR_SUCCESS)
+        status = opened.QueryDword(name, number);
+    if (status == ERROR_SUCCESS)
+        value = number != 0;
+    return status;
 }
 
-RegistryWrite RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view) {
+LSTATUS RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view) {
     return RegWriteInteger(root, key, name, value ? 1 : 0, view);
 }
 
-RegistryWrite RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view) {
+LSTATUS RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view) {
     RegistryKey created;
-    if (created.Create(root, key, KEY_ALL_ACCESS | view) != ERROR_SUCCESS)
-        return {WriteStatus::NoKey, L"", name};
-    return WriteDword(created, name, static_cast<DWORD>(value));
+    const LSTATUS made = created.Create(root, key, KEY_ALL_ACCESS | view);
+    return made != ERROR_SUCCESS ? made : created.SetDword(name, static_cast<DWORD>(value));
 }

@@ -1,5 +1,5 @@
-// The registry, through one small wrapper. Every call says how it went: a Win32 status, or for the
-// routines of one value a result that carries the accessor's text for the user. A value of another type
+// The registry, through one small wrapper. Every call says how it went with the Win32 status; a few
+// routines make the user's sentence of a status, for the steps that tell it. A value of another type
 // than asked is an error and leaves the output untouched. Each call names its view (0 for the process's
 // own, KEY_WOW64_64KEY or KEY_WOW64_32KEY); reads open with KEY_READ. Nothing here raises.
 #pragma once
@@ -59,17 +59,22 @@ private:
 
 // What the user is told of a value the registry would not take: "Failed to set data for 'name'".
 UserMessage RefusedWrite(const std::wstring& valueName);
+// Of a value it would not remove: "Failed to delete 'name'".
+UserMessage RefusedDelete(const std::wstring& valueName);
+// Of a value that could not be read as asked, by the status of the read: "Invalid data type for 'name'"
+// for another type, "Failed to get data for 'name'" otherwise (its data does not fit, say).
+UserMessage UnreadValue(LSTATUS status, const std::wstring& valueName);
 
-// What became of a write of one value: done; not done because its key can be neither opened nor
-// created; or refused, with RefusedWrite's text.
-enum class WriteStatus { Written, NoKey, Refused };
-struct RegistryWrite {
-    WriteStatus status = WriteStatus::Written;
-    std::wstring error;
-    std::wstring valueName;
-};
-// A number written to an open key.
-RegistryWrite WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value);
+// The line that says a key of HKEY_LOCAL_MACHINE stayed: "The registry key HKEY_LOCAL_MACHINE\path could not
+// be removed."
+std::wstring KeyNotRemovedLine(const std::wstring& path);
+
+// A number written to an open key, as a step tells it: nothing to say, or RefusedWrite's text.
+UserMessage WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value);
+// A number written to its key, made when missing, as a step tells it: nothing to say; `noKey` when the key
+// can be neither opened nor created; or RefusedWrite's text.
+UserMessage StoreDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value, REGSAM view,
+                       const UserMessage& noKey);
 
 bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0);
 // A REG_DWORD value; nothing when the key or the value is missing or of another type.
@@ -77,14 +82,10 @@ std::optional<DWORD> RegReadDword(HKEY root, const std::wstring& key, const std:
 // A REG_SZ or REG_EXPAND_SZ value as stored; nothing when the key or the value is missing or of another type.
 std::optional<std::wstring> RegReadString(HKEY root, const std::wstring& key, const std::wstring& name,
                                           REGSAM view = 0);
-// A number read as a flag: false when the key or the value is missing. A value that is no REG_DWORD
-// reads false, with the accessor's text in `error`: "Invalid data type for 'name'", or "Failed to get
-// data for 'name'" when its data does not fit in 4 bytes.
-struct RegistryFlag {
-    bool value = false;
-    std::wstring error;
-};
-RegistryFlag RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view = 0);
-// The writes create the key when it is missing.
-RegistryWrite RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view = 0);
-RegistryWrite RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view = 0);
+// A number read as a flag (any number but 0 is true). The status of opening the key, else of the read, as
+// QueryDword gives it; `value` is set only on ERROR_SUCCESS.
+LSTATUS RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name, bool& value, REGSAM view = 0);
+// The writes create the key when it is missing: the status of making the key when that fails, else of
+// the write.
+LSTATUS RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value, REGSAM view = 0);
+LSTATUS RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int value, REGSAM view = 0);

@@ -16,39 +16,43 @@ const wchar_t kSharpSignInValue[] = L"SharpSignIn";
 
 } // namespace
 
-TPreferences::Loaded TPreferences::Load() {
+UserMessage NotStored() {
+    return Warn(L"The setting could not be saved: the registry key HKEY_LOCAL_MACHINE\\" + SettingsKey +
+                    L" can be neither opened nor created. It applies until Brisvane is closed.",
+                Outcome::Done);
+}
+
+UserMessage TPreferences::Load() {
     // A value this version does not know leaves the default.
     const std::optional<DWORD> placement = RegReadDword(HKEY_LOCAL_MACHINE, SettingsKey, kPlacementValue);
     placement_ = placement && *placement <= 2 ? static_cast<Placement>(*placement) : Placement::Stretch;
     allShapes_ = RegReadDword(HKEY_LOCAL_MACHINE, SettingsKey, kAllShapesValue).value_or(0) != 0;
     sharpSignIn_ = RegReadDword(HKEY_LOCAL_MACHINE, SettingsKey, kSharpSignInValue).value_or(0) != 0;
     if (!RegValueExists(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue))
-        return {};
-    const RegistryFlag notify = RegReadBool(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue);
-    if (!notify.error.empty())
-        return {true, notify.error};
-    if (notify.value)
-        return {};
-    const RegistryWrite written = SetNotifyOnNewVersion(false);
-    return {written.status != WriteStatus::NoKey, written.error};
+        return GoOn();
+    bool notify = true;
+    if (const LSTATUS read = RegReadBool(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue, notify); read != ERROR_SUCCESS)
+        return UnreadValue(read, kNotifyValue);
+    return notify ? GoOn() : SetNotifyOnNewVersion(false);
 }
 
-RegistryWrite TPreferences::SetNotifyOnNewVersion(bool notify) {
+UserMessage TPreferences::SetNotifyOnNewVersion(bool notify) {
     notifyOnNewVersion_ = notify;
-    return RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue, notify);
+    return StoreDword(HKEY_LOCAL_MACHINE, SettingsKey, kNotifyValue, notify, 0, NotStored());
 }
 
-RegistryWrite TPreferences::SetPicturePlacement(Placement placement) {
+UserMessage TPreferences::SetPicturePlacement(Placement placement) {
     placement_ = placement;
-    return RegWriteInteger(HKEY_LOCAL_MACHINE, SettingsKey, kPlacementValue, static_cast<int>(placement));
+    return StoreDword(HKEY_LOCAL_MACHINE, SettingsKey, kPlacementValue, static_cast<DWORD>(placement), 0,
+                      NotStored());
 }
 
-RegistryWrite TPreferences::SetPicturesForAllShapes(bool allShapes) {
+UserMessage TPreferences::SetPicturesForAllShapes(bool allShapes) {
     allShapes_ = allShapes;
-    return RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, kAllShapesValue, allShapes);
+    return StoreDword(HKEY_LOCAL_MACHINE, SettingsKey, kAllShapesValue, allShapes, 0, NotStored());
 }
 
-RegistryWrite TPreferences::SetSharpSignIn(bool sharp) {
+UserMessage TPreferences::SetSharpSignIn(bool sharp) {
     sharpSignIn_ = sharp;
-    return RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKey, kSharpSignInValue, sharp);
+    return StoreDword(HKEY_LOCAL_MACHINE, SettingsKey, kSharpSignInValue, sharp, 0, NotStored());
 }

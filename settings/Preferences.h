@@ -13,27 +13,23 @@ extern const std::wstring SettingsKey;
 
 class TPreferences {
 public:
-    // What a load found: whether a stored "no", written back as every change is, could be stored
-    // (false when its key can be neither opened nor created), and the registry's text when the stored
-    // choice could not be read or written back; the choice then stays as it was.
-    struct Loaded {
-        bool stored = true;
-        std::wstring error;
-    };
-    // Reads the stored choice.
-    Loaded Load();
+    // Reads the stored choice. A stored "no" is written back, as every change is. Nothing to say; the
+    // registry's text when the stored choice could not be read or written back (the choice then stays as
+    // it was); or, going on, NotStored() when its key can be neither opened nor created.
+    UserMessage Load();
     bool NotifyOnNewVersion() const { return notifyOnNewVersion_; }
-    // The user's choice: it holds for this run, and is stored.
-    RegistryWrite SetNotifyOnNewVersion(bool notify);
+    // The user's choice: it holds for this run, and is stored. Nothing to say, RefusedWrite's text, or
+    // NotStored(), which does not stop: the choice still holds for this run.
+    UserMessage SetNotifyOnNewVersion(bool notify);
 
     Placement PicturePlacement() const { return placement_; }
     bool PicturesForAllShapes() const { return allShapes_; }
     // Windows 10 1903 and later: the sign-in screen shows the picture without its blur (absent means no).
     bool SharpSignIn() const { return sharpSignIn_; }
     // As SetNotifyOnNewVersion.
-    RegistryWrite SetPicturePlacement(Placement placement);
-    RegistryWrite SetPicturesForAllShapes(bool allShapes);
-    RegistryWrite SetSharpSignIn(bool sharp);
+    UserMessage SetPicturePlacement(Placement placement);
+    UserMessage SetPicturesForAllShapes(bool allShapes);
+    UserMessage SetSharpSignIn(bool sharp);
 
 private:
     bool notifyOnNewVersion_ = true;
@@ -43,3 +39,6 @@ private:
 };
 
 extern TPreferences Preferences;
+
+// What a choice that could not be stored says: a warning that goes on (Outcome::Done).
+UserMessage NotStored();

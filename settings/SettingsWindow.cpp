@@ -16,7 +16,7 @@ SettingsWindow* SettingsDialog = nullptr;
 TFormDescription SettingsWindow::Description() { return SettingsWindowDescription(*this); }
 
 void SettingsWindow::FormCreate() {
-    const TPreferences::Loaded loaded = Preferences.Load();
+    const UserMessage loaded = Preferences.Load();
     // The box shows what was loaded: that is no click, and stores nothing again.
     notifyBox.SetChecked(Preferences.NotifyOnNewVersion(), false);
     const Placement placement = Preferences.PicturePlacement();
@@ -33,10 +33,7 @@ void SettingsWindow::FormCreate() {
         allShapesLabel.SetVisible(false);
         sharpSignInBox.SetVisible(BlursTheSignInPicture(version));
     }
-    if (!loaded.error.empty())
-        ShowUserMessage(Fail(loaded.error, Outcome::RegistryError));
-    else if (!loaded.stored)
-        TellNotStored();
+    Tell(loaded);
 }
 
 // The rotation as it stands, each time the dialog opens: what was typed and then left with Esc or the
@@ -66,21 +63,17 @@ void SettingsWindow::OnAllShapesClick() {
 
 void SettingsWindow::OnSharpSignInClick() { Tell(Preferences.SetSharpSignIn(sharpSignInBox.Checked())); }
 
-void SettingsWindow::Tell(const RegistryWrite& write) {
-    if (write.status == WriteStatus::NoKey)
-        TellNotStored();
-    else if (write.status == WriteStatus::Refused)
-        ShowUserMessage(RefusedWrite(write.valueName));
-}
-
-void SettingsWindow::TellNotStored() {
-    // Once a run is enough: the box still works for this run, and the cause does not go away.
-    if (toldNotStored_)
+void SettingsWindow::Tell(const UserMessage& message) {
+    if (message.text.empty())
         return;
-    toldNotStored_ = true;
-    const std::wstring key = L"HKEY_LOCAL_MACHINE\\" + SettingsKey;
-    ShowUserMessage(Warn(L"The setting could not be saved: the registry key " + key +
-                         L" can be neither opened nor created. It applies until Brisvane is closed."));
+    // Once a run is enough for a choice not stored: the box still works for this run, and the cause does
+    // not go away.
+    if (!Stops(message)) {
+        if (toldNotStored_)
+            return;
+        toldNotStored_ = true;
+    }
+    ShowUserMessage(message);
 }
 
 void SettingsWindow::OnBrowseFolderClick() {
@@ -105,8 +98,8 @@ void SettingsWindow::OnOkClick() {
     const TaskProgram program = folder.empty() ? TaskProgram{} : InstallTaskProgram(GetProgramFolder());
     if (folder.empty() && !was.folder.empty())
         changed = StopRotation();
-    else if (program.fault)
-        changed = *program.fault;
+    else if (Stops(program.fault))
+        changed = program.fault;
     else if (!folder.empty() && (::CompareStringOrdinal(folder.c_str(), -1, was.folder.c_str(), -1, TRUE) != CSTR_EQUAL ||
                                  order != was.order))
         changed = StartRotation(folder, order, program.path);

@@ -2,7 +2,7 @@
 // logon picture.
 #pragma once
 
-#include "common/Registry.h"
+#include "common/UserMessage.h"
 #include "ui/Forms.h"
 
 // The window class tests and administrators' scripts find the dialog by.
@@ -43,9 +43,8 @@ protected:
     TFormDescription Description() override;
 
 private:
-    // What became of a stored change, when it was not stored.
-    void Tell(const RegistryWrite& write);
-    void TellNotStored();
+    // Shows what a choice came to; that it could not be stored (a warning that goes on) only once a run.
+    void Tell(const UserMessage& message);
     bool toldNotStored_ = false;
 };
 

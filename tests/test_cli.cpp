@@ -833,6 +833,30 @@ TEST_F(Installer, ANewerVersionReplacesTheOlderAndKeepsWhatWasSet) {
 
 // By name, and shuffled: every picture once a round, the text file skipped and said once a round, the
 // task registered for this program and gone after /rotate off.
+// A stop whose record the registry will not remove (a key below it holds it there) says so and fails:
+// the record would still show a rotation that no task runs.
+TEST_F(Rotation, AStopWhoseRecordStaysSaysSo) {
+    const std::wstring record = RotationKey;
+    const std::wstring stays = L"The registry key HKEY_LOCAL_MACHINE\\" + record + L" could not be removed.";
+    const struct {
+        const char* what;
+        const wchar_t* folder; // the record's, or none
+        std::wstring text;
+    } cases[] = {
+        {"a rotation that was on", L"C:\\Pictures", L"The logon picture no longer changes at each sign-in.\n" + stays},
+        {"a record without a folder", nullptr, stays},
+    };
+    for (const auto& c : cases) {
+        SetRawValue(HKEY_LOCAL_MACHINE, record + L"\\Held", L"v", REG_DWORD, Dword(1));
+        if (c.folder)
+            SetRawValue(HKEY_LOCAL_MACHINE, record, L"Folder", REG_SZ, TextData(c.folder));
+        const UserMessage stopped = StopRotation();
+        EXPECT_EQ(stopped.text, c.text) << c.what;
+        EXPECT_EQ(stopped.outcome, Outcome::RegistryError) << c.what;
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, record.c_str());
+    }
+}
+
 TEST_F(Rotation, EveryPictureComesOnceARound) {
     const TempFolder pictures(L"rotation");
     FillFolder(pictures.Path());

@@ -500,19 +500,25 @@ protected:
     static constexpr wchar_t kKey[] = L"Software\\Brisvane Tests\\Registry";
     void SetUp() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests"); }
     void TearDown() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests"); }
+    // The flag as RegReadBool leaves it, from false.
+    static bool ReadFlag(const std::wstring& key, const wchar_t* name) {
+        bool value = false;
+        RegReadBool(HKEY_LOCAL_MACHINE, key, name, value);
+        return value;
+    }
 };
 
 TEST_F(Registry, MissingKeyOrValueReadsFalseAndCreatesNothing) {
     EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, L"v"));
-    EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v").value);
+    EXPECT_FALSE(ReadFlag(kKey, L"v"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kKey));
     SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"other", REG_DWORD, Dword(1));
     EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, L"v"));
-    EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v").value);
+    EXPECT_FALSE(ReadFlag(kKey, L"v"));
 }
 
 TEST_F(Registry, WritesCreateTheKeyAndStoreDwords) {
-    EXPECT_EQ(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true).status, WriteStatus::Written);
+    EXPECT_EQ(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true), ERROR_SUCCESS);
     RawValue v = ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"flag");
     EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(v.data, Dword(1));
@@ -526,8 +532,8 @@ TEST_F(Registry, WritesCreateTheKeyAndStoreDwords) {
 
 TEST_F(Registry, WriteToAKeyThatCanBeNeitherOpenedNorCreatedSaysSo) {
     const UnopenableKeysBelow unopenable(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests");
-    EXPECT_EQ(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true).status, WriteStatus::NoKey);
-    EXPECT_EQ(RegWriteInteger(HKEY_LOCAL_MACHINE, kKey, L"number", 7).status, WriteStatus::NoKey);
+    EXPECT_EQ(RegWriteBool(HKEY_LOCAL_MACHINE, kKey, L"flag", true), ERROR_CHILD_MUST_BE_VOLATILE);
+    EXPECT_EQ(RegWriteInteger(HKEY_LOCAL_MACHINE, kKey, L"number", 7), ERROR_CHILD_MUST_BE_VOLATILE);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kKey));
 }
 
@@ -538,7 +544,7 @@ TEST_F(Registry, KeyPathsWithAndWithoutOuterDelimitersMeanTheSameKey) {
     EXPECT_TRUE(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"b").exists);
     for (const wchar_t* form : {L"\\Software\\Brisvane Tests\\Registry\\", L"Software\\Brisvane Tests\\Registry"}) {
         EXPECT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE, form, L"a")) << Narrow(form);
-        EXPECT_TRUE(RegReadBool(HKEY_LOCAL_MACHINE, form, L"b").value) << Narrow(form);
+        EXPECT_TRUE(ReadFlag(form, L"b")) << Narrow(form);
     }
 }
 
@@ -550,9 +556,10 @@ TEST_F(Registry, ReadBoolIsTrueForAnyNonzeroNumber) {
     for (const auto& c : cases) {
         SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", REG_DWORD, Dword(c.stored));
         EXPECT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, L"v"));
-        const RegistryFlag read = RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v");
-        EXPECT_EQ(read.value, c.expected) << c.stored;
-        EXPECT_EQ(read.error, L"") << c.stored;
+        bool value = false;
+        const LSTATUS read = RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v", value);
+        EXPECT_EQ(value, c.expected) << c.stored;
+        EXPECT_EQ(read, ERROR_SUCCESS) << c.stored;
     }
 }
 
@@ -570,9 +577,10 @@ TEST_F(Registry, ReadingAValueOfAnotherShapeGivesTheAccessorsText) {
     };
     for (const auto& c : cases) {
         SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", c.type, c.data);
-        const RegistryFlag read = RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v");
-        EXPECT_EQ(read.error, c.message) << c.what;
-        EXPECT_FALSE(read.value) << c.what;
+        bool value = false;
+        const LSTATUS read = RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v", value);
+        EXPECT_EQ(UnreadValue(read, L"v").text, c.message) << c.what;
+        EXPECT_FALSE(value) << c.what;
     }
 }
 
@@ -581,10 +589,75 @@ TEST_F(Registry, RefusedWriteGivesTheAccessorsText) {
     SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", REG_DWORD, Dword(1));
     RegistryKey key;
     ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, kKey, KEY_READ), ERROR_SUCCESS);
-    const RegistryWrite write = WriteDword(key, L"OEMBackground", 1);
-    EXPECT_EQ(write.status, WriteStatus::Refused);
-    EXPECT_EQ(write.error, L"Failed to set data for 'OEMBackground'");
+    const UserMessage write = WriteDword(key, L"OEMBackground", 1);
+    EXPECT_EQ(write.outcome, Outcome::RegistryError);
+    EXPECT_EQ(write.text, L"Failed to set data for 'OEMBackground'");
     EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"v").data, Dword(1));
+}
+
+// The flag's status says why it was not read, and leaves the flag as it was, whichever it was.
+TEST_F(Registry, AFlagNotReadGivesTheStatusAndStaysAsItWas) {
+    const struct {
+        const char* what;
+        DWORD type; // REG_NONE: no value
+        std::string data;
+        LSTATUS status;
+    } cases[] = {
+        {"no value", REG_NONE, "", ERROR_FILE_NOT_FOUND},
+        {"one-character text (4 bytes)", REG_SZ, std::string("x\0\0\0", 4), ERROR_UNSUPPORTED_TYPE},
+        {"two-byte binary", REG_BINARY, "ab", ERROR_UNSUPPORTED_TYPE},
+        {"8-byte number", REG_QWORD, std::string(8, '\1'), ERROR_MORE_DATA},
+    };
+    for (const auto& c : cases) {
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey);
+        if (c.type == REG_NONE)
+            SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"other", REG_DWORD, Dword(1));
+        else
+            SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"v", c.type, c.data);
+        for (const bool before : {false, true}) {
+            bool value = before;
+            EXPECT_EQ(RegReadBool(HKEY_LOCAL_MACHINE, kKey, L"v", value), c.status) << c.what;
+            EXPECT_EQ(value, before) << c.what;
+        }
+    }
+    bool value = true;
+    EXPECT_EQ(RegReadBool(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests\\None", L"v", value), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(value);
+}
+
+// A step's write of one number says nothing when done, its own sentence when the key can be neither
+// opened nor created, and the registry's text when the value is refused.
+TEST_F(Registry, StoredNumbersTellWhatBecameOfThem) {
+    const UserMessage noKey = Warn(L"no key", Outcome::Done);
+    enum class Machine { AsItIs, UnopenableKey };
+    const struct {
+        const char* what;
+        Machine machine;
+        std::wstring name;
+        std::wstring text;
+        Outcome outcome;
+    } cases[] = {
+        {"stored", Machine::AsItIs, L"n", L"", Outcome::Done},
+        {"no key", Machine::UnopenableKey, L"n", L"no key", Outcome::Done},
+        // The registry takes no value name longer than 16383 characters.
+        {"refused", Machine::AsItIs, std::wstring(20000, L'n'),
+         L"Failed to set data for '" + std::wstring(20000, L'n') + L"'", Outcome::RegistryError},
+    };
+    for (const auto& c : cases) {
+        std::optional<UnopenableKeysBelow> unopenable;
+        if (c.machine == Machine::UnopenableKey)
+            unopenable.emplace(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests");
+        const UserMessage stored = StoreDword(HKEY_LOCAL_MACHINE, kKey, c.name, 5, 0, noKey);
+        EXPECT_EQ(stored.text, c.text) << c.what;
+        EXPECT_EQ(stored.outcome, c.outcome) << c.what;
+        unopenable.reset();
+        const RawValue v = ReadRawValue(HKEY_LOCAL_MACHINE, kKey, c.name.c_str());
+        EXPECT_EQ(v.exists, c.text.empty()) << c.what;
+        if (c.text.empty()) {
+            EXPECT_EQ(v.data, Dword(5)) << c.what;
+        }
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Brisvane Tests");
+    }
 }
 
 
@@ -931,9 +1004,9 @@ protected:
 
 TEST_F(RotationTask, RegistersUpdatesReadsAndRemoves) {
     for (const char* round : {"registered", "registered again"}) {
-        const TaskChange change = RegisterRotationTask(program_);
-        EXPECT_TRUE(change.done) << round << ": " << Narrow(change.error);
-        EXPECT_EQ(change.error, L"") << round;
+        const HRESULT change = RegisterRotationTask(program_);
+        EXPECT_TRUE(SUCCEEDED(change)) << round << ": " << Narrow(TaskErrorText(change));
+        EXPECT_EQ(change, S_OK) << round;
     }
     UniqueCom<IRegisteredTask> task;
     ASSERT_EQ(scheduler_.Task(RotationTaskName, task), S_OK);
@@ -954,9 +1027,9 @@ TEST_F(RotationTask, RegistersUpdatesReadsAndRemoves) {
 
     task.Reset();
     for (const char* round : {"removed", "removed again"}) {
-        const TaskChange change = RemoveRotationTask();
-        EXPECT_TRUE(change.done) << round << ": " << Narrow(change.error);
-        EXPECT_EQ(change.error, L"") << round;
+        const HRESULT change = RemoveRotationTask();
+        EXPECT_TRUE(SUCCEEDED(change)) << round << ": " << Narrow(TaskErrorText(change));
+        EXPECT_EQ(change, S_OK) << round;
     }
     EXPECT_EQ(scheduler_.Task(RotationTaskName, task), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(FileExists(StoredTask()));
@@ -967,7 +1040,7 @@ TEST_F(RotationTask, RegistersUpdatesReadsAndRemoves) {
 }
 
 TEST_F(RotationTask, RemovalLeavesTheFolderWhileItHoldsAnotherTask) {
-    ASSERT_TRUE(RegisterRotationTask(program_).done);
+    ASSERT_TRUE(SUCCEEDED(RegisterRotationTask(program_)));
     UniqueCom<ITaskFolder> folder;
     ASSERT_EQ(scheduler_.Folder(RotationTaskFolder, folder), S_OK);
     VARIANT user = {};
@@ -979,7 +1052,7 @@ TEST_F(RotationTask, RemovalLeavesTheFolderWhileItHoldsAnotherTask) {
     ASSERT_EQ(folder.Get()->RegisterTask(Bstr(kOther).Get(), Bstr(RotationTaskXml(program_)).Get(), TASK_CREATE, user,
                                          none, TASK_LOGON_SERVICE_ACCOUNT, none, other.Receive()),
               S_OK);
-    EXPECT_TRUE(RemoveRotationTask().done);
+    EXPECT_TRUE(SUCCEEDED(RemoveRotationTask()));
     UniqueCom<IRegisteredTask> task;
     EXPECT_EQ(scheduler_.Task(RotationTaskName, task), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(scheduler_.Task(kOther, task), S_OK);

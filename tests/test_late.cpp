@@ -61,10 +61,10 @@ TEST_F(DllsMissing, RoutinesGiveTheirFailureResults) {
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, L"kept.png");
     EXPECT_FALSE(DecodePicture(Fixture(L"red.jpg"), {160, 90}));
-    const TaskChange registered = RegisterRotationTask(GetProgramPath());
-    EXPECT_FALSE(registered.done);
-    EXPECT_NE(registered.error, L"");
-    EXPECT_FALSE(RemoveRotationTask().done);
+    const HRESULT registered = RegisterRotationTask(GetProgramPath());
+    EXPECT_FALSE(SUCCEEDED(registered));
+    EXPECT_NE(TaskErrorText(registered), L"");
+    EXPECT_FALSE(SUCCEEDED(RemoveRotationTask()));
     const RotationTaskState state = ReadRotationTask();
     EXPECT_FALSE(state.exists);
     EXPECT_NE(state.error, L"");
