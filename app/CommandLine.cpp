@@ -73,8 +73,10 @@ int Report(const UserMessage& message) {
 // One run of the task: the next picture, and its line in the Application event log, where
 // administrators look for what ran unattended.
 int ShowNext() {
-    if (const UserMessage loaded = Preferences.Load(); Stops(loaded))
+    if (const UserMessage loaded = Preferences.Load(); Stops(loaded)) {
+        WriteEvent(EventKind::Error, loaded.text);
         return Report(loaded);
+    }
     const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
                                   Preferences.SharpSignIn()};
     RotationRun run;

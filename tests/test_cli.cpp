@@ -976,6 +976,24 @@ TEST_F(Rotation, NothingToShowOrAFailureKeepsThePicture) {
     ExpectOldBackgroundKept();
 }
 
+// A run whose settings cannot be read changes nothing and leaves its line in the event log, where an
+// administrator looks for what ran unattended: Wine shows it in its trace of the calls, which
+// CommandLine.NextWithoutItsSettingsWritesItsLine reads.
+TEST_F(Rotation, ARunThatCannotReadItsSettingsLeavesItsLine) {
+    const TempFolder pictures(L"rotation");
+    FillFolder(pictures.Path());
+    const ConsoleWithStandIn standIn("1000", true);
+    const std::wstring console = Console(standIn.program.Path());
+    ASSERT_EQ(RunProgram(console + L" /rotate " + Quoted(pictures.Path())).code, 0u);
+    PutOldBackground();
+    SetRawValue(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth\\Brisvane", L"cbxNotifyOnNewVersion", REG_SZ, TextData(L"x"));
+    const Ran ran = RunProgram(console + L" /next");
+    EXPECT_EQ(ran.code, 7u) << ran.err;
+    EXPECT_TRUE(Contains(ran.err, "Invalid data type for 'cbxNotifyOnNewVersion'")) << ran.err;
+    EXPECT_EQ(Converted(standIn), L"");
+    ExpectOldBackgroundKept();
+}
+
 // Restore takes the stock picture back and stops the rotation, and says both; a folder that does not
 // exist or holds no picture starts none, and neither does a rotation whose record cannot be written.
 TEST_F(Rotation, RestoreStopsItAndAFolderWithoutPicturesStartsNone) {
