@@ -11,7 +11,7 @@
 #include "settings/Preferences.h"
 #include "settings/SettingsWindow.h"
 #include "ui/Application.h"
-#include "update/UpdateWindow.h"
+#include "update/UpdateNotice.h"
 
 #include <initializer_list>
 

@@ -1,13 +1,13 @@
 // Program start-up: the application object, its title and its windows, then the message loop; or,
 // given switches, the command line without a window.
-#include "app/MainWindow.h"
 #include "app/CommandLine.h"
+#include "app/MainWindow.h"
 #include "common/LateBound.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsWindow.h"
 #include "ui/Application.h"
 #include "ui/PreviewDecoder.h"
-#include "update/UpdateWindow.h"
+#include "update/UpdateNotice.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,7 +1,7 @@
 // The look of the update notice.
 #pragma once
 
-#include "update/UpdateWindow.h"
+#include "update/UpdateNotice.h"
 
 inline TFormDescription UpdateNoticeDescription(UpdateNotice& f) {
     using K = TControlKind;

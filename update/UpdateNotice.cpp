@@ -1,4 +1,4 @@
-#include "update/UpdateWindow.h"
+#include "update/UpdateNotice.h"
 
 #include "background/TaskProgram.h"
 #include "common/DesktopShell.h"
@@ -7,7 +7,7 @@
 #include "common/Text.h"
 #include "ui/Application.h"
 #include "update/UpdateCheck.h"
-#include "update/UpdateWindowLayout.h"
+#include "update/UpdateNoticeLayout.h"
 
 #include <optional>
 #include <utility>
