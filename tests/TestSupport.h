@@ -175,6 +175,29 @@ inline void SetRawValue(HKEY root, const std::wstring& key, const std::wstring& 
                      static_cast<DWORD>(data.size()));
 }
 
+// A value put back as it was when the object goes, however the test ends: the lane's later tests read it.
+class ValueKeptAsItWas {
+public:
+    ValueKeptAsItWas(HKEY root, std::wstring key, std::wstring name)
+        : root_(root), key_(std::move(key)), name_(std::move(name)), was_(ReadRawValue(root_, key_, name_)) {}
+    ~ValueKeptAsItWas() {
+        if (was_.exists) {
+            SetRawValue(root_, key_, name_, was_.type, was_.data);
+            return;
+        }
+        UniqueKey k;
+        if (::RegOpenKeyExW(root_, key_.c_str(), 0, KEY_SET_VALUE, k.Receive()) == ERROR_SUCCESS)
+            ::RegDeleteValueW(k.Get(), name_.c_str());
+    }
+    ValueKeptAsItWas(const ValueKeptAsItWas&) = delete;
+    ValueKeptAsItWas& operator=(const ValueKeptAsItWas&) = delete;
+
+private:
+    HKEY root_;
+    std::wstring key_, name_;
+    RawValue was_;
+};
+
 inline bool KeyExists(HKEY root, const std::wstring& key, REGSAM view = 0) {
     UniqueKey k;
     return ::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, k.Receive()) == ERROR_SUCCESS;

@@ -986,6 +986,7 @@ TEST_F(Rotation, ARunThatCannotReadItsSettingsLeavesItsLine) {
     const std::wstring console = Console(standIn.program.Path());
     ASSERT_EQ(RunProgram(console + L" /rotate " + Quoted(pictures.Path())).code, 0u);
     PutOldBackground();
+    const ValueKeptAsItWas kept(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth\\Brisvane", L"cbxNotifyOnNewVersion");
     SetRawValue(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth\\Brisvane", L"cbxNotifyOnNewVersion", REG_SZ, TextData(L"x"));
     const Ran ran = RunProgram(console + L" /next");
     EXPECT_EQ(ran.code, 7u) << ran.err;
