@@ -24,7 +24,7 @@ enum class Outcome : int {
 struct UserMessage {
     // Error: as the application's default error handler shows a failure of the system's layers.
     enum class Icon { Warning, Information, Error };
-    Icon icon;
+    Icon icon = Icon::Information; // set, also in a result a job makes for want of memory
     std::wstring text;
     Outcome outcome = Outcome::Done;
 };
