@@ -19,6 +19,7 @@ enum class Outcome : int {
     Cancelled = 10,
     NotServed = 11, // a Windows whose logon screen the program does not serve
     NoPictureToShow = 12, // the rotation's folder is not set, empty or cannot be reached
+    SetByPolicy = 13, // a Group Policy decides it, not this command
 };
 
 struct UserMessage {
