@@ -13,7 +13,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -64,20 +66,62 @@ UserMessage Recorded(UserMessage done, LSTATUS written) {
     return Warn(done.text + L"\n" + NotRecordedLine(), Outcome::RegistryError);
 }
 
-// FNV-1a over the file's bytes: enough to tell a changed picture, and quick on a share.
+// The rounds of xxHash32 over four lanes: enough to tell a changed picture, at a small part of the time
+// that reading it from a share takes, in a 32-bit program too.
+class PictureHash {
+public:
+    void Add(const unsigned char* bytes, size_t count) {
+        length_ += count;
+        while (count > 0) {
+            const size_t take = std::min(count, sizeof(block_) - filled_);
+            std::memcpy(block_ + filled_, bytes, take);
+            filled_ += take;
+            bytes += take;
+            count -= take;
+            if (filled_ == sizeof(block_)) {
+                Round();
+                filled_ = 0;
+            }
+        }
+    }
+    uint64_t Value() const {
+        uint64_t value = length_ * 0x9E3779B97F4A7C15ull;
+        for (const uint32_t lane : lanes_)
+            value = (value ^ lane) * 0x100000001B3ull;
+        for (size_t i = 0; i < filled_; ++i)
+            value = (value ^ block_[i]) * 0x100000001B3ull;
+        return value;
+    }
+
+private:
+    static uint32_t Rotated(uint32_t x, int by) { return (x << by) | (x >> (32 - by)); }
+    void Round() {
+        for (int lane = 0; lane < 4; ++lane) {
+            uint32_t word;
+            std::memcpy(&word, block_ + lane * 4, 4);
+            lanes_[lane] = Rotated(lanes_[lane] + word * 2246822519u, 13) * 2654435761u;
+        }
+    }
+    uint32_t lanes_[4] = {2654435761u + 2246822519u, 2246822519u, 0, 0u - 2654435761u};
+    unsigned char block_[16] = {};
+    size_t filled_ = 0;
+    uint64_t length_ = 0;
+};
+
 bool HashOfFile(const std::wstring& path, uint64_t& hash) {
     const UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
         return false;
-    hash = 14695981039346656037ull;
+    PictureHash picture;
     std::vector<unsigned char> buffer(1 << 20);
     DWORD read = 0;
     while (::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-        if (read == 0)
+        if (read == 0) {
+            hash = picture.Value();
             return true;
-        for (DWORD i = 0; i < read; ++i)
-            hash = (hash ^ buffer[i]) * 1099511628211ull;
+        }
+        picture.Add(buffer.data(), read);
     }
     return false;
 }
