@@ -5,11 +5,14 @@
 #include "background/PolicyRun.h"
 #include "background/RotationTask.h"
 #include "common/PictureSize.h"
+#include "background/LockScreen.h"
 #include "tests/LogonBackgroundTest.h"
+#include "tests/PolicyTemplate.h"
 #include "tests/RunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -200,6 +203,96 @@ TEST_F(GroupPolicy, FolderOfTheOrganisationChangesThePictureAtEachRun) {
     EXPECT_EQ(removed.code, 0u) << removed.err;
     EXPECT_EQ(Switch().data, Dword(0));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, PolicyRotationKey));
+}
+
+// Each policy of the administrative template, written to the registry as an editor writes it (its key,
+// value names and types read from the template), with the effect its explanation promises; one policy
+// at a time. The window's side of "Check for updates" is GuiPolicy's.
+TEST_F(GroupPolicy, EachPolicyOfTheTemplateHasItsEffect) {
+    const PolicyTemplate read = ReadPolicyTemplate();
+    ASSERT_TRUE(read.error.empty()) << Narrow(read.error);
+    const ConsoleWithStandIn standIn;
+    const std::wstring console = Console(standIn.program.Path());
+    const TempFolder pictures(L"policy-template");
+    ::CopyFileW(Fixture(L"red.jpg").c_str(), (pictures.Path() + L"1.jpg").c_str(), FALSE);
+    const std::wstring apply = console + L" /apply " + Quoted(Fixture(L"small.png"));
+    // The pictures a run of the converter wrote, forgetting the run.
+    const auto written = [&] {
+        const std::vector<StandInProgram::Call> calls = standIn.Calls();
+        size_t files = 0;
+        for (const StandInProgram::Call& call : calls)
+            files += call.written.size();
+        standIn.Runs();
+        return files;
+    };
+    const struct {
+        const wchar_t* name;
+        bool enabled;
+        std::vector<std::wstring> texts; // the text elements' values, in order
+        size_t item; // the enum elements' choice
+        const wchar_t* windows;
+        std::function<void()> effect;
+    } rows[] = {
+        {L"LogonPicture", true, {Fixture(L"red.jpg")}, 1, L"win7",
+         [&] {
+             EXPECT_EQ(RunProgram(console + L" /policy").code, 0u);
+             EXPECT_EQ(Switch().data, Dword(1));
+             EXPECT_EQ(RunProgram(apply).code, 13u);
+             EXPECT_EQ(RunProgram(console + L" /restore").code, 13u);
+         }},
+        {L"PicturesForAllShapes", true, {}, 0, L"win7", [&] {
+             EXPECT_EQ(RunProgram(apply).code, 0u);
+             EXPECT_GT(written(), 1u);
+         }},
+        {L"PicturesForAllShapes", false, {}, 0, L"win7", [&] {
+             EXPECT_EQ(RunProgram(apply + L" /allshapes").code, 13u);
+             EXPECT_EQ(RunProgram(apply).code, 0u);
+             EXPECT_EQ(written(), 1u);
+         }},
+        {L"SharpSignIn", true, {}, 0, L"win10", [&] {
+             EXPECT_EQ(RunProgram(apply).code, 0u);
+             EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, SignInPolicyKey, SharpSignInValue).data, Dword(1));
+             EXPECT_EQ(RunProgram(apply + L" /blur").code, 13u);
+         }},
+        {L"Rotation", true, {pictures.Path()}, 0, L"win7", [&] {
+             const Ran ran = RunProgram(console + L" /policy");
+             EXPECT_TRUE(Contains(ran.out, "The logon picture is now 1.jpg")) << ran.out << ran.err;
+             EXPECT_EQ(RunProgram(console + L" /rotate off").code, 13u);
+         }},
+        {L"CheckForUpdates", false, {}, 0, L"win7", [] { EXPECT_EQ(ReadPolicies().checkForUpdates, false); }},
+    };
+    for (const TemplatePolicy& policy : read.policies) {
+        const auto has = [&](const auto& row) { return policy.name == row.name; };
+        EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), has)) << Narrow(policy.name) << " has no row";
+    }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Narrow(row.name) + (row.enabled ? " enabled" : " disabled"));
+        const auto policy = std::find_if(read.policies.begin(), read.policies.end(),
+                                         [&](const TemplatePolicy& p) { return p.name == row.name; });
+        ASSERT_NE(policy, read.policies.end());
+        const TellsWindows windows(L"Brisvane.com", row.windows);
+        const TemplateValue& state = row.enabled ? policy->enabledValue : policy->disabledValue;
+        if (!policy->valueName.empty())
+            SetRawValue(HKEY_LOCAL_MACHINE, policy->key, policy->valueName, state.type,
+                        state.type == REG_DWORD ? Dword(state.number) : TextData(state.text), KEY_WOW64_64KEY);
+        size_t text = 0;
+        for (const TemplateElement& element : row.enabled ? policy->elements : std::vector<TemplateElement>{}) {
+            if (element.kind == TemplateElement::Kind::Text) {
+                ASSERT_LT(text, row.texts.size());
+                SetRawValue(HKEY_LOCAL_MACHINE, element.key, element.valueName, element.type, TextData(row.texts[text++]),
+                            KEY_WOW64_64KEY);
+            } else if (element.kind == TemplateElement::Kind::Enum) {
+                ASSERT_LT(row.item, element.items.size());
+                const TemplateValue& item = element.items[row.item];
+                SetRawValue(HKEY_LOCAL_MACHINE, element.key, element.valueName, item.type,
+                            item.type == REG_DWORD ? Dword(item.number) : TextData(item.text), KEY_WOW64_64KEY);
+            }
+        }
+        row.effect();
+        Clear();
+        standIn.Runs();
+        RunProgram(console + L" /restore");
+    }
 }
 
 } // namespace
