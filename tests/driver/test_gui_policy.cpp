@@ -24,6 +24,21 @@ constexpr wchar_t kSettingsKey[] = L"Software\\Quillmoth\\Brisvane";
 bool White(COLORREF c) { return GetRValue(c) > 220 && GetGValue(c) > 220 && GetBValue(c) > 220; }
 bool Red(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
 
+// The band's picture box: what it says, and the colour on the screen at a point from its top left corner.
+struct PicturePane {
+    HWND main;
+    HWND Window() const { return ::ChildWindowFromPointEx(main, {24 + 80, 193 + 45}, CWP_SKIPINVISIBLE); }
+    COLORREF ColourAt(int x, int y) const {
+        ::SetForegroundWindow(main);
+        RECT r;
+        ::GetWindowRect(Window(), &r);
+        const WindowDc screen(nullptr);
+        return ::GetPixel(screen.Get(), r.left + x, r.top + y);
+    }
+    bool Filled() const { return White(ColourAt(81, 9)); }
+    bool Stretched() const { return Red(ColourAt(4, 4)) && !White(ColourAt(81, 9)); }
+};
+
 class Policies : public LogonBackgroundTest {
 protected:
     void SetUp() override {
@@ -71,17 +86,10 @@ TEST_F(Policies, PictureSetByPolicyTurnsApplyAndRestoreOffUntilItGoes) {
     EXPECT_TRUE(::IsWindowEnabled(app.FileBox()));
     EXPECT_TRUE(::IsWindowEnabled(app.Button(L"...")));
 
-    const auto picturePane = [&] { return ::ChildWindowFromPointEx(app.main, {24 + 80, 193 + 45}, CWP_SKIPINVISIBLE); };
-    const auto colourAt = [&](int x, int y) {
-        ::SetForegroundWindow(app.main);
-        RECT r;
-        ::GetWindowRect(picturePane(), &r);
-        const WindowDc screen(nullptr);
-        return ::GetPixel(screen.Get(), r.left + x, r.top + y);
-    };
+    const PicturePane pane{app.main};
     SetText(app.FileBox(), Fixture(L"circle.png"));
-    ASSERT_TRUE(WaitUntil([&] { return Text(picturePane()) == L"Preview"; }, 10000));
-    EXPECT_TRUE(WaitUntil([&] { return White(colourAt(81, 9)); }, 10000)) << "not filled as the policy says";
+    ASSERT_TRUE(WaitUntil([&] { return Text(pane.Window()) == L"Preview"; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return pane.Filled(); }, 10000)) << "not filled as the policy says";
     ExpectEveryTextFits(app.main, 96, kMainWindowFonts);
     Screenshot(L"main-window-policy");
 
@@ -102,7 +110,7 @@ TEST_F(Policies, PictureSetByPolicyTurnsApplyAndRestoreOffUntilItGoes) {
     EXPECT_FALSE(::IsWindowVisible(buttonsOff));
     EXPECT_TRUE(::IsWindowVisible(hint));
     // Stretched again, as the user's settings say: the red corner at the box's edge.
-    EXPECT_TRUE(WaitUntil([&] { return Red(colourAt(4, 4)) && !White(colourAt(81, 9)); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return pane.Stretched(); }, 10000));
     EXPECT_TRUE(app.Closes());
 }
 
@@ -129,6 +137,34 @@ int ReasonsShown(HWND dialog) {
     for (HWND w = ::GetWindow(dialog, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
         shown += ::IsWindowVisible(w) && Text(w) == kReason;
     return shown;
+}
+
+// The dialog shows the controls as seen, the folder box with that text, and a reason below each control
+// named (a button or a label, by the start of its text) and nowhere else.
+void ExpectSettingsShow(HWND dialog, const std::vector<ControlSeen>& controls, const std::wstring& folder,
+                        const std::vector<const wchar_t*>& reasons) {
+    for (const ControlSeen& seen : controls) {
+        SCOPED_TRACE(seen.text ? Narrow(seen.text) : "the folder box");
+        const HWND control = seen.text ? FindControl(dialog, L"Button", seen.text) : FindControl(dialog, L"Edit", L"", true);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(::IsWindowEnabled(control) != FALSE, seen.enabled);
+        if (seen.checked) {
+            EXPECT_EQ(::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED, *seen.checked);
+        }
+        if (!seen.text) {
+            EXPECT_EQ(Text(control), folder);
+        }
+    }
+    for (const wchar_t* above : reasons) {
+        SCOPED_TRACE(Narrow(above));
+        HWND control = FindControl(dialog, L"Button", above);
+        if (!control)
+            control = FindControl(dialog, L"Static", above, true);
+        ASSERT_TRUE(control);
+        EXPECT_TRUE(ReasonBelow(dialog, control));
+    }
+    EXPECT_EQ(ReasonsShown(dialog), static_cast<int>(reasons.size()));
+    ExpectEveryTextFits(dialog, 96);
 }
 
 // Each policy turns its controls off showing its value and says why below them; the user's stored
@@ -207,27 +243,7 @@ TEST_F(Policies, SettingsShowWhatPoliciesSetAndOkStoresNoneOfIt) {
         ASSERT_TRUE(app->main);
         const HWND dialog = app->OpenSettings();
         ASSERT_TRUE(dialog);
-        for (const ControlSeen& seen : c.controls) {
-            SCOPED_TRACE(seen.text ? Narrow(seen.text) : "the folder box");
-            const HWND control = seen.text ? FindControl(dialog, L"Button", seen.text) : FindControl(dialog, L"Edit", L"", true);
-            ASSERT_TRUE(control);
-            EXPECT_EQ(::IsWindowEnabled(control) != FALSE, seen.enabled);
-            if (seen.checked) {
-                EXPECT_EQ(::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED, *seen.checked);
-            }
-            if (!seen.text) {
-                EXPECT_EQ(Text(control), c.folderShown);
-            }
-        }
-        for (const wchar_t* above : c.reasons) {
-            SCOPED_TRACE(Narrow(above));
-            const HWND control = FindControl(dialog, L"Button", above) ? FindControl(dialog, L"Button", above)
-                                                                      : FindControl(dialog, L"Static", above, true);
-            ASSERT_TRUE(control);
-            EXPECT_TRUE(ReasonBelow(dialog, control));
-        }
-        EXPECT_EQ(ReasonsShown(dialog), static_cast<int>(c.reasons.size()));
-        ExpectEveryTextFits(dialog, 96);
+        ExpectSettingsShow(dialog, c.controls, c.folderShown, c.reasons);
         if (std::string(c.what) == "a picture, filled")
             Screenshot(L"settings-policy");
 
