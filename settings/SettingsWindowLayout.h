@@ -33,8 +33,6 @@ inline TFormDescription SettingsWindowDescription(SettingsWindow& f) {
             {.name = L"fitChoice", .kind = K::Radio, .control = &f.fitChoice, .bounds = {40, 136, 409, 17},
              .text = L"Show the whole picture, on bars in a colour of its edges", .tabOrder = 2,
              .onClick = Event(&SettingsWindow::OnPlacementClick)},
-            {.name = L"placementReasonLabel", .kind = K::Label, .control = &f.placementReasonLabel,
-             .bounds = {40, 155}, .text = SetByPolicyReason, .font = {.color = RGB(96, 96, 96)}, .visible = false},
             {.name = L"allShapesBox", .kind = K::CheckBox, .control = &f.allShapesBox,
              .bounds = {24, 170, 425, 17},
              .text = L"Also make a picture for every other screen shape", .tabOrder = 3,
@@ -42,6 +40,9 @@ inline TFormDescription SettingsWindowDescription(SettingsWindow& f) {
             {.name = L"allShapesLabel", .kind = K::Label, .control = &f.allShapesLabel, .bounds = {40, 190},
              .text = L"For a docked laptop, a projector or another resolution.",
              .font = {.color = RGB(96, 96, 96)}},
+            // Below the placement's buttons; a row after them would end their group before the next box.
+            {.name = L"placementReasonLabel", .kind = K::Label, .control = &f.placementReasonLabel,
+             .bounds = {40, 155}, .text = SetByPolicyReason, .font = {.color = RGB(96, 96, 96)}, .visible = false},
             {.name = L"allShapesReasonLabel", .kind = K::Label, .control = &f.allShapesReasonLabel,
              .bounds = {40, 206}, .text = SetByPolicyReason, .font = {.color = RGB(96, 96, 96)}, .visible = false},
             {.name = L"sharpSignInBox", .kind = K::CheckBox, .control = &f.sharpSignInBox,
