@@ -3,6 +3,8 @@
 #include "background/InstallSteps.h"
 #include "background/LockScreen.h"
 #include "background/LogonState.h"
+#include "background/Policy.h"
+#include "background/PolicyRun.h"
 #include "background/Rotation.h"
 #include "background/TaskProgram.h"
 #include "background/Uninstall.h"
@@ -70,6 +72,18 @@ int Report(const UserMessage& message) {
     return static_cast<int>(message.outcome);
 }
 
+PictureChoice StoredChoice() {
+    return {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(), Preferences.SharpSignIn()};
+}
+
+EventKind EventKindOf(const UserMessage& message, bool warnOnly) {
+    return message.outcome == Outcome::Done && !warnOnly ? EventKind::Information
+           : message.outcome == Outcome::Done || message.outcome == Outcome::NoPictureToShow ||
+                   message.outcome == Outcome::Cancelled
+               ? EventKind::Warning
+               : EventKind::Error;
+}
+
 // One run of the task: the next picture, and its line in the Application event log, where
 // administrators look for what ran unattended.
 int ShowNext() {
@@ -77,24 +91,72 @@ int ShowNext() {
         WriteEvent(EventKind::Error, loaded.text);
         return Report(loaded);
     }
-    const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
-                                  Preferences.SharpSignIn()};
+    const Policies policies = ReadPolicies();
+    // The organisation's picture stays: the user's rotation goes on once the policy has gone.
+    if (policies.SetsPicture()) {
+        const UserMessage refused = RefusedByPolicy(L"/next");
+        WriteEvent(EventKind::Information, refused.text);
+        return Report(refused);
+    }
+    const PictureChoice choice = PolicyChoice(policies, StoredChoice());
     RotationRun run;
     run.message = RunCancellable([&](const InstallWatch& watch) {
         run = ShowNextPicture(choice, GetProgramFolder(), watch);
         return run.message;
     });
-    const Outcome outcome = run.message.outcome;
-    WriteEvent(outcome == Outcome::Done && !run.skipped ? EventKind::Information
-               : outcome == Outcome::Done || outcome == Outcome::NoPictureToShow || outcome == Outcome::Cancelled
-                   ? EventKind::Warning
-                   : EventKind::Error,
-               run.message.text);
+    WriteEvent(EventKindOf(run.message, run.skipped), run.message.text);
     return Report(run.message);
+}
+
+// The policies applied now: what the installer's task runs. A run with nothing new says so and leaves
+// no line in the event log, as it runs at every start-up and sign-in.
+int ApplyPoliciesNow() {
+    if (const UserMessage loaded = Preferences.Load(); Stops(loaded)) {
+        WriteEvent(EventKind::Error, loaded.text);
+        return Report(loaded);
+    }
+    PolicyRun run;
+    run.message = RunCancellable([&](const InstallWatch& watch) {
+        run = ApplyPolicies(StoredChoice(), GetProgramFolder(), watch);
+        return run.message;
+    });
+    // Said as the message says it: a picture kept for one that cannot be read is a warning.
+    if (run.logged)
+        WriteEvent(run.message.icon == UserMessage::Icon::Information ? EventKind::Information
+                   : run.message.icon == UserMessage::Icon::Warning   ? EventKind::Warning
+                                                                      : EventKind::Error,
+                   run.message.text);
+    return Report(run.message);
+}
+
+// /apply <file> [switches]: refused where a policy sets the picture, or a switch asks what a policy
+// sets otherwise.
+int Apply(const std::vector<std::wstring>& arguments) {
+    if (const UserMessage loaded = Preferences.Load(); Stops(loaded))
+        return Report(loaded);
+    const Policies policies = ReadPolicies();
+    if (policies.SetsPicture())
+        return Report(RefusedByPolicy(L"/apply"));
+    const std::vector<std::wstring> switches(arguments.begin() + 2, arguments.end());
+    const std::optional<PictureChoice> asked = ChoiceFrom(switches, PolicyChoice(policies, StoredChoice()));
+    if (!asked) {
+        PrintLine(true, UsageText());
+        return static_cast<int>(Outcome::BadArguments);
+    }
+    const PictureChoice choice = PolicyChoice(policies, *asked);
+    if (choice.allShapes != asked->allShapes || choice.sharpSignIn != asked->sharpSignIn)
+        return Report(Warn(L"Your organisation's Group Policy sets what " + Join(switches, L" ") +
+                               L" would change: run Brisvane /apply without them.",
+                           Outcome::SetByPolicy));
+    return Report(RunCancellable([&](const InstallWatch& watch) {
+        return InstallLogonBackground(arguments[1], GetProgramFolder(), watch, choice);
+    }));
 }
 
 // /rotate <folder> [/shuffle] and /rotate off.
 std::optional<int> Rotate(const std::vector<std::wstring>& arguments) {
+    if (ReadPolicies().SetsPicture())
+        return Report(RefusedByPolicy(L"/rotate"));
     // "off", or "/off" as the other switches are written.
     if (arguments.size() == 2 && (IsSwitch(arguments[1], L"off") || IsSwitch(arguments[1], L"/off")))
         return Report(StopRotation());
@@ -110,7 +172,8 @@ std::optional<int> Rotate(const std::vector<std::wstring>& arguments) {
 
 void PrintState(const std::wstring& state) {
     const RotationRecord rotation = ReadRotation();
-    std::wstring text = state;
+    const std::wstring organisation = SetByOrganisationLine(ReadPolicies());
+    std::wstring text = organisation.empty() ? state : organisation + L"\n" + state;
     if (!rotation.folder.empty()) {
         text += L"Rotation: " + RotationStatusLine(rotation) + L"\n";
         for (const std::wstring& note : RotationNotes(rotation, ReadRotationTask()))
@@ -172,6 +235,9 @@ std::wstring UsageText() {
            L"Brisvane /rotate off           stops changing it (Restore stops it too)\n"
            L"Brisvane /next                 installs the next picture of that folder now (what the task\n"
            L"                               runs at each sign-in)\n"
+           L"Brisvane /policy               applies the Group Policy now (run at each start-up, sign-in\n"
+           L"                               and unlock by the installer's task): the organisation's\n"
+           L"                               picture, made again only when something changed\n"
            L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
            L"Brisvane /uninstall            takes back all Brisvane wrote on this computer: the stock\n"
            L"                               picture back, the rotation and its task, its folders and\n"
@@ -184,7 +250,8 @@ std::wstring UsageText() {
            L"deleted, 7 a registry error (with /status: the switch could not be read), 8 any other failure,\n"
            L"9 the picture is too large to convert,\n"
            L"10 cancelled (Ctrl+C or Ctrl+Break), 11 Windows 8 or 8.1, which Brisvane does not serve,\n"
-           L"12 the rotation's folder is not set, holds no picture or cannot be reached.";
+           L"12 the rotation's folder is not set, holds no picture or cannot be reached,\n"
+           L"13 a Group Policy decides it (/apply, /restore, /rotate).";
 }
 
 void PrintLine(bool toStandardError, const std::wstring& text) {
@@ -216,18 +283,14 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
         PrintLine(false, UsageText());
         return static_cast<int>(Outcome::Done);
     }
-    if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty()) {
-        if (const UserMessage loaded = Preferences.Load(); Stops(loaded))
-            return Report(loaded);
-        if (const std::optional<PictureChoice> choice =
-                ChoiceFrom(std::vector<std::wstring>(arguments.begin() + 2, arguments.end()),
-                           {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(), Preferences.SharpSignIn()}))
-            return Report(RunCancellable([&](const InstallWatch& watch) {
-                return InstallLogonBackground(arguments[1], GetProgramFolder(), watch, *choice);
-            }));
-    }
+    if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty())
+        return Apply(arguments);
+    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore") && ReadPolicies().SetsPicture())
+        return Report(RefusedByPolicy(L"/restore"));
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
         return Report(RunCancellable([](const InstallWatch& watch) { return RestoreAndStopRotation(watch); }));
+    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/policy"))
+        return ApplyPoliciesNow();
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/uninstall"))
         return Report(RunCancellable([](const InstallWatch& watch) { return Uninstall(watch); }));
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/next"))

@@ -70,10 +70,11 @@ std::wstring NotAPictureLine(const std::wstring& name) {
     return name + L" is not a picture Brisvane can use: it was skipped.";
 }
 
-// Every value of the record; the status of the first that could not be written.
-LSTATUS WriteRecord(const RotationRecord& record) {
+} // namespace
+
+LSTATUS WriteRotation(const RotationRecord& record) {
     RegistryKey key;
-    if (const LSTATUS made = key.Create(HKEY_LOCAL_MACHINE, RotationKey, KEY_SET_VALUE); made != ERROR_SUCCESS)
+    if (const LSTATUS made = key.Create(HKEY_LOCAL_MACHINE, record.key, KEY_SET_VALUE); made != ERROR_SUCCESS)
         return made;
     LSTATUS status = ERROR_SUCCESS;
     const auto keep = [&status](LSTATUS written) {
@@ -94,9 +95,10 @@ LSTATUS WriteRecord(const RotationRecord& record) {
     return status;
 }
 
-std::wstring RecordNotWrittenLine() {
-    return L"The rotation's record could not be written to the registry key HKEY_LOCAL_MACHINE\\" +
-           std::wstring(RotationKey) + L".";
+namespace {
+
+std::wstring RecordNotWrittenLine(const std::wstring& key = RotationKey) {
+    return L"The rotation's record could not be written to the registry key HKEY_LOCAL_MACHINE\\" + key + L".";
 }
 
 // The next picture to show, walking the candidates: files that are no picture are passed over, said
@@ -141,8 +143,8 @@ RotationRun Ended(RotationRecord& record, UserMessage message, bool skipped) {
     record.lastLine = message.text;
     record.lastRun = Now();
     // Unrecorded, the next run would show this picture again: the run says so.
-    if (WriteRecord(record) != ERROR_SUCCESS) {
-        message.text += L"\n" + RecordNotWrittenLine();
+    if (WriteRotation(record) != ERROR_SUCCESS) {
+        message.text += L"\n" + RecordNotWrittenLine(record.key);
         if (message.outcome == Outcome::Done)
             message = Warn(message.text, Outcome::RegistryError);
     }
@@ -158,10 +160,11 @@ std::wstring SkippedLines(const std::vector<std::wstring>& skipped) {
 
 } // namespace
 
-RotationRecord ReadRotation() {
+RotationRecord ReadRotation(const std::wstring& where) {
     RotationRecord record;
+    record.key = where;
     RegistryKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, RotationKey, KEY_READ) != ERROR_SUCCESS)
+    if (key.Open(HKEY_LOCAL_MACHINE, where, KEY_READ) != ERROR_SUCCESS)
         return record;
     key.QueryString(kFolder, record.folder);
     DWORD number = 0;
@@ -223,8 +226,9 @@ std::vector<std::wstring> RotationCandidates(const std::vector<std::wstring>& na
     return candidates;
 }
 
-RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& programFolder, const InstallWatch& watch) {
-    RotationRecord record = ReadRotation();
+RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& programFolder, const InstallWatch& watch,
+                            const std::wstring& recordKey) {
+    RotationRecord record = ReadRotation(recordKey);
     if (record.folder.empty())
         return {Warn(L"No folder is set for the logon picture to change: Brisvane /rotate <folder> sets one.",
                      Outcome::NoPictureToShow)};
@@ -296,7 +300,7 @@ UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const
     record.shown.clear(); // what was skipped is said by the first run
     record.program = program;
     // A task without its record would find no folder at each run.
-    if (WriteRecord(record) != ERROR_SUCCESS) {
+    if (WriteRotation(record) != ERROR_SUCCESS) {
         RegistryKey::Delete(HKEY_LOCAL_MACHINE, RotationKey);
         return Fail(RecordNotWrittenLine(), Outcome::RegistryError);
     }

@@ -31,8 +31,11 @@ struct RotationRecord {
     std::wstring lastLine;
     uint64_t lastRun = 0; // FILETIME, UTC
     std::wstring program; // what the task was made to run
+    std::wstring key = RotationKey; // where it is kept: the user's rotation's, or the Group Policy's
 };
-RotationRecord ReadRotation();
+RotationRecord ReadRotation(const std::wstring& key = RotationKey);
+// Every value of the record, under its key; the status of the first that could not be written.
+LSTATUS WriteRotation(const RotationRecord& record);
 
 // The files of a folder as the rotation takes them: plain files (not hidden or system ones such as
 // Thumbs.db), in the order of their names as Explorer sorts them (numbers by their value, letter case
@@ -53,7 +56,9 @@ struct RotationRun {
 
 // Installs the next picture of the folder as Apply would, with the choice given, records it and picks
 // the one after. An empty, missing or unreachable folder keeps the current picture.
-RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& programFolder, const InstallWatch& watch);
+// The record is kept under recordKey.
+RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& programFolder, const InstallWatch& watch,
+                            const std::wstring& recordKey = RotationKey);
 
 // The folder a box or an argument names, as the rotation keeps it: a full path without quotes or a
 // closing backslash; empty for none.

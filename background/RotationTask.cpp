@@ -65,14 +65,14 @@ HRESULT OpenOrCreateFolder(ITaskService* service, UniqueCom<ITaskFolder>& folder
     return hr;
 }
 
-HRESULT RegisterIn(ITaskFolder* folder, const std::wstring& program) {
+HRESULT RegisterIn(ITaskFolder* folder, const TaskKind& kind, const std::wstring& program) {
     const UniqueBstr system = Bstr(L"S-1-5-18");
     VARIANT user = {};
     user.vt = VT_BSTR;
     user.bstrVal = system.Get();
     const VARIANT none = {};
     UniqueCom<IRegisteredTask> task;
-    return folder->RegisterTask(Bstr(RotationTaskName).Get(), Bstr(RotationTaskXml(program)).Get(),
+    return folder->RegisterTask(Bstr(kind.name).Get(), Bstr(TaskXml(kind, program)).Get(),
                                 TASK_CREATE_OR_UPDATE, user, none, TASK_LOGON_SERVICE_ACCOUNT, none, task.Receive());
 }
 
@@ -113,20 +113,23 @@ std::wstring ProgramOf(IRegisteredTask* task) {
     return path.Get();
 }
 
-// What the Task Scheduler's window shows of the task.
-constexpr wchar_t TaskDescription[] = L"Shows the next picture of the rotation folder on the logon screen, "
-                                      L"at start-up, after each sign-in and at each unlock. "
-                                      L"Brisvane /rotate off stops it.";
-
 } // namespace
 
-std::wstring RotationTaskXml(const std::wstring& program) {
+// What the Task Scheduler's window shows of each task.
+const TaskKind RotationTask = {RotationTaskName, L"/next",
+                               L"Shows the next picture of the rotation folder on the logon screen, at start-up, "
+                               L"after each sign-in and at each unlock. Brisvane /rotate off stops it."};
+const TaskKind PolicyTask = {PolicyTaskName, L"/policy",
+                             L"Applies the Group Policy of Brisvane (the organisation's logon picture) at start-up, "
+                             L"after each sign-in and at each unlock. Removing Brisvane removes it."};
+
+std::wstring TaskXml(const TaskKind& kind, const std::wstring& program) {
     return LR"(<?xml version="1.0" encoding="UTF-16"?>
 <Task version="1.2" xmlns="http://schemas.microsoft.com/windows/2004/02/mit/task">
   <RegistrationInfo>
     <Author>Brisvane</Author>
     <Description>)" +
-           std::wstring(TaskDescription) + LR"(</Description>
+           XmlEscaped(kind.description) + LR"(</Description>
   </RegistrationInfo>
   <Triggers>
     <BootTrigger>
@@ -165,7 +168,7 @@ std::wstring RotationTaskXml(const std::wstring& program) {
     <Exec>
       <Command>)" +
            XmlEscaped(program) + LR"(</Command>
-      <Arguments>/next</Arguments>
+      <Arguments>)" + XmlEscaped(kind.arguments) + LR"(</Arguments>
     </Exec>
   </Actions>
 </Task>
@@ -184,7 +187,7 @@ std::wstring TaskErrorText(HRESULT hr) {
     return message.empty() ? code : message + L" " + code;
 }
 
-HRESULT RegisterRotationTask(const std::wstring& program) {
+HRESULT RegisterTask(const TaskKind& kind, const std::wstring& program) {
     const ComApartment com(COINIT_APARTMENTTHREADED);
     UniqueCom<ITaskService> service;
     UniqueCom<ITaskFolder> folder;
@@ -192,11 +195,11 @@ HRESULT RegisterRotationTask(const std::wstring& program) {
     if (SUCCEEDED(hr))
         hr = OpenOrCreateFolder(service.Get(), folder);
     if (SUCCEEDED(hr))
-        hr = RegisterIn(folder.Get(), program);
+        hr = RegisterIn(folder.Get(), kind, program);
     return hr;
 }
 
-HRESULT RemoveRotationTask() {
+HRESULT RemoveTask(const TaskKind& kind) {
     const ComApartment com(COINIT_APARTMENTTHREADED);
     UniqueCom<ITaskService> service;
     UniqueCom<ITaskFolder> folder;
@@ -206,13 +209,13 @@ HRESULT RemoveRotationTask() {
     if (IsMissing(hr))
         return S_OK;
     if (SUCCEEDED(hr))
-        hr = folder.Get()->DeleteTask(Bstr(RotationTaskName).Get(), 0);
+        hr = folder.Get()->DeleteTask(Bstr(kind.name).Get(), 0);
     if (SUCCEEDED(hr) || IsMissing(hr))
         hr = RemoveFolderIfEmpty(service.Get());
     return hr;
 }
 
-RotationTaskState ReadRotationTask() {
+RotationTaskState ReadTask(const TaskKind& kind) {
     RotationTaskState state;
     const ComApartment com(COINIT_APARTMENTTHREADED);
     UniqueCom<ITaskService> service;
@@ -222,7 +225,7 @@ RotationTaskState ReadRotationTask() {
     if (SUCCEEDED(hr))
         hr = OpenFolder(service.Get(), RotationTaskFolder, folder);
     if (SUCCEEDED(hr))
-        hr = folder.Get()->GetTask(Bstr(RotationTaskName).Get(), task.Receive());
+        hr = folder.Get()->GetTask(Bstr(kind.name).Get(), task.Receive());
     if (IsMissing(hr))
         return state;
     if (FAILED(hr)) {

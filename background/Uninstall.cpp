@@ -2,6 +2,7 @@
 
 #include "background/LogonLocations.h"
 #include "background/Rotation.h"
+#include "background/RotationTask.h"
 #include "background/TaskProgram.h"
 #include "common/EventLog.h"
 #include "common/Files.h"
@@ -44,6 +45,14 @@ UserMessage Uninstall(const InstallWatch& watch) {
         result = Inform(L""); // Windows 8: nothing of the logon screen's was Brisvane's
     std::vector<std::wstring> removed, kept;
 
+    // The Group Policy's task, which the installer made.
+    if (ReadTask(PolicyTask).exists) {
+        if (const HRESULT hr = RemoveTask(PolicyTask); SUCCEEDED(hr))
+            removed.push_back(L"the task " + std::wstring(RotationTaskFolder) + L"\\" + PolicyTaskName);
+        else
+            kept.push_back(L"The task " + std::wstring(RotationTaskFolder) + L"\\" + PolicyTaskName +
+                           L" could not be removed: " + TaskErrorText(hr));
+    }
     if (KeyExists(EventSourceKey)) {
         if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, EventSourceKey) == ERROR_SUCCESS)
             removed.push_back(L"the event log source " + std::wstring(EventSourceName));

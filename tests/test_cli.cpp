@@ -732,7 +732,8 @@ protected:
         if (wow64) { // a 32-bit program on 64-bit Windows
             EXPECT_NE(folder.find(L"\\Program Files (x86)\\"), std::wstring::npos) << Narrow(folder);
         }
-        for (const wchar_t* file : {L"Brisvane.exe", L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml"})
+        for (const wchar_t* file : {L"Brisvane.exe", L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml",
+                                    L"PolicyDefinitions\\Brisvane.admx", L"PolicyDefinitions\\en-US\\Brisvane.adml"})
             EXPECT_EQ(ReadBytes(folder + file), ReadBytes(GetProgramFolder() + file)) << Narrow(file);
         for (const wchar_t* file : {L"ReadMe.txt", L"library\\LICENSE.txt"})
             EXPECT_TRUE(FileExists(folder + file)) << Narrow(file);
