@@ -12,6 +12,8 @@
 #include "ui/Dpi.h"
 #include "ui/PreviewDecoder.h"
 
+#include <utility>
+
 namespace {
 
 constexpr UINT WM_READLOGONSTATE = WM_APP + 1;
@@ -70,8 +72,9 @@ TLogonStateBand::TLogonStateBand(TImage& picture, TLabel& status, TLinkLabel& re
 
 TLogonStateBand::~TLogonStateBand() = default;
 
-void TLogonStateBand::Start(TForm& window) {
+void TLogonStateBand::Start(TForm& window, std::function<void(const Policies&)> policiesRead) {
     form_ = &window;
+    policiesRead_ = std::move(policiesRead);
     const HWND handle = window.Handle();
     lockScreen_ = ThisWindowsTarget() == LogonTarget::LockScreen;
     // Read once the window has painted: a large picture never holds up the first paint.
@@ -141,6 +144,9 @@ void TLogonStateBand::Read() {
     }
     const std::vector<std::wstring> rotation = RotationLines();
     reasons.insert(reasons.begin(), rotation.begin(), rotation.end());
+    const Policies policies = ReadPolicies();
+    if (const std::wstring organisation = SetByOrganisationLine(policies); !organisation.empty())
+        status = organisation + L"\n" + status;
     // Unchanged, nothing is touched: activation reads the state again every time.
     if (status != status_.FullText() || Join(reasons, L"\n") != shownReasons_)
         ShowState(status, reasons);
@@ -154,6 +160,8 @@ void TLogonStateBand::Read() {
         installedUnreadable_ = false;
     }
     ShowPicture();
+    if (policiesRead_)
+        policiesRead_(policies);
 }
 
 void TLogonStateBand::ShowState(const std::wstring& status, std::vector<std::wstring> reasons) {

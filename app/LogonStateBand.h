@@ -1,16 +1,19 @@
 // The main window's band below the file box: what the logon screen will show (the installed picture, or
 // a preview of the image the file box names), whether the custom background is on (on Windows 10 and 11:
 // which lock screen picture is set), and why the screen may ignore it, with links that mend what the
-// program can mend. The controls are the window's.
+// program can mend. The controls are the window's. While Group Policy sets the picture, the status says so
+// first.
 #pragma once
 
 #include "background/LockScreen.h"
 #include "background/LogonState.h"
+#include "background/Policy.h"
 #include "common/UserMessage.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/Picture.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +28,9 @@ public:
 
     // Starts on the window the controls stand in, once it exists: the state is read after the window
     // has painted, and again whenever the window is activated. The window grows to hold what the band says.
-    void Start(TForm& window);
+    // policiesRead is told the policies each time the state was read: an administrator's gpupdate may
+    // have changed them meanwhile.
+    void Start(TForm& window, std::function<void(const Policies&)> policiesRead);
     // Sees the window's messages first; true when the message was the band's own and is done.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -54,6 +59,7 @@ private:
     TLabel& status_;
     TLinkLabel& reasons_;
     TForm* form_ = nullptr; // the window, once started
+    std::function<void(const Policies&)> policiesRead_;
     std::unique_ptr<PictureLoader> pictures_;
     bool lockScreen_ = false; // Windows 10 and 11
     LogonBackgroundState state_; // on Windows 7 and 8

@@ -65,10 +65,39 @@ void MainWindow::FormCreate() {
         else if (late::ChangeWindowMessageFilter)
             late::ChangeWindowMessageFilter(message, MSGFLT_ADD);
     }
-    band_.Start(*this);
+    // The Help menu, which loses and gets back its update item as the policies say.
+    const HMENU bar = ::GetMenu(Handle());
+    for (int i = 0; i < ::GetMenuItemCount(bar) && !helpMenu_; ++i)
+        if (const HMENU menu = ::GetSubMenu(bar, i); menu && ::GetMenuState(menu, IDM_CHECK_FOR_UPDATES, MF_BYCOMMAND) != UINT(-1))
+            helpMenu_ = menu;
+    wchar_t caption[64] = {};
+    ::GetMenuStringW(helpMenu_, IDM_CHECK_FOR_UPDATES, caption, 64, MF_BYCOMMAND);
+    updateItemCaption_ = caption;
+    band_.Start(*this, [this](const Policies& policies) { OnPoliciesRead(policies); });
 }
 
-void MainWindow::OnFileBoxChange() { band_.Preview(fileBox.Text(), Preferences.PicturePlacement()); }
+PictureChoice MainWindow::ChoiceUnder(const Policies& policies) {
+    return PolicyChoice(policies, {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
+                                   Preferences.SharpSignIn()});
+}
+
+void MainWindow::OnPoliciesRead(const Policies& policies) {
+    policies_ = policies;
+    band_.Preview(fileBox.Text(), ChoiceUnder(policies_).placement);
+    // While work runs, its end brings the buttons back as the policies now say.
+    if (state_ == WorkState::Idle)
+        EnterState(WorkState::Idle);
+}
+
+void MainWindow::ShowUpdateItem(bool shown) {
+    const bool there = ::GetMenuState(helpMenu_, IDM_CHECK_FOR_UPDATES, MF_BYCOMMAND) != UINT(-1);
+    if (shown && !there)
+        ::InsertMenuW(helpMenu_, 0, MF_BYPOSITION | MF_STRING, IDM_CHECK_FOR_UPDATES, updateItemCaption_.c_str());
+    else if (!shown && there)
+        ::DeleteMenu(helpMenu_, IDM_CHECK_FOR_UPDATES, MF_BYCOMMAND);
+}
+
+void MainWindow::OnFileBoxChange() { band_.Preview(fileBox.Text(), ChoiceUnder(policies_).placement); }
 
 void MainWindow::OnLogonReasonsClick() {
     if (const std::optional<UserMessage> message = band_.LinkClicked())
@@ -101,8 +130,11 @@ void MainWindow::OnApplyClick() {
     }
     if (state_ != WorkState::Idle)
         return;
-    const PictureChoice choice = {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
-                                  Preferences.SharpSignIn()};
+    // Read again: a policy may have come since the window was last activated, and then the band says so.
+    const Policies policies = ReadPolicies();
+    if (policies.SetsPicture())
+        return band_.Read();
+    const PictureChoice choice = ChoiceUnder(policies);
     // The conversion needs the machine more than a preview does, and the band shows its outcome after.
     band_.StopDecoding();
     Run([file = fileBox.Text(), choice](const InstallWatch& watch) {
@@ -113,12 +145,15 @@ void MainWindow::OnApplyClick() {
 void MainWindow::OnRestoreClick() {
     if (state_ != WorkState::Idle)
         return;
+    if (ReadPolicies().SetsPicture())
+        return band_.Read();
     band_.StopDecoding();
     Run([](const InstallWatch& watch) { return RestoreAndStopRotation(watch); });
 }
 
 // While a long step runs, Restore, browse and the band's links are off, so that no second work starts, Apply
-// is Cancel, and the hint's place tells what the step does.
+// is Cancel, and the hint's place tells what the step does. While a policy sets the picture, Apply and
+// Restore are off whatever the state, and the hint's place says why.
 void MainWindow::EnterState(WorkState state, const wchar_t* stepText) {
     const bool wasWorking = state_ == WorkState::Working;
     const bool working = state == WorkState::Working;
@@ -132,21 +167,26 @@ void MainWindow::EnterState(WorkState state, const wchar_t* stepText) {
     }
     if (working != wasWorking) {
         applyButton.SetText(working ? L"Cancel" : L"Apply");
-        hintLabel.SetVisible(!working);
         progressLabel.SetVisible(working);
         progressBar.Run(working);
         progressTimer.SetEnabled(working);
         ::SetCursor(working ? WorkCursor() : ::LoadCursorW(nullptr, IDC_ARROW));
     }
+    const bool byPolicy = policies_.SetsPicture();
+    hintLabel.SetVisible(!working && !byPolicy);
+    policyLabel.SetVisible(!working && byPolicy);
     // Apply stays on, as Cancel, so that it keeps the focus it may have; a control that goes off hands the
-    // focus to it, or Esc and Enter would reach no control.
+    // focus to it, or Esc and Enter would reach no control. A work begun before the policy came can still
+    // be cancelled.
     const HWND focus = ::GetFocus();
-    applyButton.SetEnabled(working || !buttonsOff);
-    for (TControl* control :
-         std::initializer_list<TControl*>{&restoreButton, &browseButton, &desktopPictureLink, &logonReasonsLink})
+    applyButton.SetEnabled(working || (!buttonsOff && !byPolicy));
+    restoreButton.SetEnabled(!buttonsOff && !byPolicy);
+    for (TControl* control : std::initializer_list<TControl*>{&browseButton, &desktopPictureLink, &logonReasonsLink})
         control->SetEnabled(!buttonsOff);
     if (working && !wasWorking && focus && focus != applyButton.Handle() && !::IsWindowEnabled(focus))
         ::SetFocus(applyButton.Handle());
+    else if (state == WorkState::Idle && byPolicy && focus && ::IsChild(Handle(), focus) && !::IsWindowEnabled(focus))
+        ::SetFocus(fileBox.Handle());
 }
 
 // The hand-off to the job: the work runs there, posts the long steps it begins, and its outcome is told
@@ -202,7 +242,7 @@ void MainWindow::OnConfigureClick() {
     SettingsDialog->SetPosition(TPosition::OwnerFormCenter);
     SettingsDialog->ShowModal();
     // The preview follows a changed placement.
-    band_.Preview(fileBox.Text(), Preferences.PicturePlacement());
+    band_.Preview(fileBox.Text(), ChoiceUnder(policies_).placement);
 }
 
 void MainWindow::OnCheckForUpdates() {
@@ -238,6 +278,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnWorkEnded(*outcome);
         return 0;
     case WM_INITMENUPOPUP:
+        if (reinterpret_cast<HMENU>(wParam) == helpMenu_)
+            ShowUpdateItem(ReadPolicies().checkForUpdates.value_or(true));
         // Greyed while a check waits for its answer: a second one would only ask the same again.
         ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), IDM_CHECK_FOR_UPDATES,
                          MF_BYCOMMAND | (updateNotice && updateNotice->Checking() ? MF_GRAYED : MF_ENABLED));

@@ -3,6 +3,7 @@
 
 #include "app/LogonStateBand.h"
 #include "background/InstallSteps.h"
+#include "background/Policy.h"
 #include "common/UserMessage.h"
 #include "common/Job.h"
 #include "resources/resource.h"
@@ -38,6 +39,7 @@ public:
     TLinkLabel desktopPictureLink; // fills the file box with the desktop's picture
     TButton applyButton;
     TLabel hintLabel; // the recommended image size
+    TLabel policyLabel; // in the hint's place: why Apply and Restore are off
     TBevel bottomBevel;
     TPanel bottomPanel;
     TButton restoreButton;
@@ -82,10 +84,19 @@ private:
     void OnWorkEnded(const UserMessage& outcome);
     void CancelWork();
     void ShowProgress();
+    // The band has read the policies: Apply and Restore, the preview and the menu follow them.
+    void OnPoliciesRead(const Policies& policies);
+    // How Apply would make the picture: the user's settings, with what the policies set in their place.
+    static PictureChoice ChoiceUnder(const Policies& policies);
+    // Help > Check for Updates is there only while no policy switches the checks off.
+    void ShowUpdateItem(bool shown);
     bool WorkRuns() const { return state_ == WorkState::Starting || state_ == WorkState::Working; }
 
     TLogonStateBand band_{logonPicture, logonStatusLabel, logonReasonsLink};
     WorkState state_ = WorkState::Idle;
+    Policies policies_; // as the band last read them
+    HMENU helpMenu_ = nullptr;
+    std::wstring updateItemCaption_; // as the menu's description names it, to put the item back
     // A close asked for while the work runs or its outcome shows: the work is cancelled, and the window
     // closes once its outcome was read, so that a half-done install is never left behind.
     bool closeAsked_ = false;

@@ -43,6 +43,10 @@ inline TFormDescription MainWindowDescription(MainWindow& f) {
              .onClick = Event(&MainWindow::OnApplyClick)},
             {.name = L"hintLabel", .kind = K::Label, .control = &f.hintLabel, .bounds = {24, 172},
              .font = {.color = RGB(217, 0, 0)}},
+            // In the hint's place while Group Policy sets the picture.
+            {.name = L"policyLabel", .kind = K::Label, .control = &f.policyLabel, .bounds = {24, 172},
+             .text = L"Apply and Restore are off: your organisation sets the logon picture by Group Policy.",
+             .font = {.color = RGB(96, 96, 96)}, .visible = false},
             // In the hint's place while an install runs: what it does, for how long, and a moving bar.
             {.name = L"progressLabel", .kind = K::Label, .control = &f.progressLabel, .bounds = {24, 172},
              .visible = false},

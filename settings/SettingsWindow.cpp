@@ -8,6 +8,9 @@
 #include "settings/Preferences.h"
 #include "settings/SettingsWindowLayout.h"
 #include "ui/Application.h"
+#include "ui/Dpi.h"
+
+#include <initializer_list>
 
 #include <shlobj.h>
 
@@ -29,22 +32,69 @@ void SettingsWindow::FormCreate() {
     // The lock screen has no pictures for other shapes; its sign-in screen blurs from Windows 10 1903.
     const WindowsVersion version = TrueWindowsVersion();
     if (TargetOf(version) == LogonTarget::LockScreen) {
+        allShapesOffered_ = false;
+        sharpSignInOffered_ = BlursTheSignInPicture(version);
         allShapesBox.SetVisible(false);
         allShapesLabel.SetVisible(false);
-        sharpSignInBox.SetVisible(BlursTheSignInPicture(version));
+        sharpSignInBox.SetVisible(sharpSignInOffered_);
     }
     Tell(loaded);
 }
 
 // The rotation as it stands, each time the dialog opens: what was typed and then left with Esc or the
-// close box took no effect, and is not offered again as if it had.
+// close box took no effect, and is not offered again as if it had. The policies are read each time too:
+// an administrator's gpupdate may have run since.
 void SettingsWindow::FormShow() {
+    const TForm::FitOnce fit(*this);
+    const Policies policies = ReadPolicies();
+    ShowChoices(policies);
+    ShowRotation(policies);
+}
+
+// The boxes show what was loaded or clicked, or a policy's value: that is no click, and stores nothing.
+void SettingsWindow::ShowChoices(const Policies& policies) {
+    const PictureChoice choice = PolicyChoice(
+        policies, {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(), Preferences.SharpSignIn()});
+    stretchChoice.SetChecked(choice.placement == Placement::Stretch, false);
+    fillChoice.SetChecked(choice.placement == Placement::Fill, false);
+    fitChoice.SetChecked(choice.placement == Placement::Fit, false);
+    allShapesBox.SetChecked(choice.allShapes, false);
+    sharpSignInBox.SetChecked(choice.sharpSignIn, false);
+    notifyBox.SetChecked(policies.checkForUpdates.value_or(Preferences.NotifyOnNewVersion()), false);
+
+    const bool placementSet = !policies.picture.empty();
+    for (TControl* control : std::initializer_list<TControl*>{&stretchChoice, &fillChoice, &fitChoice})
+        control->SetEnabled(!placementSet);
+    placementReasonLabel.SetVisible(placementSet);
+    allShapesBox.SetEnabled(!policies.allShapes);
+    allShapesReasonLabel.SetVisible(allShapesOffered_ && policies.allShapes);
+    sharpSignInBox.SetEnabled(!policies.sharpSignIn);
+    sharpSignInReasonLabel.SetVisible(sharpSignInOffered_ && policies.sharpSignIn);
+    notifyBox.SetEnabled(!policies.checkForUpdates);
+    notifyReasonLabel.SetVisible(policies.checkForUpdates.has_value());
+}
+
+// While a policy sets the picture, the rotation is the organisation's: its folder when it names one.
+void SettingsWindow::ShowRotation(const Policies& policies) {
     const RotationRecord rotation = ReadRotation();
-    rotationFolderBox.SetText(rotation.folder);
-    (rotation.order == RotationOrder::Shuffled ? shuffledChoice : byNameChoice).SetChecked(true, false);
+    const bool byPolicy = policies.SetsPicture();
+    rotationFolderBox.SetText(policies.SetsRotation() ? policies.rotationFolder : rotation.folder);
+    const RotationOrder order = policies.SetsRotation() ? policies.rotationOrder : rotation.order;
+    if (byPolicy)
+        byNameChoice.SetChecked(order == RotationOrder::ByName, false);
+    (order == RotationOrder::Shuffled ? shuffledChoice : byNameChoice).SetChecked(true, false);
+    for (TControl* control :
+         std::initializer_list<TControl*>{&rotationFolderBox, &browseFolderButton, &byNameChoice, &shuffledChoice})
+        control->SetEnabled(!byPolicy);
     // The task runs as SYSTEM, so never the program where it was unpacked: a copy only administrators change.
     taskProgramLabel.SetText(L"The task runs " +
                              (rotation.program.empty() ? InstalledTaskProgram() : rotation.program) + L".");
+    RECT task;
+    ::GetWindowRect(taskProgramLabel.Handle(), &task);
+    ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&task), 2);
+    ::SetWindowPos(rotationReasonLabel.Handle(), nullptr, task.left, task.bottom + Scaled(5), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rotationReasonLabel.SetVisible(byPolicy);
 }
 
 void SettingsWindow::OnNotifyClick() { Tell(Preferences.SetNotifyOnNewVersion(notifyBox.Checked())); }
@@ -90,6 +140,9 @@ void SettingsWindow::OnBrowseFolderClick() {
 // The rotation changes with OK: the task is made, changed or removed, and what became of it told. A
 // failure keeps the dialog open.
 void SettingsWindow::OnOkClick() {
+    // The organisation's rotation is none of the dialog's to start or stop.
+    if (ReadPolicies().SetsPicture())
+        return Close();
     const std::wstring folder = RotationFolderFromText(rotationFolderBox.Text());
     const RotationOrder order = shuffledChoice.Checked() ? RotationOrder::Shuffled : RotationOrder::ByName;
     const RotationRecord was = ReadRotation();

@@ -1,7 +1,8 @@
 // The settings dialog: whether the program may look for a new version on its own, and how it makes the
-// logon picture.
+// logon picture. What Group Policy sets shows the policy's value, off, with the reason below it.
 #pragma once
 
+#include "background/Policy.h"
 #include "common/UserMessage.h"
 #include "ui/Forms.h"
 
@@ -11,13 +12,17 @@ constexpr wchar_t kSettingsWindowClass[] = L"TFrmSettings";
 class SettingsWindow : public TForm {
 public:
     TCheckBox notifyBox;
+    TLabel notifyReasonLabel;
     TLabel placementLabel;
     TRadioButton stretchChoice;
     TRadioButton fillChoice;
     TRadioButton fitChoice;
+    TLabel placementReasonLabel;
     TCheckBox allShapesBox;
     TLabel allShapesLabel;
+    TLabel allShapesReasonLabel;
     TCheckBox sharpSignInBox; // Windows 10 1903 and later, in the place of the every-shape box
+    TLabel sharpSignInReasonLabel;
     // The folder whose pictures take turns at each sign-in (empty: none), and their order; they take
     // effect with OK, and closing the dialog otherwise leaves the rotation as it was.
     TLabel rotationLabel;
@@ -26,6 +31,7 @@ public:
     TRadioButton byNameChoice;
     TRadioButton shuffledChoice;
     TLabel taskProgramLabel;
+    TLabel rotationReasonLabel;
     TBevel bottomBevel;
     TPanel bottomPanel;
     TButton okButton;
@@ -45,7 +51,12 @@ protected:
 private:
     // Shows what a choice came to; that it could not be stored (a warning that goes on) only once a run.
     void Tell(const UserMessage& message);
+    // The choices as they now hold: the user's, and in their place, off, what the policies set.
+    void ShowChoices(const Policies& policies);
+    void ShowRotation(const Policies& policies);
     bool toldNotStored_ = false;
+    bool allShapesOffered_ = true; // Windows 7
+    bool sharpSignInOffered_ = false; // Windows 10 1903 and later
 };
 
 extern SettingsWindow* SettingsDialog;

@@ -1,6 +1,7 @@
 // The look of the settings dialog. A row's name is what an error about its control tells.
 #pragma once
 
+#include "background/Policy.h"
 #include "settings/SettingsWindow.h"
 
 inline TFormDescription SettingsWindowDescription(SettingsWindow& f) {
@@ -16,6 +17,9 @@ inline TFormDescription SettingsWindowDescription(SettingsWindow& f) {
             {.name = L"notifyBox", .kind = K::CheckBox, .control = &f.notifyBox, .bounds = {24, 32, 409, 17},
              .text = L"Notify me when a new version is available", .tabOrder = 1,
              .checked = true, .onClick = Event(&SettingsWindow::OnNotifyClick)},
+            // Below each group a policy may set, shown while it does.
+            {.name = L"notifyReasonLabel", .kind = K::Label, .control = &f.notifyReasonLabel, .bounds = {40, 52},
+             .text = SetByPolicyReason, .font = {.color = RGB(96, 96, 96)}, .visible = false},
             // How the logon picture is made.
             {.name = L"placementLabel", .kind = K::Label, .control = &f.placementLabel, .bounds = {24, 70},
              .text = L"When the picture and the screen differ in shape:"},
@@ -36,9 +40,16 @@ inline TFormDescription SettingsWindowDescription(SettingsWindow& f) {
             {.name = L"allShapesLabel", .kind = K::Label, .control = &f.allShapesLabel, .bounds = {40, 190},
              .text = L"For a docked laptop, a projector or another resolution.",
              .font = {.color = RGB(96, 96, 96)}},
+            // Below the placement's buttons; a row after them would end their group before the next box.
+            {.name = L"placementReasonLabel", .kind = K::Label, .control = &f.placementReasonLabel,
+             .bounds = {40, 155}, .text = SetByPolicyReason, .font = {.color = RGB(96, 96, 96)}, .visible = false},
+            {.name = L"allShapesReasonLabel", .kind = K::Label, .control = &f.allShapesReasonLabel,
+             .bounds = {40, 206}, .text = SetByPolicyReason, .font = {.color = RGB(96, 96, 96)}, .visible = false},
             {.name = L"sharpSignInBox", .kind = K::CheckBox, .control = &f.sharpSignInBox,
              .bounds = {24, 170, 425, 17}, .text = L"Show the picture sharp on the sign-in screen (no blur)",
              .tabOrder = 3, .visible = false, .onClick = Event(&SettingsWindow::OnSharpSignInClick)},
+            {.name = L"sharpSignInReasonLabel", .kind = K::Label, .control = &f.sharpSignInReasonLabel,
+             .bounds = {40, 190}, .text = SetByPolicyReason, .font = {.color = RGB(96, 96, 96)}, .visible = false},
             // A new picture at each sign-in.
             {.name = L"rotationLabel", .kind = K::Label, .control = &f.rotationLabel, .bounds = {24, 226},
              .text = L"Change the picture at each sign-in, from this folder:"},
@@ -56,6 +67,9 @@ inline TFormDescription SettingsWindowDescription(SettingsWindow& f) {
             {.name = L"taskProgramLabel", .kind = K::Label, .control = &f.taskProgramLabel,
              .bounds = {24, 330},
              .font = {.color = RGB(96, 96, 96)}},
+            // Moved below the task's line, whose path may take more than one.
+            {.name = L"rotationReasonLabel", .kind = K::Label, .control = &f.rotationReasonLabel,
+             .bounds = {24, 348}, .text = SetByPolicyReason, .font = {.color = RGB(96, 96, 96)}, .visible = false},
             {.name = L"bottomPanel", .kind = K::Panel, .control = &f.bottomPanel, .bounds = {0, 0, 0, 57},
              .align = TAlign::Bottom, .color = RGB(238, 238, 238), .tabOrder = 0},
             {.name = L"bottomBevel", .kind = K::Bevel, .control = &f.bottomBevel, .bounds = {0, 0, 0, 2},

@@ -1,5 +1,6 @@
 #include "update/UpdateNotice.h"
 
+#include "background/Policy.h"
 #include "background/TaskProgram.h"
 #include "common/DesktopShell.h"
 #include "common/FileVersion.h"
@@ -39,6 +40,9 @@ TFormDescription UpdateNotice::Description() { return UpdateNoticeDescription(*t
 void UpdateNotice::RunCheckForUpdates(bool tellEveryOutcome) {
     // The menu stays usable while a check waits; a check started then would only ask the same again.
     if (check_.Awaited() || !Handle())
+        return;
+    // Switched off by the organisation: nothing reaches the network, whoever asks.
+    if (!ReadPolicies().checkForUpdates.value_or(true))
         return;
     tellEveryOutcome_ = tellEveryOutcome;
     // A check of before that got no answer in time is left to end at its network time-out; the job
@@ -102,7 +106,8 @@ void UpdateNotice::OnAutoCheckTimer() {
     if (!autoCheckTimer.Enabled())
         return;
     autoCheckTimer.SetEnabled(false);
-    if (AutomaticCheckAllowed && AutomaticCheckAllowed())
+    const std::optional<bool> policy = ReadPolicies().checkForUpdates;
+    if (policy.value_or(AutomaticCheckAllowed && AutomaticCheckAllowed()))
         RunCheckForUpdates(false);
 }
 

@@ -1,5 +1,6 @@
 // The update notice: offers the download page when a check finds a new version, and makes the one
-// automatic check some minutes after start.
+// automatic check some minutes after start. Group Policy may switch the checks off (none is ever made then) or
+// on (the automatic one is made whatever the user chose).
 #pragma once
 
 #include "common/Job.h"
@@ -9,8 +10,8 @@
 
 #include <string>
 
-// Asked when the automatic check's timer fires: whether the user allows it. Start-up sets it; unset
-// means never.
+// Asked when the automatic check's timer fires: whether the user allows it, where no policy decides.
+// Start-up sets it; unset means never.
 extern bool (*AutomaticCheckAllowed)();
 
 // The notice's window class: tests and administrators' scripts find it by this name.

@@ -403,6 +403,72 @@ TEST_F(UpdateGui, TimerCheckShowsOnlyTheNotice) {
     }
 }
 
+// How tall the menu opened with the keys is, once it shows; 0 when none showed. Now and then Wine closes a
+// menu again at once; then the keys are tried again.
+int OpenMenuHeight(const App& app, std::initializer_list<WORD> keys) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        for (const WORD key : keys)
+            PressKey(app.main, key);
+        const HWND popup = app.program.WaitForWindow(L"#32768", nullptr, 2000);
+        RECT r = {};
+        if (popup)
+            ::GetWindowRect(popup, &r);
+        PressKey(app.main, VK_ESCAPE);
+        PressKey(app.main, VK_ESCAPE);
+        WaitUntil([&] { return !InMenuMode(app.main) && !app.program.WaitForWindow(L"#32768", nullptr, 0); });
+        if (popup)
+            return r.bottom - r.top;
+    }
+    return 0;
+}
+
+// Group Policy decides the checks over the user's choice. Off: Help has no Check for Updates (the menu is
+// as tall as File's, of one item), and neither the timer nor the command reaches the network. On: the
+// timer's check is made though the user switched it off.
+TEST_F(UpdateGui, PolicySwitchesTheChecksOffOrOn) {
+    const struct {
+        const char* what;
+        DWORD policy;
+        size_t requests;
+        bool itemShown;
+    } cases[] = {
+        {"off", 0, 0, false},
+        {"on, notify stored off", 1, 1, true},
+    };
+    const DWORD off = 0;
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kSettingsKey, kNotifyValue, REG_DWORD, &off, sizeof(off)),
+              ERROR_SUCCESS);
+    ServeEndpoint(Answer(200, "Version=1.0.0.1"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupPolicies policies;
+        policies.SetNumber(L"CheckForUpdates", c.policy);
+        const size_t asked = server.Requests().size(), tunnels = server.Tunnels().size();
+        App app(server.Port());
+        ASSERT_TRUE(app.main);
+        ASSERT_TRUE(app.notice);
+        const int file = OpenMenuHeight(app, {VK_F10, VK_DOWN});
+        const int help = OpenMenuHeight(app, {VK_F10, VK_RIGHT, VK_RIGHT, VK_DOWN});
+        ASSERT_GT(file, 0);
+        EXPECT_EQ(help > file, c.itemShown) << "File " << file << ", Help " << help;
+
+        EXPECT_TRUE(app.CheckEndsAfter([&] { EXPECT_TRUE(app.TimerFires().get()); }));
+        if (c.requests) {
+            ASSERT_TRUE(WaitUntil([&] { return app.NoticeShowing(); }));
+            Click(FindControl(app.notice, L"Button", L"No"));
+            EXPECT_TRUE(WaitUntil([&] { return !app.NoticeShowing(); }));
+        } else {
+            // The command, as a script or a stale menu would send it.
+            EXPECT_TRUE(app.CheckEndsAfter(
+                [&] { EXPECT_TRUE(Handled(app.main, WM_COMMAND, MAKEWPARAM(IDM_CHECK_FOR_UPDATES, 0)).get()); }));
+            EXPECT_FALSE(app.SomethingShowsWithin(1000));
+        }
+        EXPECT_EQ(server.Requests().size() - asked, c.requests);
+        EXPECT_EQ(server.Tunnels().size() - tunnels, c.requests);
+        EXPECT_TRUE(app.Closes());
+    }
+}
+
 // The timer's event comes once a run: a box checked after it brings no later check.
 TEST_F(UpdateGui, TimerCheckIsNotMadeLaterInTheRun) {
     ServeEndpoint(Answer(200, "Version=1.0.0.1"));
