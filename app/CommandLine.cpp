@@ -72,10 +72,6 @@ int Report(const UserMessage& message) {
     return static_cast<int>(message.outcome);
 }
 
-PictureChoice StoredChoice() {
-    return {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(), Preferences.SharpSignIn()};
-}
-
 EventKind EventKindOf(const UserMessage& message, bool warnOnly) {
     return message.outcome == Outcome::Done && !warnOnly ? EventKind::Information
            : message.outcome == Outcome::Done || message.outcome == Outcome::NoPictureToShow ||
@@ -98,7 +94,7 @@ int ShowNext() {
         WriteEvent(EventKind::Information, refused.text);
         return Report(refused);
     }
-    const PictureChoice choice = PolicyChoice(policies, StoredChoice());
+    const PictureChoice choice = PolicyChoice(policies, Preferences.Choice());
     RotationRun run;
     run.message = RunCancellable([&](const InstallWatch& watch) {
         run = ShowNextPicture(choice, GetProgramFolder(), watch);
@@ -117,7 +113,7 @@ int ApplyPoliciesNow() {
     }
     PolicyRun run;
     run.message = RunCancellable([&](const InstallWatch& watch) {
-        run = ApplyPolicies(StoredChoice(), GetProgramFolder(), watch);
+        run = ApplyPolicies(Preferences.Choice(), GetProgramFolder(), watch);
         return run.message;
     });
     // Said as the message says it: a picture kept for one that cannot be read is a warning.
@@ -129,16 +125,13 @@ int ApplyPoliciesNow() {
     return Report(run.message);
 }
 
-// /apply <file> [switches]: refused where a policy sets the picture, or a switch asks what a policy
-// sets otherwise.
+// /apply <file> [switches]: refused where a switch asks what a policy sets otherwise.
 int Apply(const std::vector<std::wstring>& arguments) {
     if (const UserMessage loaded = Preferences.Load(); Stops(loaded))
         return Report(loaded);
     const Policies policies = ReadPolicies();
-    if (policies.SetsPicture())
-        return Report(RefusedByPolicy(L"/apply"));
     const std::vector<std::wstring> switches(arguments.begin() + 2, arguments.end());
-    const std::optional<PictureChoice> asked = ChoiceFrom(switches, PolicyChoice(policies, StoredChoice()));
+    const std::optional<PictureChoice> asked = ChoiceFrom(switches, PolicyChoice(policies, Preferences.Choice()));
     if (!asked) {
         PrintLine(true, UsageText());
         return static_cast<int>(Outcome::BadArguments);
@@ -155,8 +148,6 @@ int Apply(const std::vector<std::wstring>& arguments) {
 
 // /rotate <folder> [/shuffle] and /rotate off.
 std::optional<int> Rotate(const std::vector<std::wstring>& arguments) {
-    if (ReadPolicies().SetsPicture())
-        return Report(RefusedByPolicy(L"/rotate"));
     // "off", or "/off" as the other switches are written.
     if (arguments.size() == 2 && (IsSwitch(arguments[1], L"off") || IsSwitch(arguments[1], L"/off")))
         return Report(StopRotation());
@@ -235,9 +226,9 @@ std::wstring UsageText() {
            L"Brisvane /rotate off           stops changing it (Restore stops it too)\n"
            L"Brisvane /next                 installs the next picture of that folder now (what the task\n"
            L"                               runs at each sign-in)\n"
-           L"Brisvane /policy               applies the Group Policy now (run at each start-up, sign-in\n"
-           L"                               and unlock by the installer's task): the organisation's\n"
-           L"                               picture, made again only when something changed\n"
+           L"Brisvane /policy               applies the Group Policy now: the organisation's picture, made\n"
+           L"                               again only when something changed; its first run makes the\n"
+           L"                               task that runs it at each start-up, sign-in and unlock\n"
            L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
            L"Brisvane /uninstall            takes back all Brisvane wrote on this computer: the stock\n"
            L"                               picture back, the rotation and its task, its folders and\n"
@@ -283,10 +274,12 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
         PrintLine(false, UsageText());
         return static_cast<int>(Outcome::Done);
     }
+    // What changes the picture is the organisation's while its policy sets one.
+    for (const wchar_t* command : {L"/apply", L"/restore", L"/rotate"})
+        if (!arguments.empty() && IsSwitch(arguments[0], command) && ReadPolicies().SetsPicture())
+            return Report(RefusedByPolicy(command));
     if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/apply") && !Trim(arguments[1]).empty())
         return Apply(arguments);
-    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore") && ReadPolicies().SetsPicture())
-        return Report(RefusedByPolicy(L"/restore"));
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/restore"))
         return Report(RunCancellable([](const InstallWatch& watch) { return RestoreAndStopRotation(watch); }));
     if (arguments.size() == 1 && IsSwitch(arguments[0], L"/policy"))

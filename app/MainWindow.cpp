@@ -77,8 +77,7 @@ void MainWindow::FormCreate() {
 }
 
 PictureChoice MainWindow::ChoiceUnder(const Policies& policies) {
-    return PolicyChoice(policies, {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(),
-                                   Preferences.SharpSignIn()});
+    return PolicyChoice(policies, Preferences.Choice());
 }
 
 void MainWindow::OnPoliciesRead(const Policies& policies) {

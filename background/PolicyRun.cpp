@@ -145,6 +145,22 @@ UserMessage MakeTask(const AppliedRecord& applied, const std::wstring& programFo
     return status == ERROR_SUCCESS ? GoOn() : Warn(NotRecordedLine(), Outcome::RegistryError);
 }
 
+// What decides whether the organisation's picture is made again: the picture's bytes, the choice, the
+// screen's size, the Windows target and the program's version, as one text. Empty when the picture
+// cannot be read.
+std::wstring PolicyFingerprint(const std::wstring& picture, const PictureChoice& choice) {
+    uint64_t hash = 0;
+    if (!HashOfFile(picture, hash))
+        return L"";
+    const SIZE screen = PrimaryScreenPixels();
+    const std::optional<FileVersion> version = ReadFileVersion(GetProgramPath());
+    wchar_t text[160];
+    std::swprintf(text, 160, L"%016llX %d %d %d %ldx%ld %d %ls", static_cast<unsigned long long>(hash),
+                  static_cast<int>(choice.placement), choice.allShapes, choice.sharpSignIn, screen.cx, screen.cy,
+                  static_cast<int>(ThisWindowsTarget()), version ? version->Text().c_str() : L"");
+    return text;
+}
+
 PolicyRun PutPicture(const Policies& policies, const PictureChoice& choice, const AppliedRecord& applied,
                      const std::wstring& programFolder, const InstallWatch& watch) {
     const std::wstring fingerprint = PolicyFingerprint(policies.picture, choice);
@@ -198,19 +214,6 @@ PolicyRun TakeBack(const AppliedRecord& applied, const InstallWatch& watch) {
 }
 
 } // namespace
-
-std::wstring PolicyFingerprint(const std::wstring& picture, const PictureChoice& choice) {
-    uint64_t hash = 0;
-    if (!HashOfFile(picture, hash))
-        return L"";
-    const SIZE screen = PrimaryScreenPixels();
-    const std::optional<FileVersion> version = ReadFileVersion(GetProgramPath());
-    wchar_t text[160];
-    std::swprintf(text, 160, L"%016llX %d %d %d %ldx%ld %d %ls", static_cast<unsigned long long>(hash),
-                  static_cast<int>(choice.placement), choice.allShapes, choice.sharpSignIn, screen.cx, screen.cy,
-                  static_cast<int>(ThisWindowsTarget()), version ? version->Text().c_str() : L"");
-    return text;
-}
 
 PolicyRun ApplyPolicies(const PictureChoice& userChoice, const std::wstring& programFolder,
                         const InstallWatch& watch) {

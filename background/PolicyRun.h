@@ -24,8 +24,3 @@ struct PolicyRun {
 // runs this at each start-up, sign-in and unlock, when it was not made for the installed program yet.
 PolicyRun ApplyPolicies(const PictureChoice& userChoice, const std::wstring& programFolder,
                         const InstallWatch& watch);
-
-// What decides whether the organisation's picture is made again: the picture's bytes, the choice, the
-// screen's size, the Windows target and the program's version, as one text. Empty when the picture
-// cannot be read.
-std::wstring PolicyFingerprint(const std::wstring& picture, const PictureChoice& choice);

@@ -3,8 +3,9 @@
 // their pictures differ), the CPU time this process spends waiting during the conversion, and the
 // time from a cancel to the converter gone; and an install with a picture for every screen shape against one
 // without. Run as Windows 10 or 11, the lock screen's install against its bare converter command.
-#include "background/LogonLocations.h"
 #include "background/InstallSteps.h"
+#include "background/LogonLocations.h"
+#include "bench/Clock.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "common/WindowsVersion.h"
@@ -29,13 +30,6 @@ double ProcessCpuSeconds() {
     FILETIME created, exited, kernel, user;
     ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
     return Seconds(kernel) + Seconds(user);
-}
-
-double Now() {
-    LARGE_INTEGER f, c;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
 // The converter alone, started as the install starts it but without the limits or the sandbox, waited

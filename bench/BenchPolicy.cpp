@@ -4,6 +4,7 @@
 // 1.10 times /status (which under Wine is mostly the cost of starting a process).
 // Arguments: the path of Brisvane.com, a picture, the number of runs.
 #include "background/Policy.h"
+#include "bench/Clock.h"
 #include "common/Handles.h"
 
 #include <windows.h>
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Runs the command with nowhere to print; its exit code, and the seconds it took.
 DWORD Run(const std::wstring& command, double& seconds) {

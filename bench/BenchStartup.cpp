@@ -8,8 +8,9 @@
 // With --preview, Brisvane.exe given large pictures in its file box: the time until their preview shows,
 // its peak private memory meanwhile, and the slowest answer of its window.
 // With --apply, Brisvane.exe applying a large picture: the slowest answer of its window while it converts.
-#include "background/LogonActions.h"
 #include "background/InstallSteps.h"
+#include "background/LogonActions.h"
+#include "bench/Clock.h"
 #include "common/Handles.h"
 
 #include <windows.h>
@@ -21,13 +22,6 @@
 #include <vector>
 
 namespace {
-
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // A window counts as painted once it is visible and neither it nor any visible child has an update
 // region left. Showing a window invalidates it, and only the owner's WM_PAINT handling (BeginPaint or

@@ -3,6 +3,7 @@
 // only). They are the machine's, under HKEY_LOCAL_MACHINE.
 #pragma once
 
+#include "background/Target.h"
 #include "common/Placement.h"
 #include "common/Registry.h"
 
@@ -30,6 +31,8 @@ public:
     UserMessage SetPicturePlacement(Placement placement);
     UserMessage SetPicturesForAllShapes(bool allShapes);
     UserMessage SetSharpSignIn(bool sharp);
+    // The three above, as an install takes them (before any policy's say).
+    PictureChoice Choice() const { return {placement_, allShapes_, sharpSignIn_}; }
 
 private:
     bool notifyOnNewVersion_ = true;

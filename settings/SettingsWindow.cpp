@@ -19,16 +19,8 @@ SettingsWindow* SettingsDialog = nullptr;
 TFormDescription SettingsWindow::Description() { return SettingsWindowDescription(*this); }
 
 void SettingsWindow::FormCreate() {
+    // The boxes show what was loaded each time the dialog opens (ShowChoices).
     const UserMessage loaded = Preferences.Load();
-    // The box shows what was loaded: that is no click, and stores nothing again.
-    notifyBox.SetChecked(Preferences.NotifyOnNewVersion(), false);
-    const Placement placement = Preferences.PicturePlacement();
-    (placement == Placement::Fill  ? fillChoice
-     : placement == Placement::Fit ? fitChoice
-                                   : stretchChoice)
-        .SetChecked(true, false);
-    allShapesBox.SetChecked(Preferences.PicturesForAllShapes(), false);
-    sharpSignInBox.SetChecked(Preferences.SharpSignIn(), false);
     // The lock screen has no pictures for other shapes; its sign-in screen blurs from Windows 10 1903.
     const WindowsVersion version = TrueWindowsVersion();
     if (TargetOf(version) == LogonTarget::LockScreen) {
@@ -53,8 +45,7 @@ void SettingsWindow::FormShow() {
 
 // The boxes show what was loaded or clicked, or a policy's value: that is no click, and stores nothing.
 void SettingsWindow::ShowChoices(const Policies& policies) {
-    const PictureChoice choice = PolicyChoice(
-        policies, {Preferences.PicturePlacement(), Preferences.PicturesForAllShapes(), Preferences.SharpSignIn()});
+    const PictureChoice choice = PolicyChoice(policies, Preferences.Choice());
     stretchChoice.SetChecked(choice.placement == Placement::Stretch, false);
     fillChoice.SetChecked(choice.placement == Placement::Fill, false);
     fitChoice.SetChecked(choice.placement == Placement::Fit, false);

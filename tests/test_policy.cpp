@@ -1,13 +1,10 @@
 // Brisvane managed by Group Policy, as an administrator meets it: policies set in the registry as the
 // administrative template writes them, Brisvane.com /policy run as the installer's task runs it, and
 // what the machine holds and the commands say afterwards.
-#include "background/Policy.h"
-#include "background/PolicyRun.h"
-#include "background/RotationTask.h"
-#include "common/PictureSize.h"
 #include "background/LockScreen.h"
 #include "tests/LogonBackgroundTest.h"
 #include "tests/PolicyTemplate.h"
+#include "tests/PolicyTest.h"
 #include "tests/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +20,6 @@ namespace {
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 std::wstring Console(const std::wstring& folder = GetProgramFolder()) { return Quoted(folder + L"Brisvane.com"); }
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Number(DWORD value) { return Dword(value); }
 
 // A program folder of its own: Brisvane.com beside a stand-in converter that records each run.
 struct ConsoleWithStandIn : StandInProgram {
@@ -56,24 +51,13 @@ protected:
         LogonBackgroundTest::TearDown();
     }
     static void Clear() {
-        ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, policy::Key, KEY_WOW64_64KEY, 0);
-        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, AppliedPolicyKey);
-        RemoveTask(PolicyTask);
+        ClearGroupPolicy();
         StopRotation();
     }
     static void SetPolicy(const wchar_t* name, DWORD type, const std::string& data) {
-        SetRawValue(HKEY_LOCAL_MACHINE, policy::Key, name, type, data, KEY_WOW64_64KEY);
+        GroupPolicies::Set(name, type, data);
     }
-    static void RemovePolicy(const wchar_t* name) {
-        UniqueKey key;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, policy::Key, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, key.Receive()) ==
-            ERROR_SUCCESS)
-            ::RegDeleteValueW(key.Get(), name);
-    }
-    static SIZE InstalledSize() {
-        const auto [width, height] = PictureSizeOf(PictureFileStart(LogonBackgroundFile()));
-        return {width, height};
-    }
+    static void RemovePolicy(const wchar_t* name) { GroupPolicies::Remove(name); }
 };
 
 // A run with nothing new starts no converter; each thing the picture depends on makes it again (the
@@ -98,8 +82,8 @@ TEST_F(GroupPolicy, OnlyWhatChangedIsMadeAgainAndARemovedPolicyIsTakenBack) {
         {"nothing", [] {}, false},
         {"the picture's bytes", [&] { ::CopyFileW(Fixture(L"red.gif").c_str(), picture.c_str(), FALSE); }, true},
         {"nothing again", [] {}, false},
-        {"the placement", [] { SetPolicy(policy::Placement, REG_DWORD, Number(2)); }, true},
-        {"a picture for every screen shape", [] { SetPolicy(policy::AllShapes, REG_DWORD, Number(1)); }, true},
+        {"the placement", [] { SetPolicy(policy::Placement, REG_DWORD, Dword(2)); }, true},
+        {"a picture for every screen shape", [] { SetPolicy(policy::AllShapes, REG_DWORD, Dword(1)); }, true},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.change);
@@ -161,7 +145,7 @@ TEST_F(GroupPolicy, CommandsThatAPolicyDecidesAreRefused) {
         {policy::RotationFolder, REG_SZ, TextData(pictures.Path()), L" /rotate ", "Brisvane /rotate is not used"},
         {policy::RotationFolder, REG_SZ, TextData(pictures.Path()), L" /rotate off", "Brisvane /rotate is not used"},
         {policy::Picture, REG_SZ, TextData(L"C:\\Corporate\\logo.jpg"), L" /next", "Brisvane /next is not used"},
-        {policy::AllShapes, REG_DWORD, Number(0), L" /apply /allshapes ",
+        {policy::AllShapes, REG_DWORD, Dword(0), L" /apply /allshapes ",
          "Your organisation's Group Policy sets what /allshapes would change: run Brisvane /apply without them."},
     };
     for (const auto& c : cases) {

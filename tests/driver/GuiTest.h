@@ -2,6 +2,7 @@
 #pragma once
 
 #include "resources/resource.h"
+#include "tests/PolicyTest.h"
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
 #include "ui/TextFit.h"
@@ -62,32 +63,6 @@ inline void SetRotationRecord(const std::wstring& folder, const std::wstring& ne
     if (!program.empty())
         SetRawValue(HKEY_LOCAL_MACHINE, key, L"Program", REG_SZ, TextData(program));
 }
-
-// Group Policy's values for Brisvane while the object lives, where Group Policy writes them (the 64-bit
-// view); they go with it, however the test ends, so that the lane's later tests find none.
-class GroupPolicies {
-public:
-    GroupPolicies() = default;
-    ~GroupPolicies() { Remove(); }
-    GroupPolicies(const GroupPolicies&) = delete;
-    GroupPolicies& operator=(const GroupPolicies&) = delete;
-
-    static void SetNumber(const wchar_t* name, DWORD value) {
-        SetRawValue(HKEY_LOCAL_MACHINE, kKey, name, REG_DWORD, Dword(value), KEY_WOW64_64KEY);
-    }
-    static void SetPath(const wchar_t* name, const std::wstring& path) {
-        SetRawValue(HKEY_LOCAL_MACHINE, kKey, name, REG_SZ, TextData(path), KEY_WOW64_64KEY);
-    }
-    static void Remove() {
-        UniqueKey policies;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Policies", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
-                            policies.Receive()) == ERROR_SUCCESS)
-            ::RegDeleteTreeW(policies.Get(), L"Quillmoth");
-    }
-
-private:
-    static constexpr wchar_t kKey[] = L"Software\\Policies\\Quillmoth\\Brisvane";
-};
 
 // A label's or link's text as it was set: the program breaks a line that would not fit after a space or
 // a path's separator, which stays at the line's end.

@@ -1,10 +1,8 @@
 // The organisation's picture on a share, made on each machine for its own screen, as the installer's
 // task makes it: Brisvane.com /policy, on the virtual desktop whose size the test sets.
-#include "background/Policy.h"
-#include "background/PolicyRun.h"
-#include "background/RotationTask.h"
 #include "common/PictureSize.h"
 #include "tests/LogonBackgroundTest.h"
+#include "tests/PolicyTest.h"
 #include "tests/RunProgram.h"
 #include "tests/driver/Driver.h"
 
@@ -45,25 +43,19 @@ class GroupPolicyScreens : public LogonBackgroundTest {
 protected:
     void SetUp() override {
         LogonBackgroundTest::SetUp();
-        Clear();
+        ClearGroupPolicy();
     }
     void TearDown() override {
-        Clear();
+        ClearGroupPolicy();
         LogonBackgroundTest::TearDown();
-    }
-    static void Clear() {
-        ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, policy::Key, KEY_WOW64_64KEY, 0);
-        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, AppliedPolicyKey);
-        RemoveTask(PolicyTask);
     }
 };
 
 TEST_F(GroupPolicyScreens, PictureOnAShareIsMadeForEachScreen) {
     const Share share(L"fileserver", L"pictures");
     ASSERT_TRUE(::CopyFileW(Fixture(L"circle.png").c_str(), (share.Path() + L"logo.png").c_str(), FALSE));
-    SetRawValue(HKEY_LOCAL_MACHINE, policy::Key, policy::Picture, REG_EXPAND_SZ, TextData(share.Path() + L"logo.png"),
-                KEY_WOW64_64KEY);
-    SetRawValue(HKEY_LOCAL_MACHINE, policy::Key, policy::Placement, REG_DWORD, Dword(1), KEY_WOW64_64KEY);
+    GroupPolicies::Set(policy::Picture, REG_EXPAND_SZ, TextData(share.Path() + L"logo.png"));
+    GroupPolicies::SetNumber(policy::Placement, 1);
     const struct {
         int width, height;
         const char* said;
