@@ -45,7 +45,7 @@ UserMessage Uninstall(const InstallWatch& watch) {
         result = Inform(L""); // Windows 8: nothing of the logon screen's was Brisvane's
     std::vector<std::wstring> removed, kept;
 
-    // The Group Policy's task, which the first /policy made.
+    // The Group Policy's task, which the installer (or the first /policy) made.
     if (ReadTask(PolicyTask).exists) {
         if (const HRESULT hr = RemoveTask(PolicyTask); SUCCEEDED(hr))
             removed.push_back(L"the task " + std::wstring(RotationTaskFolder) + L"\\" + PolicyTaskName);

@@ -2,6 +2,7 @@
 // with switches, their exit codes and what they print, and what the machine holds afterwards.
 #include "app/CommandLine.h"
 #include "background/LockScreen.h"
+#include "background/PolicyRun.h"
 #include "background/Rotation.h"
 #include "background/TaskProgram.h"
 #include "common/EventLog.h"
@@ -738,6 +739,10 @@ protected:
         for (const wchar_t* file : {L"ReadMe.txt", L"library\\LICENSE.txt"})
             EXPECT_TRUE(FileExists(folder + file)) << Narrow(file);
         EXPECT_TRUE(Shortcut());
+        // The task that applies the Group Policy, made for the installed program.
+        EXPECT_TRUE(ReadTask(PolicyTask).exists);
+        EXPECT_EQ(ReadRawValue(HKEY_LOCAL_MACHINE, AppliedPolicyKey, L"TaskProgram").data,
+                  TextData(folder + L"Brisvane.com"));
         // The update notice leads it to the installer.
         EXPECT_TRUE(InstalledByTheInstaller(folder + L"Brisvane.exe"));
     }
@@ -748,6 +753,7 @@ protected:
         EXPECT_FALSE(Shortcut());
         EXPECT_TRUE(Entries(L"Publisher").empty());
         EXPECT_FALSE(ReadRotationTask().exists);
+        EXPECT_FALSE(ReadTask(PolicyTask).exists);
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Quillmoth"));
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EventSourceKey));
         EXPECT_FALSE(DirectoryExists(DataFolder()));
