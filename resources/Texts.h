@@ -1,0 +1,19 @@
+// The ids of the program's texts, which each language's string table (resources/languages/*.rc) holds.
+// Each part of the program has its own range, so that the tables read in the order of the program.
+#pragma once
+
+// --- command line: 1000 to 1499 ---
+
+// --- main window and its logon-state band: 1500 to 1999 ---
+
+// --- what the logon screen reads, the install, the rotation, Group Policy: 2000 to 2999 ---
+
+// --- Settings: 3000 to 3499 ---
+
+// --- the update check and its notice: 3500 to 3999 ---
+
+// --- common services and the window layer: 4000 to 4499 ---
+
+// --- languages: 4500 to 4599 ---
+// The first entry of Settings' language list: follow Windows, whose language it names.
+#define IDS_LANGUAGE_OF_WINDOWS 4500
