@@ -71,14 +71,17 @@ void UseLanguage(const Language& language) { current = &language; }
 
 const Language& CurrentLanguage() { return *current.load(); }
 
-std::wstring Text(UINT id) {
+// Every text is a template: %% stands for a %, with parts or without.
+static std::wstring RawText(UINT id) {
     std::wstring text;
     if (!FindText(id, CurrentLanguage().id, text))
         FindText(id, kEnglish.id, text);
     return text;
 }
 
-std::wstring Text(UINT id, std::initializer_list<std::wstring_view> parts) { return FillPlaceholders(Text(id), parts); }
+std::wstring Text(UINT id) { return FillPlaceholders(RawText(id), {}); }
+
+std::wstring Text(UINT id, std::initializer_list<std::wstring_view> parts) { return FillPlaceholders(RawText(id), parts); }
 
 std::wstring FillPlaceholders(std::wstring_view text, std::initializer_list<std::wstring_view> parts) {
     std::wstring filled;

@@ -24,7 +24,8 @@ const Language& WindowsLanguage();
 void UseLanguage(const Language& language);
 const Language& CurrentLanguage();
 
-// The text of a string table entry in the current language, English where that language lacks it.
+// The text of a string table entry in the current language, English where that language lacks it. Every
+// text is a template: %% in it is a %, with or without parts.
 std::wstring Text(UINT id);
 // The same with %1 to %9 replaced by the parts, in whatever order the language puts them; %% is a %.
 std::wstring Text(UINT id, std::initializer_list<std::wstring_view> parts);

@@ -6,13 +6,17 @@
 
 // --- main window and its logon-state band: 1500 to 1999 ---
 
-// --- what the logon screen reads, the install, the rotation, Group Policy: 2000 to 2999 ---
+// --- the conversion, the install and restore, the targets, the uninstall: 2000 to 2499 ---
+
+// --- what the logon screen shows, the rotation, Group Policy: 2500 to 2999 ---
 
 // --- Settings: 3000 to 3499 ---
 
 // --- the update check and its notice: 3500 to 3999 ---
 
-// --- common services and the window layer: 4000 to 4499 ---
+// --- common services: 4000 to 4249 ---
+
+// --- the window layer: 4250 to 4499 ---
 
 // --- languages: 4500 to 4599 ---
 // The first entry of Settings' language list: follow Windows, whose language it names.
