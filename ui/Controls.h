@@ -73,14 +73,14 @@ struct TControlDescription {
     TControl* parent = nullptr; // a panel, or the form itself
     TBounds bounds{};
     TAlign align = TAlign::None;
-    const wchar_t* text = L"";
+    std::wstring text{};
     TFontDescription font{};
     TColor color = clDefault; // background
     int tabOrder = -1; // -1: not reached with Tab
     bool visible = true;
     bool checked = false;
     bool isDefault = false; // the button Enter presses where the focus is on no other button
-    const wchar_t* hint = nullptr;
+    std::wstring hint{};
     bool handCursor = false;
     TPictureDescription picture{};
     TNotifyEvent onClick = nullptr; // for a link: a click on one of its links

@@ -88,7 +88,7 @@ void TForm::CreateHandle(const TFormHost& host) {
     const DWORD exStyle = WS_EX_CONTROLPARENT | (!owner && host_.taskbarButton ? WS_EX_APPWINDOW : 0);
     RECT r = {0, 0, clientWidth, clientHeight};
     ::AdjustWindowRectEx(&r, kFormStyle, menu ? TRUE : FALSE, exStyle);
-    if (!::CreateWindowExW(exStyle, description.className, description.caption, kFormStyle, CW_USEDEFAULT,
+    if (!::CreateWindowExW(exStyle, description.className, description.caption.c_str(), kFormStyle, CW_USEDEFAULT,
                            CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, owner, menu.Get(), instance, this))
         throw Exception(L"Cannot create the window " + std::wstring(description.className));
     menu.Release(); // the window destroys its menu
@@ -119,13 +119,13 @@ void TForm::BuildMenu(const TFormDescription& description, HMENU bar) {
     for (const TMenuItemDescription& item : description.menu) {
         if (!item.onClick) {
             UniqueMenu popup(::CreatePopupMenu());
-            if (!popup || !::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup.Get()), item.caption))
+            if (!popup || !::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup.Get()), item.caption.c_str()))
                 throw Exception(L"Cannot create the menu " + std::wstring(item.name));
             current = popup.Release(); // the bar owns it now
             continue;
         }
         menuEvents_.emplace_back(item.id, item.onClick);
-        ::AppendMenuW(current, MF_STRING, item.id, item.caption);
+        ::AppendMenuW(current, MF_STRING, item.id, item.caption.c_str());
     }
 }
 
@@ -166,7 +166,7 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         const bool afterRadio = &row != description.controls.data() && (&row - 1)->kind == TControlKind::Radio;
         if (radio != afterRadio)
             style |= WS_GROUP;
-        const HWND window = ::CreateWindowExW(exStyle, className, row.text, style, b.left, b.top, b.width, b.height,
+        const HWND window = ::CreateWindowExW(exStyle, className, row.text.c_str(), style, b.left, b.top, b.width, b.height,
                                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance,
                                               nullptr);
         if (!window)
@@ -193,7 +193,7 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
             }
         }
         c.Created();
-        if (row.hint)
+        if (!row.hint.empty())
             SetHint(window, row.hint);
     }
     PutInTabOrder(description);

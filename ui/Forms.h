@@ -17,14 +17,14 @@ enum class TPosition { Designed, DesktopCenter, ScreenCenter, OwnerFormCenter };
 // each with its command id.
 struct TMenuItemDescription {
     const wchar_t* name;
-    const wchar_t* caption;
+    std::wstring caption;
     UINT id = 0;
     TNotifyEvent onClick = nullptr;
 };
 
 struct TFormDescription {
     const wchar_t* className; // the window class, as tools and tests look for it
-    const wchar_t* caption;
+    std::wstring caption;
     int clientWidth = 0;
     int clientHeight = 0;
     TColor color = clBtnFace;
