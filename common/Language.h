@@ -11,6 +11,8 @@ struct Language {
     const wchar_t* tag; // as /lang and the stored preference name it: "de", "pt-BR"
     LANGID id; // its string table's language
     const wchar_t* name; // in its own words, as Settings lists it
+    BYTE charset; // the character set its letters are in, for the font mapper
+    bool ownScript; // letters that Tahoma lacks: written in the face Windows uses for its messages
 };
 
 // Every language the program has a string table for, English first.

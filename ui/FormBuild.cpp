@@ -1,6 +1,7 @@
 #include "ui/Forms.h"
 
 #include "ui/Dpi.h"
+#include "ui/FormFont.h"
 #include "ui/Exception.h"
 #include "ui/Picture.h"
 
@@ -15,9 +16,10 @@ constexpr int kFirstControlId = 1000;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 UniqueFont MakeFont(const TFontDescription& font) {
+    const FormFace face = FormFontFace();
     return UniqueFont(::CreateFontW(Scaled(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, font.underline, FALSE,
-                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                    DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+                                    face.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                    DEFAULT_PITCH | FF_DONTCARE, face.name.c_str()));
 }
 
 bool IsFormFont(const TFontDescription& font) { return font.height == -11 && !font.bold && !font.underline; }
