@@ -17,6 +17,15 @@
 // --- common services: 4000 to 4249 ---
 
 // --- the window layer: 4250 to 4499 ---
+// Errors of the window layer, which the default error handler shows; %1 names the window or control.
+#define IDS_UI_UNKNOWN_ERROR 4250
+#define IDS_UI_NOT_AN_ICON 4251
+#define IDS_UI_NOT_A_PNG 4252
+#define IDS_UI_NO_WINDOW_CLASS 4253
+#define IDS_UI_NO_WINDOW 4254
+#define IDS_UI_NO_MENU 4255
+#define IDS_UI_WRONG_KIND 4256
+#define IDS_UI_NO_CONTROL 4257
 
 // --- languages: 4500 to 4599 ---
 // The first entry of Settings' language list: follow Windows, whose language it names.

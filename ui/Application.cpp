@@ -1,8 +1,10 @@
 #include "ui/Application.h"
 
+#include "common/Language.h"
 #include "common/LateBound.h"
 #include "common/MessageLoop.h"
 #include "common/Text.h"
+#include "resources/Texts.h"
 #include "ui/Exception.h"
 
 #include <commctrl.h>
@@ -100,7 +102,7 @@ void TApplication::HandleException() noexcept {
     } catch (const std::exception& e) {
         message = AnsiToWide(e.what());
     } catch (...) {
-        message = L"Unknown error";
+        message = Text(IDS_UI_UNKNOWN_ERROR);
     }
     ShowException(message);
 }

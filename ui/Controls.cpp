@@ -1,6 +1,8 @@
 #include "ui/Controls.h"
 
+#include "common/Language.h"
 #include "common/LateBound.h"
+#include "resources/Texts.h"
 #include "ui/Dpi.h"
 #include "ui/Exception.h"
 #include "ui/Picture.h"
@@ -217,13 +219,13 @@ void TImage::Load(const TPictureDescription& picture) {
                                                     IMAGE_ICON, side, side, LR_DEFAULTCOLOR)));
         size_ = {side, side};
         if (!icon_)
-            throw Exception(L"The picture of " + name_ + L" is not a valid icon");
+            throw Exception(::Text(IDS_UI_NOT_AN_ICON, {name_}));
         return;
     }
     case TPictureKind::Png:
         icon_ = LoadPngResource(picture.resourceId, SystemDpi(), size_);
         if (!icon_)
-            throw Exception(L"The picture of " + name_ + L" is not a valid PNG image");
+            throw Exception(::Text(IDS_UI_NOT_A_PNG, {name_}));
         return;
     }
 }

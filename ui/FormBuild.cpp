@@ -1,11 +1,15 @@
 #include "ui/Forms.h"
 
+#include "common/Language.h"
+#include "resources/Texts.h"
 #include "ui/Dpi.h"
-#include "ui/FormFont.h"
 #include "ui/Exception.h"
+#include "ui/FormFont.h"
 #include "ui/Picture.h"
 
 #include <commctrl.h>
+
+#include "ui/TextFit.h"
 
 #include <algorithm>
 #include <exception>
@@ -20,6 +24,35 @@ UniqueFont MakeFont(const TFontDescription& font) {
     return UniqueFont(::CreateFontW(Scaled(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, font.underline, FALSE,
                                     face.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                     DEFAULT_PITCH | FF_DONTCARE, face.name.c_str()));
+}
+
+// The room a one-line control's text needs: the text in the control's font, and the box or edges
+// beside it.
+int NeededWidth(HWND control, TControlKind kind) {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(control)), L'\0');
+    ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()) + 1);
+    if (kind == TControlKind::Link)
+        text = WithoutMarkup(text);
+    const WindowDc dc(control);
+    const SelectedObject font(dc.Get(), reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT measured = {};
+    ::DrawTextW(dc.Get(), text.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const int beside = kind == TControlKind::Button ? 16 : kind == TControlKind::Link ? 2 : 22;
+    return measured.right + Scaled(beside);
+}
+
+// Whether a control of this kind keeps its designed box, one line high, whatever its text.
+bool HasFixedLine(const TControlDescription& row) {
+    const bool boxed = row.kind == TControlKind::Button || row.kind == TControlKind::CheckBox ||
+                       row.kind == TControlKind::Radio || row.kind == TControlKind::Link;
+    return boxed && row.align == TAlign::None && row.bounds.width > 0 && row.bounds.height <= 25;
+}
+
+RECT RectInParent(HWND control) {
+    RECT r;
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 bool IsFormFont(const TFontDescription& font) { return font.height == -11 && !font.bold && !font.underline; }
@@ -71,7 +104,7 @@ void TForm::CreateHandle(const TFormHost& host) {
         wc.hIconSm = ApplicationIcon(::GetSystemMetrics(SM_CXSMICON));
         wc.lpszClassName = description.className;
         if (!::RegisterClassExW(&wc))
-            throw Exception(L"Cannot register the window class " + std::wstring(description.className));
+            throw Exception(Text(IDS_UI_NO_WINDOW_CLASS, {description.className}));
     }
 
     position_ = description.position;
@@ -92,7 +125,7 @@ void TForm::CreateHandle(const TFormHost& host) {
     ::AdjustWindowRectEx(&r, kFormStyle, menu ? TRUE : FALSE, exStyle);
     if (!::CreateWindowExW(exStyle, description.className, description.caption.c_str(), kFormStyle, CW_USEDEFAULT,
                            CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, owner, menu.Get(), instance, this))
-        throw Exception(L"Cannot create the window " + std::wstring(description.className));
+        throw Exception(Text(IDS_UI_NO_WINDOW, {description.className}));
     menu.Release(); // the window destroys its menu
 
     // A menu bar that wraps takes more room than AdjustWindowRectEx allowed for.
@@ -122,7 +155,7 @@ void TForm::BuildMenu(const TFormDescription& description, HMENU bar) {
         if (!item.onClick) {
             UniqueMenu popup(::CreatePopupMenu());
             if (!popup || !::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup.Get()), item.caption.c_str()))
-                throw Exception(L"Cannot create the menu " + std::wstring(item.name));
+                throw Exception(Text(IDS_UI_NO_MENU, {item.name}));
             current = popup.Release(); // the bar owns it now
             continue;
         }
@@ -155,7 +188,7 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
     for (const TControlDescription& row : description.controls) {
         TControl& c = *row.control;
         if (c.kind_ != row.kind)
-            throw Exception(L"The control " + std::wstring(row.name) + L" is not of the kind its description says");
+            throw Exception(Text(IDS_UI_WRONG_KIND, {row.name}));
         const HWND parent = row.parent ? row.parent->handle_ : handle_;
         const TBounds b = rooms.Place(row, parent);
 
@@ -172,7 +205,7 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
                                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance,
                                               nullptr);
         if (!window)
-            throw Exception(L"Cannot create the control " + std::wstring(row.name));
+            throw Exception(Text(IDS_UI_NO_CONTROL, {row.name}));
         c.handle_ = window;
         if (row.isDefault)
             defaultButton_ = window;
@@ -198,7 +231,53 @@ void TForm::CreateControls(const TFormDescription& description, std::exception_p
         if (!row.hint.empty())
             SetHint(window, row.hint);
     }
+    GrowToTexts(description);
     PutInTabOrder(description);
+}
+
+// A button, box or link whose text a language made longer than its design grows to the right; what
+// stands to its right on its row moves along, and the form widens by what then passes its design.
+void TForm::GrowToTexts(const TFormDescription& description) {
+    const auto rightmost = [&] {
+        int right = 0;
+        for (const TControlDescription& row : description.controls)
+            if (row.align == TAlign::None && row.bounds.width > 0)
+                right = std::max(right, static_cast<int>(RectInParent(row.control->handle_).right));
+        return right;
+    };
+    const int designedRight = rightmost();
+    for (const TControlDescription& row : description.controls) {
+        if (!HasFixedLine(row))
+            continue;
+        const HWND grown = row.control->handle_;
+        const RECT r = RectInParent(grown);
+        const int extra = NeededWidth(grown, row.kind) - (r.right - r.left);
+        if (extra <= 0)
+            continue;
+        for (const TControlDescription& other : description.controls) {
+            const HWND moved = other.control->handle_;
+            const RECT o = RectInParent(moved);
+            if (moved != grown && other.parent == row.parent && other.align == TAlign::None && o.left >= r.right &&
+                o.top < r.bottom && o.bottom > r.top)
+                ::SetWindowPos(moved, nullptr, o.left + extra, o.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        ::SetWindowPos(grown, nullptr, 0, 0, r.right - r.left + extra, r.bottom - r.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const int wider = rightmost() - designedRight;
+    if (wider <= 0)
+        return;
+    RECT window, client;
+    ::GetWindowRect(handle_, &window);
+    ::GetClientRect(handle_, &client);
+    ::SetWindowPos(handle_, nullptr, 0, 0, window.right - window.left + wider, window.bottom - window.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const TControlDescription& row : description.controls)
+        if (row.align != TAlign::None) {
+            const RECT r = RectInParent(row.control->handle_);
+            ::SetWindowPos(row.control->handle_, nullptr, 0, 0, client.right + wider, r.bottom - r.top,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
 }
 
 void TForm::PutInTabOrder(const TFormDescription& description) {

@@ -108,6 +108,7 @@ private:
     void CreateControls(const TFormDescription& description, std::exception_ptr& pictureError);
     void TakeDescription(TControl& control, const TControlDescription& row);
     void PutInTabOrder(const TFormDescription& description);
+    void GrowToTexts(const TFormDescription& description);
     void BuildMenu(const TFormDescription& description, HMENU bar);
     void PlaceAtPosition();
     // Where the focus starts: the designed control, or the first tab stop.
