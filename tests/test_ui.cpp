@@ -156,6 +156,49 @@ std::wstring Repeated(const std::wstring& text, int times) {
     return repeated;
 }
 
+// Japanese and Chinese, written without spaces, break between their letters rather than give way to an
+// ellipsis; never before a closing mark, which stays on the line before.
+TEST(FitToWidth, BreaksTextWithoutSpacesBetweenLettersNotBeforeClosingMarks) {
+    const WindowDc screen(nullptr);
+    const UniqueFont cjk(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L""));
+    const SelectedObject font(screen.Get(), cjk.Get());
+    const auto width = [&](const std::wstring& line) {
+        SIZE size = {};
+        ::GetTextExtentPoint32W(screen.Get(), line.c_str(), static_cast<int>(line.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    const struct {
+        const char* what;
+        std::wstring text;
+        std::wstring room;
+    } cases[] = {
+        {"Japanese", L"画像を変換しています。大きな画像には時間がかかります。", L"画像を変換して"},
+        {"Chinese", L"新版本可供下载，是否访问网站下载（推荐）？", L"新版本可供下"},
+        {"a closing mark where the line would end", L"画像。画像。画像。画像。", L"画像"},
+        {"Korean, with spaces", L"새 버전을 다운로드할 수 있습니다", L"새 버전을 다운"},
+    };
+    const std::wstring closing = L"、。，）」？";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int room = width(c.room);
+        const FittedText fitted = FitToWidth(screen.Get(), c.text, room);
+        EXPECT_FALSE(fitted.shortened) << Narrow(fitted.text);
+        std::vector<std::wstring> lines;
+        std::wstringstream in(fitted.text);
+        for (std::wstring line; std::getline(in, line);)
+            lines.push_back(line);
+        EXPECT_GT(lines.size(), 1u);
+        std::wstring joined;
+        for (const std::wstring& line : lines) {
+            EXPECT_LE(width(line), room) << Narrow(line);
+            EXPECT_EQ(closing.find(line.front()), std::wstring::npos) << Narrow(line);
+            joined += line;
+        }
+        EXPECT_EQ(joined, c.text);
+    }
+}
+
 // Texts in lines no wider than the room, in the forms' font: broken at spaces, then after a path's
 // separators, and only then shortened around an ellipsis; markup whole and taking no room.
 TEST(FitToWidth, BreaksAtSpacesThenSeparatorsThenShortens) {

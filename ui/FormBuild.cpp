@@ -6,10 +6,9 @@
 #include "ui/Exception.h"
 #include "ui/FormFont.h"
 #include "ui/Picture.h"
+#include "ui/TextFit.h"
 
 #include <commctrl.h>
-
-#include "ui/TextFit.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,5 +1,6 @@
 #include "ui/TextFit.h"
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -60,10 +61,44 @@ std::vector<std::wstring> CutAfterRuns(const std::wstring& text, At at) {
     return pieces;
 }
 
-// The pieces a line may break after: words with the spaces that follow them; a word too wide for a line
-// is cut after each run of separators (\\server stays together).
+// Kana and ideographs: Japanese and Chinese are written without spaces, and a line may end after any of
+// them.
+bool IsIdeographic(wchar_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// What no line may begin with: closing marks, the prolonged sound mark and the small kana.
+bool NoLineStartsWith(wchar_t c) {
+    return std::wstring_view(L"、。，．・：；？！ー）」』】〉》〕…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ)]}.,:;!?%").find(c) !=
+           std::wstring_view::npos;
+}
+
+bool LineMayEndAfter(wchar_t c) { return IsIdeographic(c) || (c >= 0x3000 && c <= 0x303F && NoLineStartsWith(c)) ||
+                                         (c >= 0xFF00 && c <= 0xFFEF && NoLineStartsWith(c)); }
+
+// The pieces a line may break after: words with the spaces that follow them, and each kana or ideograph
+// unless what follows may not begin a line. A word too wide for a line is cut after each run of
+// separators (\\server stays together).
 std::vector<std::wstring> Words(const std::wstring& line) {
-    return CutAfterRuns(line, [](wchar_t c) { return c == L' '; });
+    std::vector<std::wstring> words;
+    std::wstring word;
+    const std::vector<std::wstring> units = Units(line);
+    for (size_t i = 0; i < units.size(); ++i) {
+        word += units[i];
+        if (i + 1 == units.size())
+            break;
+        const std::wstring& next = units[i + 1];
+        const wchar_t last = word.back();
+        if ((last == L' ' && !(next.size() == 1 && next[0] == L' ')) ||
+            (!IsTag(units[i]) && LineMayEndAfter(last) && !(next.size() == 1 && NoLineStartsWith(next[0])))) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
 }
 
 std::vector<std::wstring> PathPieces(const std::wstring& word) { return CutAfterRuns(word, IsSeparator); }

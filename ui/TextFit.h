@@ -11,10 +11,10 @@ struct FittedText {
 };
 
 // Breaks each line of the text where it would grow wider than `width` in the font selected into the
-// device context: at a space, which stays at the line's end, or, in a word too long for a line (a path),
-// after a backslash or slash. A piece still too long keeps its start and its end around an ellipsis.
-// Link markup (<a ...> and </a>) takes no room and is never broken. Removing the breaks after a space
-// or a separator gives the text back as it was, unless it was shortened.
+// device context: at a space, which stays at the line's end, after a kana or ideograph (unless a closing
+// mark follows), or, in a word too long for a line (a path), after a backslash or slash. A piece still too long keeps its start and its end around an ellipsis.
+// Link markup (<a ...> and </a>) takes no room and is never broken. Removing the breaks after a space,
+// a kana, an ideograph, a closing mark or a separator gives the text back as it was, unless it was shortened.
 FittedText FitToWidth(HDC dc, const std::wstring& text, int width);
 
 // The text as it shows: the link markup taken out.

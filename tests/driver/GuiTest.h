@@ -65,11 +65,15 @@ inline void SetRotationRecord(const std::wstring& folder, const std::wstring& ne
 }
 
 // A label's or link's text as it was set: the program breaks a line that would not fit after a space or
-// a path's separator, which stays at the line's end.
+// a path's separator, which stays at the line's end, or after a kana, an ideograph or a closing mark.
 inline std::wstring Unwrapped(const std::wstring& shown) {
+    const auto breaksAfter = [](wchar_t c) {
+        return c == L' ' || c == L'\\' || c == L'/' || (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+               (c >= 0xFF00 && c <= 0xFFEF);
+    };
     std::wstring text;
     for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i] != L'\n' || i == 0 || (shown[i - 1] != L' ' && shown[i - 1] != L'\\' && shown[i - 1] != L'/'))
+        if (shown[i] != L'\n' || i == 0 || !breaksAfter(shown[i - 1]))
             text += shown[i];
     return text;
 }
