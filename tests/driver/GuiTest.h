@@ -190,6 +190,17 @@ struct StartedProgram {
     }
 };
 
+// The proxy named by http_proxy, which a program started while it lives inherits.
+struct Proxy {
+    explicit Proxy(uint16_t port) : proxy(L"http_proxy", L"http://127.0.0.1:" + std::to_wstring(port)) {}
+    EnvironmentVariable proxy;
+};
+
+// Brisvane, its web requests going through a proxy on 127.0.0.1 at the given port.
+struct ProxiedProgram : Proxy, StartedProgram {
+    explicit ProxiedProgram(uint16_t proxyPort) : Proxy(proxyPort) {}
+};
+
 // Waits until the program has handled every message posted to its windows so far: a mark posted after
 // them to its file box (a text limit nobody else sets) has been handled, and messages posted to one
 // thread are handled in order.

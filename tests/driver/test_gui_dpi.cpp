@@ -139,15 +139,6 @@ LabelSizes ExpectScaled(HWND form, const DesignedForm& designed, int dpi, const 
     return labels;
 }
 
-// The proxy named by http_proxy, which a program started while it lives inherits.
-struct Proxy {
-    explicit Proxy(uint16_t port) : proxy(L"http_proxy", L"http://127.0.0.1:" + std::to_wstring(port)) {}
-    EnvironmentVariable proxy;
-};
-struct App : Proxy, StartedProgram {
-    explicit App(uint16_t proxyPort) : Proxy(proxyPort) {}
-};
-
 // Every form at 96 dpi (the base), 120, 144 and 192 dpi, each left on screen for a screenshot.
 TEST(Dpi, EveryFormIsItsDesignScaled) {
     ScreenSize screen(1920, 1080); // room for the main window at 192 dpi
@@ -168,7 +159,7 @@ TEST(Dpi, EveryFormIsItsDesignScaled) {
     for (const int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
         const UserDpi userDpi(static_cast<DWORD>(dpi));
-        App app(server.Port());
+        ProxiedProgram app(server.Port());
         ASSERT_TRUE(app.main);
         const std::wstring name = L"dpi-" + std::to_wstring(dpi) + L"-";
         check(app.main, kMain, dpi);

@@ -97,6 +97,19 @@ void ExpectTextsFit(HWND form, const char* formName, int dpi) {
                     formName, dpi, widest->needed.cx, widest->room.cx, Narrow(widest->text).c_str());
 }
 
+// The control of the class that shows the text, broken into lines or not.
+HWND FindShowing(HWND form, const wchar_t* className, const std::wstring& text) {
+    std::vector<HWND> controls;
+    ::EnumChildWindows(form, CollectWindow, reinterpret_cast<LPARAM>(&controls));
+    for (const HWND control : controls) {
+        wchar_t name[32] = {};
+        ::GetClassNameW(control, name, 32);
+        if (std::wstring(name) == className && Unwrapped(WithoutMarkup(Text(control))) == text)
+            return control;
+    }
+    return nullptr;
+}
+
 // The key texts of a window, in the language spoken; in any language but English each differs from
 // the English one, which a missing translation would show.
 void ExpectTexts(HWND form, const std::vector<std::pair<const wchar_t*, UINT>>& texts) {
@@ -104,7 +117,7 @@ void ExpectTexts(HWND form, const std::vector<std::pair<const wchar_t*, UINT>>& 
     for (const auto& [className, id] : texts) {
         const std::wstring text = Text(id);
         SCOPED_TRACE(Narrow(text));
-        EXPECT_NE(FindControl(form, className, text), nullptr) << "not shown";
+        EXPECT_NE(FindShowing(form, className, text), nullptr) << "not shown";
         if (std::wstring(spoken.tag) != L"en") {
             UseLanguage(*LanguageByTag(L"en"));
             EXPECT_NE(Text(id), text) << "not translated";
@@ -112,15 +125,6 @@ void ExpectTexts(HWND form, const std::vector<std::pair<const wchar_t*, UINT>>& 
         }
     }
 }
-
-// The proxy named by http_proxy, which a program started while it lives inherits.
-struct Proxy {
-    explicit Proxy(uint16_t port) : proxy(L"http_proxy", L"http://127.0.0.1:" + std::to_wstring(port)) {}
-    EnvironmentVariable proxy;
-};
-struct App : Proxy, StartedProgram {
-    explicit App(uint16_t proxyPort) : Proxy(proxyPort) {}
-};
 
 TEST(Languages, WindowsShowTheDisplayLanguageAndFitItsWords) {
     UseLanguage(WindowsLanguage());
@@ -133,7 +137,7 @@ TEST(Languages, WindowsShowTheDisplayLanguageAndFitItsWords) {
     for (const int dpi : {96, 144}) {
         SCOPED_TRACE(dpi);
         const UserDpi userDpi(static_cast<DWORD>(dpi));
-        App app(server.Port());
+        ProxiedProgram app(server.Port());
         ASSERT_TRUE(app.main);
         ExpectTexts(app.main, {{L"Button", IDS_MAIN_APPLY}, {L"Button", IDS_MAIN_RESTORE},
                                {L"Button", IDS_MAIN_EXIT}, {L"Static", IDS_MAIN_FILE_LABEL}});
@@ -144,7 +148,7 @@ TEST(Languages, WindowsShowTheDisplayLanguageAndFitItsWords) {
         ChooseMenuItem(app.main, IDM_CONFIGURE);
         const HWND settings = app.program.WaitForWindow(L"TFrmSettings", Text(IDS_SETTINGS_CAPTION).c_str());
         ASSERT_TRUE(settings);
-        ExpectTexts(settings, {{L"Button", IDS_SETTINGS_NOTIFY}, {L"Button", IDS_SETTINGS_OK}});
+        ExpectTexts(settings, {{L"Button", IDS_SETTINGS_NOTIFY}, {L"Button", IDS_SETTINGS_STRETCH}});
         ExpectTextsFit(settings, "settings", dpi);
         if (dpi == 96 && tag == L"ru")
             Screenshot(L"language-ru-settings");
@@ -155,7 +159,7 @@ TEST(Languages, WindowsShowTheDisplayLanguageAndFitItsWords) {
         const HWND notice = app.program.WaitForWindow(L"TFrmUpdate", L"Brisvane");
         ASSERT_TRUE(notice);
         ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(notice) != FALSE; }));
-        ExpectTexts(notice, {{L"Button", IDS_UPDATE_YES}, {L"Button", IDS_UPDATE_NO}});
+        ExpectTexts(notice, {{L"Button", IDS_UPDATE_YES}, {L"Static", IDS_UPDATE_QUESTION}});
         ExpectTextsFit(notice, "update notice", dpi);
         Click(FindControl(notice, L"Button", Text(IDS_UPDATE_NO)));
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(notice); }));

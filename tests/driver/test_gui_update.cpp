@@ -73,12 +73,6 @@ std::future<bool> Handled(HWND window, UINT message, WPARAM wParam) {
     });
 }
 
-// The proxy named by http_proxy, which a program started while it lives inherits.
-struct Proxy {
-    explicit Proxy(uint16_t port) : proxy(L"http_proxy", L"http://127.0.0.1:" + std::to_wstring(port)) {}
-    EnvironmentVariable proxy;
-};
-
 // Brisvane, its web requests going through a proxy on 127.0.0.1 at the given port.
 struct App : Proxy, StartedProgram {
     explicit App(uint16_t proxyPort) : Proxy(proxyPort) {}
