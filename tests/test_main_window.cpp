@@ -75,7 +75,8 @@ TEST(MainWindowTexts, LinesBuiltFromPartsPutThemWhereTheLanguageDoes) {
     } cases[] = {
         {L"en", L"The recommended image size should be 1920 x 1080px", L"Converting the picture... 7 s"},
         {L"de", L"Die empfohlene Bildgröße ist 1920 x 1080 Pixel", L"Bild wird konvertiert... 7 s"},
-        {L"ru", L"Рекомендуемый размер изображения: 1920 x 1080 пикселей", L"Преобразование изображения... 7 с"},
+        {L"ru", L"Рекомендуемый размер изображения: 1920 x 1080 пикселей",
+         L"Преобразование изображения... 7 с"},
         {L"ko", L"권장 이미지 크기는 1920 x 1080픽셀입니다", L"이미지를 변환하는 중... 7초"},
     };
     for (const auto& c : cases) {
