@@ -4,11 +4,13 @@
 #include "background/LogonActions.h"
 #include "background/Rotation.h"
 #include "common/Files.h"
+#include "common/Language.h"
 #include "common/PictureSize.h"
 #include "common/RunFolder.h"
 #include "common/Screen.h"
 #include "common/Text.h"
 #include "common/WindowsVersion.h"
+#include "resources/Texts.h"
 #include "ui/Dpi.h"
 #include "ui/PreviewDecoder.h"
 
@@ -35,7 +37,7 @@ std::vector<std::wstring> RotationLines() {
     if (rotation.folder.empty())
         return {};
     std::vector<std::wstring> lines = RotationNotes(rotation, ReadRotationTask());
-    lines.insert(lines.begin(), RotationStatusLine(rotation) + L".");
+    lines.insert(lines.begin(), Text(IDS_MAIN_BAND_ROTATION_LINE, {RotationStatusLine(rotation)}));
     return lines;
 }
 
@@ -66,6 +68,14 @@ DecodedPicture ConvertedPreview(const PictureRequest& request, const CancelToken
 }
 
 } // namespace
+
+std::wstring ReasonLine(const IgnoredReason& reason) {
+    if (reason.kind == ReasonKind::SwitchedOff)
+        return reason.text + L" " + Link(kSwitchOnLink, Text(IDS_MAIN_BAND_SWITCH_ON_LINK));
+    if (reason.kind == ReasonKind::ResolutionPictures)
+        return reason.text + L" " + Link(kSetAsideLink, Text(IDS_MAIN_BAND_SET_ASIDE_LINK, {SetAsideFolderName}));
+    return reason.text;
+}
 
 TLogonStateBand::TLogonStateBand(TImage& picture, TLabel& status, TLinkLabel& reasons)
     : picture_(picture), status_(status), reasons_(reasons) {}
@@ -131,13 +141,8 @@ void TLogonStateBand::Read() {
         for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state_)) {
             if (reason.kind == ReasonKind::Windows8OrLater)
                 status = reason.text + L"\n" + status;
-            else if (reason.kind == ReasonKind::SwitchedOff)
-                reasons.push_back(reason.text + L" " + Link(kSwitchOnLink, L"Switch on"));
-            else if (reason.kind == ReasonKind::ResolutionPictures)
-                reasons.push_back(reason.text + L" " +
-                                  Link(kSetAsideLink, L"Move them into \"" + std::wstring(SetAsideFolderName) + L"\""));
             else
-                reasons.push_back(reason.text);
+                reasons.push_back(ReasonLine(reason));
         }
         installedFile_ = state_.installed ? LogonBackgroundFile() : std::wstring();
         installed = {state_.bytes, state_.written};
@@ -178,7 +183,7 @@ void TLogonStateBand::ShowState(const std::wstring& status, std::vector<std::wst
     const int room = form_->LargestContentBottom() - top;
     while (reasons.size() > 1 && reasons_.IdealHeight() > room) {
         reasons.pop_back();
-        reasons_.SetText(Join(reasons, L"\n") + L"\n" + Link(kAllReasonsLink, L"All the reasons..."));
+        reasons_.SetText(Join(reasons, L"\n") + L"\n" + Link(kAllReasonsLink, Text(IDS_MAIN_BAND_ALL_REASONS_LINK)));
     }
     ::SetWindowPos(reasons_.Handle(), nullptr, 0, 0, was.right - was.left, reasons_.IdealHeight(),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -192,23 +197,21 @@ SIZE TLogonStateBand::PictureRoom() const {
 
 void TLogonStateBand::ShowPicture() {
     HBITMAP picture = nullptr;
-    std::wstring text;
+    UINT text = 0;
     if (preview_.bitmap) {
         picture = preview_.bitmap.Get();
-        text = L"Preview";
+        text = IDS_MAIN_BAND_PREVIEW;
     } else if (preview_.outcome == DecodeOutcome::TooLarge) {
-        text = L"Too large to preview";
+        text = IDS_MAIN_BAND_TOO_LARGE;
     } else if (installedFile_.empty()) {
-        text = lockScreen_ ? L"Each user's own lock screen: no picture is set for every user"
-                           : L"Stock picture: no custom background is installed";
+        text = lockScreen_ ? IDS_MAIN_BAND_NO_LOCK_SCREEN_PICTURE : IDS_MAIN_BAND_STOCK_PICTURE;
     } else if (installedPicture_) {
         picture = installedPicture_.Get();
     } else if (installedUnreadable_) {
         // While a preview is made, what the box will show is on its way.
-        text = pictures_->Pending(PictureSlot::Preview) ? L"Making the preview..."
-                                                        : L"The installed picture cannot be shown";
+        text = pictures_->Pending(PictureSlot::Preview) ? IDS_MAIN_BAND_MAKING_PREVIEW : IDS_MAIN_BAND_UNREADABLE;
     }
-    picture_.SetPicture(picture, text);
+    picture_.SetPicture(picture, text ? Text(text) : std::wstring());
 }
 
 // Shown as the conversion will make it: in the screen's shape. Even whether the file exists is left to
@@ -248,7 +251,7 @@ std::optional<UserMessage> TLogonStateBand::LinkClicked() {
     std::optional<UserMessage> failure;
     if (link == kSwitchOnLink) {
         if (const UserMessage switched =
-                SetLogonBackgroundSwitch(true, Warn(L"Unable to switch the custom logon background on."));
+                SetLogonBackgroundSwitch(true, Warn(Text(IDS_MAIN_BAND_SWITCH_ON_FAILED)));
             Stops(switched))
             failure = switched;
     } else if (link == kAllReasonsLink) {
@@ -258,7 +261,7 @@ std::optional<UserMessage> TLogonStateBand::LinkClicked() {
         std::wstring aside = AsTheUserKnowsIt(SetAsideFolder());
         aside.pop_back(); // without its closing backslash
         if (!names.empty())
-            failure = Warn(L"Unable to move " + names + L" into the folder " + aside + L".");
+            failure = Warn(Text(IDS_MAIN_BAND_MOVE_FAILED, {names, aside}));
     }
     Read();
     return failure;

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+// A reason of the band's, on Windows 7 and 8, with the link to what mends it where the program can.
+std::wstring ReasonLine(const IgnoredReason& reason);
+
 class TLogonStateBand {
 public:
     TLogonStateBand(TImage& picture, TLabel& status, TLinkLabel& reasons);

@@ -5,9 +5,11 @@
 #include "background/Rotation.h"
 #include "common/DesktopShell.h"
 #include "common/Files.h"
+#include "common/Language.h"
 #include "common/LateBound.h"
 #include "common/Screen.h"
 #include "common/WindowsVersion.h"
+#include "resources/Texts.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsWindow.h"
 #include "ui/Application.h"
@@ -23,14 +25,21 @@ namespace {
 constexpr UINT WM_INSTALLSTAGE = WM_APP + 10; // wParam: the InstallStage begun
 constexpr UINT WM_INSTALLENDED = WM_APP + 11;
 
-const wchar_t* StepText(InstallStage stage) {
-    return stage == InstallStage::WaitingForAnother ? L"Waiting for another install or restore to finish..."
-                                                    : L"Converting the picture...";
+std::wstring StepText(InstallStage stage) {
+    return Text(stage == InstallStage::WaitingForAnother ? IDS_MAIN_WAITING_FOR_ANOTHER : IDS_MAIN_CONVERTING);
 }
 
 HCURSOR WorkCursor() { return ::LoadCursorW(nullptr, IDC_APPSTARTING); }
 
 } // namespace
+
+std::wstring RecommendedSizeText(SIZE screen) {
+    return Text(IDS_MAIN_RECOMMENDED_SIZE, {std::to_wstring(screen.cx), std::to_wstring(screen.cy)});
+}
+
+std::wstring ProgressText(const std::wstring& stepText, DWORD seconds) {
+    return Text(IDS_MAIN_PROGRESS, {stepText, std::to_wstring(seconds)});
+}
 
 MainWindow::MainWindow() = default;
 MainWindow::~MainWindow() = default;
@@ -40,10 +49,8 @@ TFormDescription MainWindow::Description() { return MainWindowDescription(*this)
 void MainWindow::FormCreate() {
     // The banner names what this Windows shows behind the sign-in.
     if (ThisWindowsTarget() == LogonTarget::LockScreen)
-        bannerLabel.SetText(L"Change the Windows lock screen and sign-in picture");
-    const SIZE screen = PrimaryScreenPixels();
-    hintLabel.SetText(L"The recommended image size should be " + std::to_wstring(screen.cx) + L" x " +
-                      std::to_wstring(screen.cy) + L"px");
+        bannerLabel.SetText(Text(IDS_MAIN_BANNER_LOCK_SCREEN));
+    hintLabel.SetText(RecommendedSizeText(PrimaryScreenPixels()));
     // The site's link ends inside the window whatever the font makes of its text: where it would run past
     // the edge, it moves left to end under Apply.
     RECT link, apply, panel;
@@ -70,9 +77,7 @@ void MainWindow::FormCreate() {
     for (int i = 0; i < ::GetMenuItemCount(bar) && !helpMenu_; ++i)
         if (const HMENU menu = ::GetSubMenu(bar, i); menu && ::GetMenuState(menu, IDM_CHECK_FOR_UPDATES, MF_BYCOMMAND) != UINT(-1))
             helpMenu_ = menu;
-    wchar_t caption[64] = {};
-    ::GetMenuStringW(helpMenu_, IDM_CHECK_FOR_UPDATES, caption, 64, MF_BYCOMMAND);
-    updateItemCaption_ = caption;
+    updateItemCaption_ = Text(IDS_MAIN_MENU_CHECK_FOR_UPDATES);
     band_.Start(*this, [this](const Policies& policies) { OnPoliciesRead(policies); });
 }
 
@@ -106,8 +111,8 @@ void MainWindow::OnLogonReasonsClick() {
 void MainWindow::OnBrowseClick() {
     TOpenDialog dialog;
     dialog.InitialDir = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
-    dialog.Title = L"Select image file...";
-    dialog.Filter = L"Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif";
+    dialog.Title = Text(IDS_MAIN_OPEN_TITLE);
+    dialog.Filter = Text(IDS_MAIN_OPEN_FILTER) + L"|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif";
     dialog.Options = OFN_FILEMUSTEXIST;
     if (dialog.Execute())
         fileBox.SetText(dialog.FileName);
@@ -116,8 +121,7 @@ void MainWindow::OnBrowseClick() {
 void MainWindow::OnDesktopPictureClick() {
     const std::wstring picture = DesktopPictureFile();
     if (picture.empty())
-        ShowUserMessage(Inform(L"The desktop has no picture to use: it shows a plain colour, or its picture "
-                               L"is no longer there."));
+        ShowUserMessage(Inform(Text(IDS_MAIN_NO_DESKTOP_PICTURE)));
     else
         fileBox.SetText(picture);
 }
@@ -153,7 +157,7 @@ void MainWindow::OnRestoreClick() {
 // While a long step runs, Restore, browse and the band's links are off, so that no second work starts, Apply
 // is Cancel, and the hint's place tells what the step does. While a policy sets the picture, Apply and
 // Restore are off whatever the state, and the hint's place says why.
-void MainWindow::EnterState(WorkState state, const wchar_t* stepText) {
+void MainWindow::EnterState(WorkState state, const std::wstring& stepText) {
     const bool wasWorking = state_ == WorkState::Working;
     const bool working = state == WorkState::Working;
     // After a long step the buttons stay off until its outcome was read; a short work never turned them off.
@@ -165,7 +169,7 @@ void MainWindow::EnterState(WorkState state, const wchar_t* stepText) {
         ShowProgress();
     }
     if (working != wasWorking) {
-        applyButton.SetText(working ? L"Cancel" : L"Apply");
+        applyButton.SetText(Text(working ? IDS_MAIN_CANCEL : IDS_MAIN_APPLY));
         progressLabel.SetVisible(working);
         progressBar.Run(working);
         progressTimer.SetEnabled(working);
@@ -224,7 +228,7 @@ void MainWindow::CancelWork() {
 }
 
 void MainWindow::ShowProgress() {
-    progressLabel.SetText(stepText_ + L" " + std::to_wstring((::GetTickCount() - stepStart_) / 1000) + L" s");
+    progressLabel.SetText(ProgressText(stepText_, (::GetTickCount() - stepStart_) / 1000));
 }
 
 void MainWindow::OnProgressTimer() { ShowProgress(); }

@@ -18,6 +18,11 @@ extern const std::wstring SocialPageUrl;
 // The window class tests and administrators' scripts find the main window by.
 constexpr wchar_t kMainWindowClass[] = L"TForm1";
 
+// The hint below the file box: the size the picture is best made in, the primary screen's.
+std::wstring RecommendedSizeText(SIZE screen);
+// The progress line: what the long step does, and for how many seconds it has done it.
+std::wstring ProgressText(const std::wstring& stepText, DWORD seconds);
+
 // Where an install or a restore stands, as the window shows it.
 enum class WorkState {
     Idle,
@@ -78,7 +83,7 @@ protected:
 private:
     // The one place that changes the controls, Apply's caption, the progress and the cursor for the work;
     // stepText is what a long step does (Working only).
-    void EnterState(WorkState state, const wchar_t* stepText = L"");
+    void EnterState(WorkState state, const std::wstring& stepText = {});
     // Starts an install or a restore on the job; OnWorkEnded tells its outcome.
     void Run(std::function<UserMessage(const InstallWatch&)> work);
     void OnWorkEnded(const UserMessage& outcome);
@@ -96,7 +101,7 @@ private:
     WorkState state_ = WorkState::Idle;
     Policies policies_; // as the band last read them
     HMENU helpMenu_ = nullptr;
-    std::wstring updateItemCaption_; // as the menu's description names it, to put the item back
+    std::wstring updateItemCaption_; // to put the item back
     // A close asked for while the work runs or its outcome shows: the work is cancelled, and the window
     // closes once its outcome was read, so that a half-done install is never left behind.
     bool closeAsked_ = false;

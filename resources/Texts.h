@@ -5,6 +5,53 @@
 // --- command line: 1000 to 1499 ---
 
 // --- main window and its logon-state band: 1500 to 1999 ---
+// The window's caption, heading and controls.
+#define IDS_MAIN_CAPTION 1500
+#define IDS_MAIN_BANNER_LOGON 1501
+#define IDS_MAIN_BANNER_LOCK_SCREEN 1502
+#define IDS_MAIN_BADGE_HINT 1503
+#define IDS_MAIN_FILE_LABEL 1504
+#define IDS_MAIN_DESKTOP_PICTURE_LINK 1505
+#define IDS_MAIN_APPLY 1506
+#define IDS_MAIN_CANCEL 1507
+#define IDS_MAIN_POLICY 1508
+#define IDS_MAIN_RESTORE 1509
+#define IDS_MAIN_EXIT 1510
+#define IDS_MAIN_HOMEPAGE_LINK 1511
+// %1 x %2: the primary screen's width and height in pixels.
+#define IDS_MAIN_RECOMMENDED_SIZE 1512
+// The menu.
+#define IDS_MAIN_MENU_FILE 1520
+#define IDS_MAIN_MENU_EXIT 1521
+#define IDS_MAIN_MENU_SETTINGS 1522
+#define IDS_MAIN_MENU_CONFIGURE 1523
+#define IDS_MAIN_MENU_HELP 1524
+#define IDS_MAIN_MENU_CHECK_FOR_UPDATES 1525
+#define IDS_MAIN_MENU_HOMEPAGE 1526
+// The progress line: %1 what the step does, %2 the seconds since it began.
+#define IDS_MAIN_PROGRESS 1530
+#define IDS_MAIN_WAITING_FOR_ANOTHER 1531
+#define IDS_MAIN_CONVERTING 1532
+// The open-file dialog: its title and the name of its one filter.
+#define IDS_MAIN_OPEN_TITLE 1540
+#define IDS_MAIN_OPEN_FILTER 1541
+#define IDS_MAIN_NO_DESKTOP_PICTURE 1542
+// The band: %1 the rotation's state, as a sentence.
+#define IDS_MAIN_BAND_ROTATION_LINE 1600
+#define IDS_MAIN_BAND_SWITCH_ON_LINK 1601
+// %1: the folder's name.
+#define IDS_MAIN_BAND_SET_ASIDE_LINK 1602
+#define IDS_MAIN_BAND_ALL_REASONS_LINK 1603
+// What the picture box shows in place of a picture.
+#define IDS_MAIN_BAND_PREVIEW 1610
+#define IDS_MAIN_BAND_TOO_LARGE 1611
+#define IDS_MAIN_BAND_NO_LOCK_SCREEN_PICTURE 1612
+#define IDS_MAIN_BAND_STOCK_PICTURE 1613
+#define IDS_MAIN_BAND_MAKING_PREVIEW 1614
+#define IDS_MAIN_BAND_UNREADABLE 1615
+// What a link could not do; %1 the pictures' names, %2 the folder.
+#define IDS_MAIN_BAND_SWITCH_ON_FAILED 1620
+#define IDS_MAIN_BAND_MOVE_FAILED 1621
 
 // --- the conversion, the install and restore, the targets, the uninstall: 2000 to 2499 ---
 
