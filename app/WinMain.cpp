@@ -2,6 +2,7 @@
 // given switches, the command line without a window.
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "common/Language.h"
 #include "common/LateBound.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsWindow.h"
@@ -15,6 +16,7 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Elevated, a DLL dropped beside the program or in the current folder must never be loaded.
     LoadDllsFromTheSystemFolderOnly();
+    UseLanguage(WindowsLanguage());
     // The preview's decoder, which the window starts as nobody.
     if (__argc > 1 && std::wstring(__wargv[1]) == DecodePreviewSwitch)
         return DecodePreviewChild(std::vector<std::wstring>(__wargv + 2, __wargv + __argc));
