@@ -2,8 +2,10 @@
 
 #include "background/LogonLocations.h"
 #include "common/Files.h"
+#include "common/Language.h"
 #include "common/LowRights.h"
 #include "common/PictureSize.h"
+#include "resources/Texts.h"
 
 #include <algorithm>
 
@@ -194,11 +196,6 @@ std::wstring CoderPrefix(PictureFormat format) {
     return kPrefixes[static_cast<size_t>(format)];
 }
 
-std::wstring ConvertibleSizes() {
-    return L"pictures of up to " + std::to_wstring(MaxConvertedPixels / 1000000) + L" megapixels and " +
-           std::to_wstring(MaxConvertedSide) + L" pixels a side can be converted.";
-}
-
 std::wstring ConverterLimits() {
     // The disk limit holds the cache of the largest picture converted; memory and map stay well inside
     // what a 32-bit process can take; the converter ends itself a minute before the program would.
@@ -371,21 +368,22 @@ RunResult RunConverter(const std::wstring& image, const std::wstring& programFol
 UserMessage ConversionFault(const RunResult& run, const std::vector<ConverterOutput>& outputs, HANDLE cancel) {
     // Ctrl+Break in a console reaches the converter too, which may then end before the run sees the cancel.
     if (run.end == RunEnd::Cancelled || (cancel && ::WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0))
-        return Warn(L"The conversion was cancelled.", Outcome::Cancelled);
+        return Warn(Text(IDS_CONVERSION_CANCELLED), Outcome::Cancelled);
     const bool screenPictureMade = FileExists(outputs.front().path);
     if (run.end == RunEnd::TimedOut || (!screenPictureMade && RanOutOfTime(run.output)))
-        return Warn(L"The conversion took more than " + std::to_wstring(ConverterTimeLimit / 60000) +
-                        L" minutes and was stopped.",
+        return Warn(Text(IDS_CONVERSION_TIMED_OUT, {std::to_wstring(ConverterTimeLimit / 60000)}),
                     Outcome::NotConverted);
     if (HitALimit(run.output) && !screenPictureMade)
-        return Warn(L"The picture is too large to convert: " + ConvertibleSizes(), Outcome::TooLarge);
+        return Warn(Text(IDS_CONVERSION_TOO_LARGE,
+                         {std::to_wstring(MaxConvertedPixels / 1000000), std::to_wstring(MaxConvertedSide)}),
+                    Outcome::TooLarge);
     // A picture read only in part makes a picture all the same, and no error: a strip over grey.
     if (SaidDamaged(run.output))
-        return Warn(L"The image file is damaged or incomplete.", Outcome::NotConverted);
+        return Warn(Text(IDS_CONVERSION_DAMAGED), Outcome::NotConverted);
     const bool allMade =
         std::all_of(outputs.begin(), outputs.end(), [](const ConverterOutput& o) { return FileExists(o.path); });
     if (!allMade || run.exitCode != 0)
-        return Warn(NotConvertedText, Outcome::NotConverted);
+        return Warn(Text(IDS_CONVERSION_NOT_CONVERTED), Outcome::NotConverted);
     return GoOn();
 }
 

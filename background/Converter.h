@@ -16,10 +16,6 @@
 std::wstring ConverterFolder(const std::wstring& programFolder);
 std::wstring ConverterProgram(const std::wstring& programFolder);
 
-inline constexpr wchar_t NotConvertedText[] = L"Failed to convert the image to JPG format in temp folder.";
-// The sizes the converter's limits allow, as said to the user.
-std::wstring ConvertibleSizes();
-
 // What the converter may take: its own limits, which end it with a message when a picture needs more,
 // and the program's, which ends it after ConverterTimeLimit whatever it does.
 std::wstring ConverterLimits();

@@ -3,20 +3,19 @@
 #include "common/Files.h"
 #include "common/InstallLock.h"
 #include "common/Job.h"
+#include "common/Language.h"
 #include "common/OwnFolders.h"
 #include "common/PictureSize.h"
 #include "common/RunFolder.h"
 #include "common/Text.h"
 #include "common/WindowsVersion.h"
+#include "resources/Texts.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
-
-constexpr wchar_t kNotServed[] =
-    L"This is Windows 8 or 8.1, whose logon screen Brisvane does not serve: nothing was changed.";
 
 std::wstring FullPath(const std::wstring& path) {
     if (path.empty())
@@ -33,7 +32,7 @@ std::wstring FullPath(const std::wstring& path) {
 }
 
 // Waits for any other install or restore on the machine; what to say when this one must not go on.
-UserMessage WaitForOtherRuns(InstallLock& lock, const InstallWatch& watch, const wchar_t* cancelled) {
+UserMessage WaitForOtherRuns(InstallLock& lock, const InstallWatch& watch, UINT cancelled) {
     const auto waiting = [&] {
         if (watch.stage)
             watch.stage(InstallStage::WaitingForAnother);
@@ -42,7 +41,7 @@ UserMessage WaitForOtherRuns(InstallLock& lock, const InstallWatch& watch, const
     case LockResult::Taken:
         return GoOn();
     case LockResult::Cancelled:
-        return Warn(cancelled, Outcome::Cancelled);
+        return Warn(Text(cancelled), Outcome::Cancelled);
     case LockResult::HeldTooLong:
         break;
     }
@@ -61,12 +60,12 @@ SourcePicture ReadSourcePicture(const std::wstring& image) {
 // before the converter spends minutes and gigabytes on it.
 UserMessage CheckPicture(const std::wstring& image, const SourcePicture& picture) {
     if (picture.format == PictureFormat::Unknown)
-        return Warn(std::wstring(NotConvertedText) + L"\n" + image.substr(image.find_last_of(L'\\') + 1) +
-                        L" is not a picture Brisvane can use: it takes " + ReadableFormats + L" files.",
+        return Warn(Text(IDS_INSTALL_NOT_A_PICTURE, {image.substr(image.find_last_of(L'\\') + 1), ReadableFormats}),
                     Outcome::NotConverted);
     if (TooLargeToConvert(picture.width, picture.height))
-        return Warn(L"The picture is " + std::to_wstring(picture.width) + L" x " + std::to_wstring(picture.height) +
-                        L" pixels, too large to convert: " + ConvertibleSizes(),
+        return Warn(Text(IDS_INSTALL_PICTURE_TOO_LARGE,
+                         {std::to_wstring(picture.width), std::to_wstring(picture.height),
+                          std::to_wstring(MaxConvertedPixels / 1000000), std::to_wstring(MaxConvertedSide)}),
                     Outcome::TooLarge);
     return GoOn();
 }
@@ -83,12 +82,12 @@ public:
     // The image, the folder the pictures go to, the converter, and what the image's header tells.
     UserMessage Check() {
         if (image_.empty() || !FileExists(image_))
-            return Warn(L"The image file does not exist.", Outcome::NoSuchFile);
+            return Warn(Text(IDS_INSTALL_NO_SUCH_FILE), Outcome::NoSuchFile);
         if (UserMessage made = target_.MakeFolder(); Stops(made))
             return made;
         // The converter is started by its full path: without it there is nothing to run.
         if (!FileExists(ConverterProgram(programFolder_)))
-            return Warn(NotConvertedText, Outcome::NotConverted);
+            return Warn(Text(IDS_CONVERSION_NOT_CONVERTED), Outcome::NotConverted);
         picture_ = ReadSourcePicture(image_);
         return CheckPicture(image_, picture_);
     }
@@ -96,7 +95,7 @@ public:
     // Once any other install or restore on the machine has ended, in a folder of the run's own.
     UserMessage Lock() {
         lock_.emplace();
-        if (UserMessage waited = WaitForOtherRuns(*lock_, watch_, L"The conversion was cancelled."); Stops(waited))
+        if (UserMessage waited = WaitForOtherRuns(*lock_, watch_, IDS_CONVERSION_CANCELLED); Stops(waited))
             return waited;
         runName_ = RunName();
         folder_.emplace(runName_);
@@ -151,7 +150,7 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
                                    const InstallWatch& watch, const PictureChoice& choice) {
     const std::unique_ptr<Target> target = TargetFor(ThisWindowsTarget(), choice);
     if (!target)
-        return Warn(kNotServed, Outcome::NotServed);
+        return Warn(Text(IDS_INSTALL_NOT_SERVED), Outcome::NotServed);
     Install install(*target, fileBoxText, programFolder, watch, choice);
     if (UserMessage checked = install.Check(); Stops(checked))
         return checked;
@@ -165,9 +164,9 @@ UserMessage InstallLogonBackground(const std::wstring& fileBoxText, const std::w
 UserMessage RestoreLogonBackground(const InstallWatch& watch) {
     const std::unique_ptr<Target> target = TargetFor(ThisWindowsTarget());
     if (!target)
-        return Warn(kNotServed, Outcome::NotServed);
+        return Warn(Text(IDS_INSTALL_NOT_SERVED), Outcome::NotServed);
     InstallLock lock;
-    if (UserMessage waited = WaitForOtherRuns(lock, watch, L"The restore was cancelled."); Stops(waited))
+    if (UserMessage waited = WaitForOtherRuns(lock, watch, IDS_RESTORE_CANCELLED); Stops(waited))
         return waited;
     return target->Restore();
 }

@@ -4,13 +4,13 @@
 #include "common/Files.h"
 #include "common/Handles.h"
 #include "common/Journal.h"
+#include "common/Language.h"
 #include "common/OwnFolders.h"
 #include "common/Registry.h"
 #include "common/Screen.h"
+#include "resources/Texts.h"
 
 namespace {
-
-constexpr wchar_t kNotSaved[] = L"Failed to save the new lock screen picture.";
 
 // The system keeps its own copy of a lock screen picture and ignores a file changed in place: every
 // picture gets a name of its own.
@@ -114,17 +114,14 @@ UserMessage TakeBack(Journal& journal) {
     // The record goes with the last picture; while any stays, it is kept, naming none.
     const bool recorded = picturesGone ? ForgetLockScreenRecord() : WriteLockScreenRecord(journal, {});
     const bool removedAll = picturesGone && recorded;
-    std::wstring text = removedAll ? L"The lock screen picture set by Brisvane has been removed: the lock screen "
-                                     L"is again each user's own choice in Settings."
-                                   : L"The lock screen picture set by Brisvane could not be fully removed.";
+    std::wstring text = Text(removedAll ? IDS_LOCKSCREEN_REMOVED : IDS_LOCKSCREEN_NOT_REMOVED);
     if (!fault.empty())
         text += L"\n" + fault;
     for (const std::wstring& file : kept)
-        text += L"\nThe file " + file + L" could not be deleted.";
+        text += L"\n" + Text(IDS_TARGET_FILE_NOT_DELETED, {file});
     if (!recorded)
         text += L"\n" + (picturesGone ? KeyNotRemovedLine(LockScreenRecordKey)
-                                      : L"Brisvane's record could not be written to the registry key "
-                                        L"HKEY_LOCAL_MACHINE\\" + std::wstring(LockScreenRecordKey) + L".");
+                                      : Text(IDS_LOCKSCREEN_RECORD_NOT_WRITTEN, {LockScreenRecordKey}));
     for (const LockScreenIgnored& reason : ReasonsTheLockScreenMayDiffer(ReadLockScreenState()))
         if (reason.kind == LockScreenReason::PolicyPicture)
             text += L"\n" + reason.text;
@@ -138,7 +135,7 @@ UserMessage TakeBack(Journal& journal) {
 UserMessage LockScreenTarget::MakeFolder() const {
     std::wstring fault;
     if (MakeDataFolder(fault).empty())
-        return Warn(fault.empty() ? std::wstring(kNotSaved) : fault, Outcome::FolderNotMade);
+        return Warn(fault.empty() ? Text(IDS_LOCKSCREEN_NOT_SAVED) : fault, Outcome::FolderNotMade);
     return GoOn();
 }
 
@@ -155,18 +152,18 @@ UserMessage LockScreenTarget::PutInPlace(const std::wstring&) {
     Journal journal;
     const std::wstring target = NewLockScreenPicture();
     if (!journal.CopyNew(outputs_.front().path, target))
-        return Warn(kNotSaved, Outcome::NotSaved);
+        return Warn(Text(IDS_LOCKSCREEN_NOT_SAVED), Outcome::NotSaved);
     const RegistryPath key{HKEY_LOCAL_MACHINE, LockScreenKey, LockScreenView};
     const bool keyThere = KeyThere(key);
     if (journal.CreateKey(key) != ERROR_SUCCESS)
-        return Warn(kNotSaved, Outcome::RegistryError);
+        return Warn(Text(IDS_LOCKSCREEN_NOT_SAVED), Outcome::RegistryError);
     const LockScreenRecord before = ReadLockScreenRecord();
     LockScreenRecord record = before;
     record.picture = target;
     record.madeKey = before.madeKey || !keyThere;
     // Recorded before the values: a value Brisvane wrote is never left unrecorded.
     if (!WriteLockScreenRecord(journal, record))
-        return Warn(kNotSaved, Outcome::RegistryError);
+        return Warn(Text(IDS_LOCKSCREEN_NOT_SAVED), Outcome::RegistryError);
     for (const wchar_t* name : {LockScreenPathValue, LockScreenUrlValue})
         if (journal.SetString(key, name, target) != ERROR_SUCCESS)
             return RefusedWrite(name);
@@ -179,8 +176,7 @@ UserMessage LockScreenTarget::PutInPlace(const std::wstring&) {
     if (IsOwnOldPicture(before.picture, target))
         journal.DeleteWhenCommitted(before.picture);
     journal.Commit();
-    std::wstring saved = L"The new lock screen picture has been saved: the lock screen and the sign-in screen of "
-                         L"every user will show it. Press Windows+L to see it.";
+    std::wstring saved = Text(IDS_LOCKSCREEN_SAVED);
     for (const LockScreenIgnored& reason : ReasonsTheLockScreenMayDiffer(ReadLockScreenState()))
         saved += L"\n" + reason.text;
     return Inform(saved);

@@ -5,20 +5,20 @@
 #include "common/FileSwap.h"
 #include "common/Files.h"
 #include "common/Journal.h"
+#include "common/Language.h"
 #include "common/OwnFolders.h"
 #include "common/Registry.h"
 #include "common/Screen.h"
+#include "resources/Texts.h"
 
 namespace {
-
-constexpr wchar_t kNotSaved[] = L"Failed to saved the new Windows logon background.";
 
 std::wstring FileName(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
 // Saved all the same, but a policy that turns the custom background off keeps the logon screen from
 // showing it: that is said too, in the state's own sentence. Only the policy is read for it.
 std::wstring SavedText() {
-    std::wstring saved = L"The new Windows logon background has been saved successfully.";
+    std::wstring saved = Text(IDS_LOGONBG_SAVED);
     if (RegReadDword(HKEY_LOCAL_MACHINE, LogonBackgroundPolicyKey, LogonBackgroundPolicyValue, LogonBackgroundView) ==
         DWORD{0}) {
         LogonBackgroundState policyOff;
@@ -49,7 +49,7 @@ UserMessage LogonBackgroundTarget::MakeFolder() const {
     ::CreateDirectoryW(info.c_str(), nullptr);
     ::CreateDirectoryW(backgrounds.c_str(), nullptr);
     if (!DirectoryExists(backgrounds))
-        return Warn(L"Unable to create the directory " + AsTheUserKnowsIt(backgrounds), Outcome::FolderNotMade);
+        return Warn(Text(IDS_LOGONBG_FOLDER_NOT_MADE, {AsTheUserKnowsIt(backgrounds)}), Outcome::FolderNotMade);
     return GoOn();
 }
 
@@ -76,7 +76,7 @@ const std::vector<ConverterOutput>& LogonBackgroundTarget::Plan(const std::wstri
 UserMessage LogonBackgroundTarget::PutInPlace(const std::wstring& runName) {
     for (const ConverterOutput& output : outputs_)
         if (GetFileSizeByName(output.path) > MaxLogonPictureBytes)
-            return Warn(L"The converted image file is too big, the limit is 256 KB.", Outcome::TooBig);
+            return Warn(Text(IDS_LOGONBG_TOO_BIG), Outcome::TooBig);
     std::vector<std::pair<std::wstring, std::wstring>> placed = {{outputs_.front().path, LogonBackgroundFile()}};
     WrittenPictureList nowWritten;
     for (auto output = outputs_.begin() + 1; output != outputs_.end(); ++output) {
@@ -86,14 +86,14 @@ UserMessage LogonBackgroundTarget::PutInPlace(const std::wstring& runName) {
     Journal journal;
     const RegistryPath switchKey{HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundView};
     if (journal.CreateKey(switchKey) != ERROR_SUCCESS)
-        return Warn(kNotSaved, Outcome::RegistryError);
+        return Warn(Text(IDS_LOGONBG_NOT_SAVED), Outcome::RegistryError);
     if (journal.SetDword(switchKey, LogonBackgroundValue, 1) != ERROR_SUCCESS)
         return RefusedWrite(LogonBackgroundValue);
     // Recorded before the pictures are placed: a picture the program wrote is never left unrecorded.
     if (nowWritten != written_ && !RecordWrittenPictures(journal, nowWritten))
-        return Warn(kNotSaved, Outcome::RegistryError);
+        return Warn(Text(IDS_LOGONBG_NOT_SAVED), Outcome::RegistryError);
     if (!SwapFiles(journal, placed, noLongerWanted_, runName))
-        return Warn(kNotSaved, Outcome::NotSaved);
+        return Warn(Text(IDS_LOGONBG_NOT_SAVED), Outcome::NotSaved);
     journal.Commit();
     return Inform(SavedText());
 }
@@ -103,9 +103,7 @@ UserMessage LogonBackgroundTarget::PutInPlace(const std::wstring& runName) {
 UserMessage LogonBackgroundTarget::Restore() {
     // A key that can be neither opened nor created stops nothing: the files go all the same.
     const UserMessage switched = SetLogonBackgroundSwitch(
-        false, Warn(L"The custom background could not be switched off: the registry key HKEY_LOCAL_MACHINE\\" +
-                        std::wstring(LogonBackgroundKey) + L" can be neither opened nor created.",
-                    Outcome::Done));
+        false, Warn(Text(IDS_LOGONBG_SWITCH_NOT_OFF, {LogonBackgroundKey}), Outcome::Done));
     if (Stops(switched))
         return switched;
     const bool switchedOff = switched.text.empty();
@@ -116,12 +114,12 @@ UserMessage LogonBackgroundTarget::Restore() {
     // The record of what the program wrote stays while any of it does.
     const bool forgotten = !kept.empty() || ForgetWrittenPictures();
     if (switchedOff && kept.empty() && forgotten)
-        return Inform(L"The original logon background has been restored.");
-    std::wstring text = L"The original logon background could not be fully restored.";
+        return Inform(Text(IDS_LOGONBG_RESTORED));
+    std::wstring text = Text(IDS_LOGONBG_NOT_RESTORED);
     if (!switchedOff)
         text += L"\n" + switched.text;
     for (const std::wstring& file : kept)
-        text += L"\nThe file " + AsTheUserKnowsIt(file) + L" could not be deleted.";
+        text += L"\n" + Text(IDS_TARGET_FILE_NOT_DELETED, {AsTheUserKnowsIt(file)});
     if (!forgotten)
         text += L"\n" + KeyNotRemovedLine(WrittenPicturesKey);
     return Warn(text, switchedOff && forgotten ? Outcome::NotSaved : Outcome::RegistryError);

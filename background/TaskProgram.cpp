@@ -3,8 +3,10 @@
 #include "common/FileVersion.h"
 #include "common/Files.h"
 #include "common/Handles.h"
+#include "common/Language.h"
 #include "common/LateBound.h"
 #include "common/OwnFolders.h"
+#include "resources/Texts.h"
 
 #include <shlobj.h>
 
@@ -80,10 +82,9 @@ std::wstring InstalledTaskProgram() {
 }
 
 TaskProgram InstallTaskProgram(const std::wstring& programFolder) {
-    const std::wstring kNotCopied = L"The task that changes the logon picture at each sign-in could not be made: ";
     const std::wstring programFiles = GetSpecialFolderPath(CSIDL_PROGRAM_FILES);
     if (programFiles.empty())
-        return {{}, Fail(kNotCopied + L"the system names no folder for programs.", Outcome::FolderNotMade)};
+        return {{}, Fail(Text(IDS_TASKPROGRAM_NO_PROGRAM_FOLDER), Outcome::FolderNotMade)};
     std::wstring fault;
     const std::wstring folder = MakeOwnFolders(programFiles,
                                                {{L"Quillmoth", FolderAccess::EveryoneReads},
@@ -91,7 +92,7 @@ TaskProgram InstallTaskProgram(const std::wstring& programFolder) {
                                                 {L"library", FolderAccess::EveryoneReads}},
                                                fault);
     if (folder.empty())
-        return {{}, Fail(kNotCopied + fault, Outcome::FolderNotMade)};
+        return {{}, Fail(Text(IDS_TASKPROGRAM_FOLDER_NOT_MADE, {fault}), Outcome::FolderNotMade)};
     const std::wstring installed = InstalledTaskProgram();
     if (::CompareStringOrdinal(programFolder.c_str(), -1, InstalledProgramFolder().c_str(), -1, TRUE) == CSTR_EQUAL ||
         (FileExists(installed) && VersionOf(installed) > VersionOf(programFolder + kFiles[0])))
@@ -99,10 +100,9 @@ TaskProgram InstallTaskProgram(const std::wstring& programFolder) {
     for (const wchar_t* file : kFiles) {
         const std::wstring source = programFolder + file, target = InstalledProgramFolder() + file;
         if (!FileExists(source))
-            return {{}, Warn(kNotCopied + source + L" is missing.", Outcome::Failed)};
+            return {{}, Warn(Text(IDS_TASKPROGRAM_FILE_MISSING, {source}), Outcome::Failed)};
         if (!SameBytes(source, target) && !CopyChecked(source, target))
-            return {{}, Fail(kNotCopied + L"the program could not be copied to " + InstalledProgramFolder() + L".",
-                             Outcome::NotSaved)};
+            return {{}, Fail(Text(IDS_TASKPROGRAM_NOT_COPIED, {InstalledProgramFolder()}), Outcome::NotSaved)};
     }
     return {installed, GoOn()};
 }

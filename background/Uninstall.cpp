@@ -6,9 +6,11 @@
 #include "background/TaskProgram.h"
 #include "common/EventLog.h"
 #include "common/Files.h"
+#include "common/Language.h"
 #include "common/OwnFolders.h"
 #include "common/Registry.h"
 #include "common/Text.h"
+#include "resources/Texts.h"
 
 #include <vector>
 
@@ -47,17 +49,17 @@ UserMessage Uninstall(const InstallWatch& watch) {
 
     // The Group Policy's task, which the installer (or the first /policy) made.
     if (ReadTask(PolicyTask).exists) {
+        const std::wstring task = std::wstring(RotationTaskFolder) + L"\\" + PolicyTaskName;
         if (const HRESULT hr = RemoveTask(PolicyTask); SUCCEEDED(hr))
-            removed.push_back(L"the task " + std::wstring(RotationTaskFolder) + L"\\" + PolicyTaskName);
+            removed.push_back(Text(IDS_UNINSTALL_TASK, {task}));
         else
-            kept.push_back(L"The task " + std::wstring(RotationTaskFolder) + L"\\" + PolicyTaskName +
-                           L" could not be removed: " + TaskErrorText(hr));
+            kept.push_back(Text(IDS_UNINSTALL_TASK_KEPT, {task, TaskErrorText(hr)}));
     }
     if (KeyExists(EventSourceKey)) {
         if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, EventSourceKey) == ERROR_SUCCESS)
-            removed.push_back(L"the event log source " + std::wstring(EventSourceName));
+            removed.push_back(Text(IDS_UNINSTALL_EVENT_SOURCE, {EventSourceName}));
         else
-            kept.push_back(L"The event log source " + std::wstring(EventSourceName) + L" could not be removed.");
+            kept.push_back(Text(IDS_UNINSTALL_EVENT_SOURCE_KEPT, {EventSourceName}));
     }
     // An installer's copy is the installer's to remove.
     const std::wstring installed = InstalledProgramFolder();
@@ -66,13 +68,12 @@ UserMessage Uninstall(const InstallWatch& watch) {
         if (RemoveFolder(installed))
             removed.push_back(AsTheUserKnowsIt(installed));
         else
-            kept.push_back(L"The folder " + AsTheUserKnowsIt(installed) + L" could not be removed.");
+            kept.push_back(Text(IDS_UNINSTALL_FOLDER_KEPT, {AsTheUserKnowsIt(installed)}));
     }
     // What could not be put back keeps the records that say how, for the next try.
     const std::wstring data = DataFolder();
     if (result.outcome != Outcome::Done) {
-        kept.push_back(L"Brisvane's records (HKEY_LOCAL_MACHINE\\" + std::wstring(ProductKey) + L") and its folder " +
-                       AsTheUserKnowsIt(data) + L" stay, to finish when /uninstall runs again.");
+        kept.push_back(Text(IDS_UNINSTALL_RECORDS_KEPT, {ProductKey, AsTheUserKnowsIt(data)}));
     } else if (!data.empty() && DirectoryExists(data)) {
         // ProgramData takes anyone's folders: only levels that are plain folders of the system's or the
         // administrators' (and made theirs alone to change again) are Brisvane's to remove.
@@ -82,7 +83,7 @@ UserMessage Uninstall(const InstallWatch& watch) {
         else if (RemoveFolder(data))
             removed.push_back(AsTheUserKnowsIt(data));
         else
-            kept.push_back(L"The folder " + AsTheUserKnowsIt(data) + L" could not be removed.");
+            kept.push_back(Text(IDS_UNINSTALL_FOLDER_KEPT, {AsTheUserKnowsIt(data)}));
     }
     if (result.outcome == Outcome::Done && KeyExists(ProductKey)) {
         if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProductKey) == ERROR_SUCCESS)
@@ -96,11 +97,12 @@ UserMessage Uninstall(const InstallWatch& watch) {
 
     std::wstring text = result.text;
     if (!removed.empty())
-        text += (text.empty() ? L"" : L"\n") + std::wstring(L"Removed: ") + Join(removed, L", ") + L".";
+        text += (text.empty() ? L"" : L"\n") +
+                Text(IDS_UNINSTALL_REMOVED, {Join(removed, Text(IDS_UNINSTALL_SEPARATOR))});
     for (const std::wstring& line : kept)
         text += (text.empty() ? L"" : L"\n") + line;
     if (text.empty())
-        text = L"Nothing of Brisvane's was left on this computer.";
+        text = Text(IDS_UNINSTALL_NOTHING_LEFT);
     if (kept.empty())
         return {result.icon, text, result.outcome};
     return Warn(text, result.outcome != Outcome::Done ? result.outcome : Outcome::NotSaved);

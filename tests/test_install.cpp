@@ -3,6 +3,7 @@
 #include "background/LogonActions.h"
 #include "background/LogonState.h"
 #include "common/InstallLock.h"
+#include "common/Language.h"
 #include "common/LateBound.h"
 #include "common/OwnFolders.h"
 #include "common/PictureSize.h"
@@ -1111,6 +1112,62 @@ TEST_F(Install, RestoreTellsWhatCouldNotBeUndone) {
         EXPECT_EQ(static_cast<int>(m.outcome), static_cast<int>(c.outcome));
         EXPECT_EQ(FileExists(LogonBackgroundFile()), c.fileHeld);
     }
+}
+
+// The language the texts come from while the object lives; English again after it.
+class SpokenLanguage {
+public:
+    explicit SpokenLanguage(const wchar_t* tag) : before_(CurrentLanguage()) { UseLanguage(*LanguageByTag(tag)); }
+    ~SpokenLanguage() { UseLanguage(before_); }
+    SpokenLanguage(const SpokenLanguage&) = delete;
+    SpokenLanguage& operator=(const SpokenLanguage&) = delete;
+
+private:
+    const Language& before_;
+};
+
+// In German an install and a restore say what they did in German, with the sizes, limits and file names
+// they name in their places.
+TEST_F(Install, MessagesComeInTheLanguageSpokenWithTheirParts) {
+    const std::wstring kLimits =
+        L"Konvertiert werden können Bilder mit bis zu 250 Megapixeln und 65000 Pixeln Seitenlänge.";
+    const std::wstring kInstalled = LogonBackgroundFile();
+    const struct {
+        const char* what;
+        std::function<UserMessage()> run;
+        std::wstring message;
+    } cases[] = {
+        {"installed", [] { return InstallLogonBackground(Fixture(L"small.png")); },
+         L"Der neue Windows-Anmeldehintergrund wurde erfolgreich gespeichert."},
+        {"no such file", [] { return InstallLogonBackground(Fixture(L"missing.png")); },
+         L"Die Bilddatei ist nicht vorhanden."},
+        {"too large by its header", [] { return InstallLogonBackground(Fixture(L"bomb.png")); },
+         L"Das Bild hat 40000 x 40000 Pixel und ist zu groß für die Konvertierung: " + kLimits},
+        {"too large for the converter", [] { return InstallLogonBackground(Fixture(L"farbomb.tif")); },
+         L"Das Bild ist zu groß für die Konvertierung: " + kLimits},
+        {"restored", [] { return RestoreLogonBackground(); },
+         L"Der ursprüngliche Anmeldehintergrund wurde wiederhergestellt."},
+        {"the installed file held",
+         [&] {
+             const UniqueKernelHandle held(::CreateFileW(kInstalled.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                         OPEN_EXISTING, 0, nullptr));
+             return RestoreLogonBackground();
+         },
+         L"Der ursprüngliche Anmeldehintergrund konnte nicht vollständig wiederhergestellt werden.\nDie Datei " +
+             GetSystemDir() + L"oobe\\info\\backgrounds\\backgroundDefault.jpg konnte nicht gelöscht werden."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOldBackground();
+        UserMessage m;
+        {
+            const SpokenLanguage german(L"de");
+            m = c.run();
+        }
+        EXPECT_EQ(m.text, c.message) << Narrow(m.text);
+        EXPECT_EQ(std::wstring(CurrentLanguage().tag), L"en");
+    }
+    ExpectNothingLeftInTheTemporaryFolder();
 }
 
 TEST_F(Install, SecondApplyReplacesTheFirst) {
