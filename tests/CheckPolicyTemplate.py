@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Checks the administrative template (resources/PolicyDefinitions) against itself and against
 background/Policy.h: what an editor would refuse to load, or a policy that would write a value the
-program never reads.
+program never reads. Each language's texts (<culture>/Brisvane.adml) hold every string and presentation
+the ADMX names, and the same ones as English's (en-US).
 
-    CheckPolicyTemplate.py ADMX ADML POLICY_H     the template's faults, one a line; exit 1 if any
-    CheckPolicyTemplate.py --faults ADMX ADML POLICY_H
+    CheckPolicyTemplate.py ADMX ADML... POLICY_H  the template's faults, one a line; exit 1 if any
+    CheckPolicyTemplate.py --faults ADMX ADML... POLICY_H
                                                   the same check finds each fault planted in a copy
 """
+import os
 import re
 import sys
 import xml.etree.ElementTree as ET
@@ -136,24 +138,75 @@ def CheckRegistry(admx, names, problems):
         problems.append(f"no policy writes value {value} of background/Policy.h")
 
 
-def Check(admx_text, adml_text, header):
-    """The template's faults, as sentences."""
+def CheckTexts(admx, culture, adml_text, problems):
+    """One language's texts: well-formed, and every string and presentation the ADMX names there.
+    Returns the ADML read, or None."""
+    said = []
+    try:
+        adml = ET.fromstring(adml_text)
+    except ET.ParseError as error:
+        problems.append(f"{culture}: the ADML is not well-formed XML: {error}")
+        return None
+    if adml.tag != NS + "policyDefinitionResources":
+        said.append(f"the ADML's root is {adml.tag}, not policyDefinitionResources")
+    if admx is not None:
+        CheckResources(admx, adml, said)
+    for string in adml.iter(NS + "string"):
+        if not (string.text or "").strip():
+            said.append(f"string id {string.get('id')} is empty")
+    problems += [f"{culture}: {problem}" for problem in said]
+    return adml
+
+
+def Shape(adml):
+    """What a language's ADML must share with English's: its string ids, and each presentation's
+    controls with the elements they show."""
+    strings = sorted(s.get("id") for s in adml.iter(NS + "string"))
+    presentations = {p.get("id"): [(c.tag[len(NS):], c.get("refId")) for c in p]
+                     for p in adml.iter(NS + "presentation")}
+    return strings, presentations
+
+
+def CheckLikeEnglish(culture, adml, english, problems):
+    strings, presentations = Shape(adml)
+    english_strings, english_presentations = Shape(english)
+    for name in sorted(set(english_strings) - set(strings)):
+        problems.append(f"{culture}: string id {name} of en-US is missing")
+    for name in sorted(set(strings) - set(english_strings)):
+        problems.append(f"{culture}: string id {name} is not in en-US")
+    for name in sorted(set(strings)):
+        if strings.count(name) > 1:
+            problems.append(f"{culture}: string id {name} twice")
+    for name, controls in sorted(english_presentations.items()):
+        if name not in presentations:
+            problems.append(f"{culture}: presentation id {name} of en-US is missing")
+        elif presentations[name] != controls:
+            problems.append(f"{culture}: presentation {name} has controls {presentations[name]}, en-US {controls}")
+    for name in sorted(set(presentations) - set(english_presentations)):
+        problems.append(f"{culture}: presentation id {name} is not in en-US")
+
+
+def Check(admx_text, adml_texts, header):
+    """The template's faults, as sentences; adml_texts: {culture: text}, en-US among them."""
     problems = []
     try:
         admx = ET.fromstring(admx_text)
     except ET.ParseError as error:
-        return [f"the ADMX is not well-formed XML: {error}"]
-    try:
-        adml = ET.fromstring(adml_text)
-    except ET.ParseError as error:
-        return [f"the ADML is not well-formed XML: {error}"]
-    if adml.tag != NS + "policyDefinitionResources":
-        problems.append(f"the ADML's root is {adml.tag}, not policyDefinitionResources")
+        problems.append(f"the ADMX is not well-formed XML: {error}")
+        admx = None
+    admls = {culture: CheckTexts(admx, culture, text, problems) for culture, text in adml_texts.items()}
+    if "en-US" not in adml_texts:
+        problems.append("en-US: no English texts")
+    elif admls["en-US"] is not None:
+        for culture, adml in admls.items():
+            if adml is not None and culture != "en-US":
+                CheckLikeEnglish(culture, adml, admls["en-US"], problems)
+    if admx is None:
+        return problems
     names = PolicyNames(header)
     if "Key" not in names:
         return problems + ["background/Policy.h names no Key"]
     prefix = CheckHeader(admx, problems)
-    CheckResources(admx, adml, problems)
     CheckReferences(admx, prefix, problems)
     CheckRegistry(admx, names, problems)
     return problems
@@ -180,20 +233,39 @@ FAULTS = [
 ]
 
 
-def PlantedFaultsAreFound(admx_text, adml_text, header):
+# Faults planted in one language's copy: (what, culture, text replaced, its replacement, what the check says).
+TRANSLATION_FAULTS = [
+    ("a translation lacks a string", "de-DE", '<string id="Rotation_Explain">', '<string id="Rotation_Explained">',
+     "de-DE: string id Rotation_Explain"),
+    ("a translation has a string English lacks", "de-DE", '<string id="Placement_Fit">', '<string id="Placement_Fits">',
+     "de-DE: string id Placement_Fits is not in en-US"),
+    ("a translation lacks a presentation", "ja-JP", '<presentation id="LogonPicture">', '<presentation id="Logon">',
+     "ja-JP: presentation id LogonPicture"),
+    ("a translation's control for another element", "ru-RU", 'refId="RotationOrder"', 'refId="Order"',
+     "ru-RU: presentation Rotation has controls"),
+    ("a translation's text empty", "fr-FR", '<string id="SharpSignIn">', '<string id="SharpSignIn"></string><string id="X">',
+     "fr-FR: string id SharpSignIn is empty"),
+    ("a translation not well-formed", "zh-CN", "</presentationTable>", "</presentationTabel>",
+     "zh-CN: the ADML is not well-formed"),
+]
+
+
+def PlantedFaultsAreFound(admx_text, adml_texts, header):
     missed = []
-    for what, where, old, new, said in FAULTS:
-        texts = {"admx": admx_text, "adml": adml_text}
-        if old not in texts[where]:
-            missed.append(f"{what}: the template has no {old!r} to change")
+    for what, where, old, new, said in FAULTS + [(w, c, o, n, s) for w, c, o, n, s in TRANSLATION_FAULTS]:
+        texts = dict(adml_texts, admx=admx_text)
+        where = "en-US" if where == "adml" else where
+        if old not in texts.get(where, ""):
+            missed.append(f"{what}: the template has no {old!r} in {where} to change")
             continue
         texts[where] = texts[where].replace(old, new, 1)
-        problems = Check(texts["admx"], texts["adml"], header)
+        admx = texts.pop("admx")
+        problems = Check(admx, texts, header)
         if not any(said in problem for problem in problems):
             missed.append(f"{what}: not found (the check said {problems})")
     # And a value name the header gains, which no policy writes yet.
     grown = header.replace("} // namespace policy", 'inline constexpr wchar_t Extra[] = L"Extra";\n} // namespace policy')
-    if not any("no policy writes value Extra" in p for p in Check(admx_text, adml_text, grown)):
+    if not any("no policy writes value Extra" in p for p in Check(admx_text, adml_texts, grown)):
         missed.append("a value name of the header that no policy writes: not found")
     return missed
 
@@ -202,11 +274,13 @@ def main(arguments):
     faults = arguments[:1] == ["--faults"]
     if faults:
         arguments = arguments[1:]
-    if len(arguments) != 3:
+    if len(arguments) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    admx_text, adml_text, header = (open(path, encoding="utf-8").read() for path in arguments)
-    problems = (PlantedFaultsAreFound if faults else Check)(admx_text, adml_text, header)
+    read = lambda path: open(path, encoding="utf-8").read()
+    # Each ADML is named by its folder, its culture.
+    adml_texts = {os.path.basename(os.path.dirname(os.path.abspath(path))): read(path) for path in arguments[1:-1]}
+    problems = (PlantedFaultsAreFound if faults else Check)(read(arguments[0]), adml_texts, read(arguments[-1]))
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:

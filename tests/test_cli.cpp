@@ -736,6 +736,13 @@ protected:
         for (const wchar_t* file : {L"Brisvane.exe", L"Brisvane.com", L"library\\convert.exe", L"library\\policy.xml",
                                     L"PolicyDefinitions\\Brisvane.admx", L"PolicyDefinitions\\en-US\\Brisvane.adml"})
             EXPECT_EQ(ReadBytes(folder + file), ReadBytes(GetProgramFolder() + file)) << Narrow(file);
+        // The template's texts in every other language too, each in its culture's folder.
+        for (const wchar_t* culture : {L"de-DE", L"fr-FR", L"es-ES", L"it-IT", L"pt-BR", L"nl-NL", L"pl-PL", L"ru-RU",
+                                       L"tr-TR", L"ja-JP", L"zh-CN", L"ko-KR"}) {
+            const std::wstring file = L"PolicyDefinitions\\" + std::wstring(culture) + L"\\Brisvane.adml";
+            EXPECT_FALSE(ReadBytes(folder + file).empty()) << Narrow(file);
+            EXPECT_EQ(ReadBytes(folder + file), ReadBytes(GetProgramFolder() + file)) << Narrow(file);
+        }
         for (const wchar_t* file : {L"ReadMe.txt", L"library\\LICENSE.txt"})
             EXPECT_TRUE(FileExists(folder + file)) << Narrow(file);
         EXPECT_TRUE(Shortcut());
