@@ -1,8 +1,10 @@
 #include "background/LockScreen.h"
 
+#include "common/Language.h"
 #include "common/OwnFolders.h"
 #include "common/PictureSize.h"
 #include "common/Registry.h"
+#include "resources/Texts.h"
 
 #include <shlobj.h>
 
@@ -91,40 +93,29 @@ LockScreenState ReadLockScreenState() {
 std::vector<LockScreenIgnored> ReasonsTheLockScreenMayDiffer(const LockScreenState& state) {
     std::vector<LockScreenIgnored> reasons;
     if (!state.policyPicture.empty())
-        reasons.push_back({LockScreenReason::PolicyPicture,
-                           L"An organisation's policy (LockScreenImage) sets the lock screen picture to " +
-                               state.policyPicture + L", whatever this program sets."});
+        reasons.push_back(
+            {LockScreenReason::PolicyPicture, Text(IDS_LOCK_REASON_POLICY_PICTURE, {state.policyPicture})});
     if (state.noLockScreen)
-        reasons.push_back({LockScreenReason::NoLockScreen,
-                           L"An organisation's policy (NoLockScreen) turns the lock screen off: only the sign-in "
-                           L"screen shows the picture."});
+        reasons.push_back({LockScreenReason::NoLockScreen, Text(IDS_LOCK_REASON_NO_LOCK_SCREEN)});
     if (state.plainSignIn)
-        reasons.push_back({LockScreenReason::PlainSignIn,
-                           L"An organisation's policy (DisableLogonBackgroundImage) gives the sign-in screen a plain "
-                           L"colour instead of the picture."});
+        reasons.push_back({LockScreenReason::PlainSignIn, Text(IDS_LOCK_REASON_PLAIN_SIGN_IN)});
     if (!state.picture.empty() && !state.pictureThere)
-        reasons.push_back({LockScreenReason::PictureMissing,
-                           L"The picture " + state.picture + L" is missing, so the lock screen shows Windows' own: "
-                                                             L"apply a picture again."});
+        reasons.push_back({LockScreenReason::PictureMissing, Text(IDS_LOCK_REASON_PICTURE_MISSING, {state.picture})});
     if (!state.picture.empty() && state.status != DWORD{1})
-        reasons.push_back({LockScreenReason::StatusNotSet,
-                           L"The lock screen picture is named but not marked as set (LockScreenImageStatus is not "
-                           L"1): apply a picture again."});
+        reasons.push_back({LockScreenReason::StatusNotSet, Text(IDS_LOCK_REASON_STATUS_NOT_SET)});
     if (state.homeEdition && !state.picture.empty())
-        reasons.push_back({LockScreenReason::HomeEdition,
-                           L"This is a Home edition of Windows, which may not honour a lock screen picture set for "
-                           L"every user."});
+        reasons.push_back({LockScreenReason::HomeEdition, Text(IDS_LOCK_REASON_HOME_EDITION)});
     return reasons;
 }
 
 std::wstring LockScreenStatusLine(const LockScreenState& state, bool fullPath) {
     if (state.picture.empty())
-        return L"Lock screen picture: none set for every user; each user's own choice shows.";
-    std::wstring line = L"Lock screen picture: " +
-                        (fullPath ? state.picture : state.picture.substr(state.picture.find_last_of(L'\\') + 1));
+        return Text(IDS_LOCK_LINE_NONE);
+    const std::wstring name = fullPath ? state.picture : state.picture.substr(state.picture.find_last_of(L'\\') + 1);
     if (state.pictureThere && state.width > 0)
-        line += L" (" + std::to_wstring(state.width) + L" x " + std::to_wstring(state.height) + L" pixels)";
-    return line + (state.ours ? L", set by Brisvane." : L", set by someone else.");
+        return Text(state.ours ? IDS_LOCK_LINE_OURS_PIXELS : IDS_LOCK_LINE_OTHERS_PIXELS,
+                    {name, std::to_wstring(state.width), std::to_wstring(state.height)});
+    return Text(state.ours ? IDS_LOCK_LINE_OURS : IDS_LOCK_LINE_OTHERS, {name});
 }
 
 std::wstring DescribeLockScreenState(const LockScreenState& state) {

@@ -3,10 +3,12 @@
 #include "background/LogonLocations.h"
 #include "common/Files.h"
 #include "common/Handles.h"
+#include "common/Language.h"
 #include "common/PictureSize.h"
 #include "common/Registry.h"
 #include "common/Text.h"
 #include "common/WindowsVersion.h"
+#include "resources/Texts.h"
 
 #include <cwctype>
 #include <tuple>
@@ -56,10 +58,11 @@ bool IsResolutionPicture(const std::wstring& name) {
 
 // The installed picture's size, in pixels when its header tells them, and in bytes.
 std::wstring PictureSizes(const LogonBackgroundState& state) {
-    std::wstring text;
+    const std::wstring bytes = std::to_wstring(state.bytes);
     if (state.width > 0)
-        text = std::to_wstring(state.width) + L" x " + std::to_wstring(state.height) + L" pixels, ";
-    return text + std::to_wstring(state.bytes) + L" bytes";
+        return Text(IDS_STATE_PIXELS_AND_BYTES,
+                    {std::to_wstring(state.width), std::to_wstring(state.height), bytes});
+    return Text(IDS_STATE_BYTES, {bytes});
 }
 
 } // namespace
@@ -101,57 +104,48 @@ LogonBackgroundState ReadLogonBackgroundState() {
 std::vector<IgnoredReason> ReasonsItMayBeIgnored(const LogonBackgroundState& state) {
     std::vector<IgnoredReason> reasons;
     if (state.windows8OrLater)
-        reasons.push_back({ReasonKind::Windows8OrLater,
-                           L"This is Windows 8 or 8.1, whose logon screen Brisvane does not serve."});
+        reasons.push_back({ReasonKind::Windows8OrLater, Text(IDS_STATE_REASON_WINDOWS8)});
     if (state.policy)
-        reasons.push_back({ReasonKind::Policy, std::wstring(L"A group policy (UseOEMBackground) turns the custom "
-                                                            L"background ") +
-                                                   (*state.policy ? L"on" : L"off") +
-                                                   L", whatever this program sets: change the policy to change that."});
+        reasons.push_back(
+            {ReasonKind::Policy, Text(*state.policy ? IDS_STATE_REASON_POLICY_ON : IDS_STATE_REASON_POLICY_OFF)});
     else if (state.installed && !state.switchOn && !state.switchUnreadable)
-        reasons.push_back({ReasonKind::SwitchedOff,
-                           L"The custom background is switched off (choosing a Windows theme does that), so the "
-                           L"logon screen shows the stock picture: switch it on to show yours."});
+        reasons.push_back({ReasonKind::SwitchedOff, Text(IDS_STATE_REASON_SWITCHED_OFF)});
     if (!state.resolutionPictures.empty())
         reasons.push_back({ReasonKind::ResolutionPictures,
-                           L"Windows shows " + Join(state.resolutionPictures, L", ") +
-                               L" instead on screens of that size: move them out of the backgrounds folder."});
+                           Text(IDS_STATE_REASON_RESOLUTION_PICTURES, {Join(state.resolutionPictures, L", ")})});
     if (state.installed && (state.bytes == 0 || state.width == 0))
-        reasons.push_back({ReasonKind::NotAPicture, L"The installed file is " +
-                                                        std::wstring(state.bytes == 0 ? L"empty" : L"no picture") +
-                                                        L", so the logon screen shows the stock picture: apply a "
-                                                        L"picture again."});
+        reasons.push_back(
+            {ReasonKind::NotAPicture, Text(state.bytes == 0 ? IDS_STATE_REASON_EMPTY : IDS_STATE_REASON_NOT_A_PICTURE)});
     else if (state.installed && state.bytes > MaxLogonPictureBytes)
-        reasons.push_back({ReasonKind::TooBig, L"The installed picture is larger than " +
-                                                   std::to_wstring(MaxLogonPictureBytes) +
-                                                   L" bytes, which the logon screen refuses: apply it again to make "
-                                                   L"it smaller."});
+        reasons.push_back(
+            {ReasonKind::TooBig, Text(IDS_STATE_REASON_TOO_BIG, {std::to_wstring(MaxLogonPictureBytes)})});
     return reasons;
 }
 
 namespace {
 
 std::wstring SwitchState(const LogonBackgroundState& state) {
-    return state.switchUnreadable ? L"could not be read" : state.switchOn ? L"on" : L"off";
+    return Text(state.switchUnreadable ? IDS_STATE_SWITCH_UNREADABLE
+                : state.switchOn       ? IDS_STATE_SWITCH_ON
+                                       : IDS_STATE_SWITCH_OFF);
 }
 
 } // namespace
 
 std::wstring LogonStatusLine(const LogonBackgroundState& state) {
-    return L"Custom logon background: " + SwitchState(state) +
-           L"; installed picture: " + (state.installed ? PictureSizes(state) : L"none, the stock picture shows");
+    if (!state.installed)
+        return Text(IDS_STATE_LINE_NO_PICTURE, {SwitchState(state)});
+    return Text(IDS_STATE_LINE_PICTURE, {SwitchState(state), PictureSizes(state)});
 }
 
 std::wstring DescribeLogonBackgroundState(const LogonBackgroundState& state) {
-    std::wstring text = L"Custom logon background: " + SwitchState(state);
-    if (state.switchUnreadable)
-        text += L" (no access to the value " + std::wstring(LogonBackgroundValue) + L" of HKEY_LOCAL_MACHINE\\" +
-                LogonBackgroundKey + L")";
+    std::wstring text = state.switchUnreadable
+                            ? Text(IDS_STATE_SWITCH_NO_ACCESS, {LogonBackgroundValue, LogonBackgroundKey})
+                            : SwitchState(state);
     text += L"\n";
-    text += L"Installed picture: " +
-            (state.installed ? AsTheUserKnowsIt(LogonBackgroundFile()) + L", " + PictureSizes(state)
-                             : L"none, the stock picture shows") +
-            L"\n";
+    text += state.installed ? Text(IDS_STATE_PICTURE, {AsTheUserKnowsIt(LogonBackgroundFile()), PictureSizes(state)})
+                            : Text(IDS_STATE_NO_PICTURE);
+    text += L"\n";
     for (const IgnoredReason& reason : ReasonsItMayBeIgnored(state))
         text += reason.text + L"\n";
     return text;

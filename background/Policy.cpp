@@ -1,6 +1,8 @@
 #include "background/Policy.h"
 
+#include "common/Language.h"
 #include "common/Registry.h"
+#include "resources/Texts.h"
 
 #include <windows.h>
 
@@ -67,14 +69,14 @@ PictureChoice PolicyChoice(const Policies& policies, PictureChoice choice) {
 
 std::wstring SetByOrganisationLine(const Policies& policies) {
     if (!policies.picture.empty())
-        return L"Set by your organisation: " + policies.picture;
+        return Text(IDS_POLICY_SET_BY_ORGANISATION, {policies.picture});
     if (!policies.rotationFolder.empty())
-        return L"Set by your organisation: the pictures of " + policies.rotationFolder + L", one at each sign-in";
+        return Text(IDS_POLICY_SET_BY_ORGANISATION_FOLDER, {policies.rotationFolder});
     return L"";
 }
 
+SetByPolicyText::operator std::wstring() const { return Text(IDS_POLICY_SET_BY_POLICY); }
+
 UserMessage RefusedByPolicy(const std::wstring& command) {
-    return Warn(L"Your organisation sets the logon picture by Group Policy: Brisvane " + command +
-                    L" is not used here. Brisvane /status tells what the logon screen shows.",
-                Outcome::SetByPolicy);
+    return Warn(Text(IDS_POLICY_REFUSED, {command}), Outcome::SetByPolicy);
 }

@@ -47,8 +47,12 @@ PictureChoice PolicyChoice(const Policies& policies, PictureChoice choice);
 // (or the rotation's folder); empty when none does.
 std::wstring SetByOrganisationLine(const Policies& policies);
 
-// What a control a policy sets says beside it.
-inline constexpr wchar_t SetByPolicyReason[] = L"Set by your organisation's Group Policy.";
+// What a control a policy sets says beside it, in the language spoken when a window description takes it
+// as its text (`.text = SetByPolicyReason`).
+struct SetByPolicyText {
+    operator std::wstring() const;
+};
+inline constexpr SetByPolicyText SetByPolicyReason{};
 
 // A command the policies decide, refused: the sentence, with Outcome::SetByPolicy. `command` is the
 // switch as typed ("/apply").

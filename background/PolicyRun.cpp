@@ -8,8 +8,10 @@
 #include "common/Files.h"
 #include "common/FileVersion.h"
 #include "common/Handles.h"
+#include "common/Language.h"
 #include "common/Screen.h"
 #include "common/WindowsVersion.h"
+#include "resources/Texts.h"
 
 #include <windows.h>
 
@@ -55,8 +57,7 @@ LSTATUS WriteApplied(Applied applied, const std::wstring& fingerprint) {
 }
 
 std::wstring NotRecordedLine() {
-    return L"What the Group Policy set could not be recorded in the registry key HKEY_LOCAL_MACHINE\\" +
-           std::wstring(AppliedPolicyKey) + L": the next run makes it again.";
+    return Text(IDS_POLICY_NOT_RECORDED, {AppliedPolicyKey});
 }
 
 // The message of a step done whose record could not be written: said, with the registry's code.
@@ -135,9 +136,7 @@ UserMessage MakeTask(const AppliedRecord& applied, const std::wstring& programFo
         return program.fault;
     RegisterEventLogSource(program.path);
     if (const HRESULT registered = RegisterTask(PolicyTask, program.path); FAILED(registered))
-        return Fail(L"The task that applies the Group Policy at each start-up and sign-in could not be made: " +
-                        TaskErrorText(registered),
-                    Outcome::Failed);
+        return Fail(Text(IDS_POLICY_TASK_NOT_MADE, {TaskErrorText(registered)}), Outcome::Failed);
     RegistryKey key;
     LSTATUS status = key.Create(HKEY_LOCAL_MACHINE, AppliedPolicyKey, KEY_SET_VALUE);
     if (status == ERROR_SUCCESS)
@@ -165,19 +164,15 @@ PolicyRun PutPicture(const Policies& policies, const PictureChoice& choice, cons
                      const std::wstring& programFolder, const InstallWatch& watch) {
     const std::wstring fingerprint = PolicyFingerprint(policies.picture, choice);
     if (fingerprint.empty())
-        return {Warn(L"The picture the Group Policy sets, " + policies.picture +
-                         L", cannot be read: the logon picture stays as it is.",
-                     Outcome::NoSuchFile),
-                true};
+        return {Warn(Text(IDS_POLICY_PICTURE_UNREADABLE, {policies.picture}), Outcome::NoSuchFile), true};
     if (applied.applied == Applied::Picture && applied.fingerprint == fingerprint)
-        return {Inform(L"The picture the Group Policy sets is in place: nothing has changed since it was applied.")};
+        return {Inform(Text(IDS_POLICY_PICTURE_IN_PLACE))};
     UserMessage installed = InstallLogonBackground(policies.picture, programFolder, watch, choice);
     if (installed.outcome != Outcome::Done) {
-        installed.text = L"The picture the Group Policy sets, " + policies.picture +
-                         L", could not be installed: the logon picture stays as it is.\n" + installed.text;
+        installed.text = Text(IDS_POLICY_PICTURE_NOT_INSTALLED, {policies.picture}) + L"\n" + installed.text;
         return {installed, installed.outcome != Outcome::Cancelled};
     }
-    installed.text = L"The logon picture is now " + policies.picture + L", as the Group Policy sets it.\n" + installed.text;
+    installed.text = Text(IDS_POLICY_PICTURE_INSTALLED, {policies.picture}) + L"\n" + installed.text;
     return {Recorded(installed, WriteApplied(Applied::Picture, fingerprint)), true};
 }
 
@@ -201,11 +196,11 @@ PolicyRun NextPicture(const Policies& policies, const PictureChoice& choice, con
 // Only what the policies had set: a picture the user installed before any policy stays.
 PolicyRun TakeBack(const AppliedRecord& applied, const InstallWatch& watch) {
     if (applied.applied == Applied::Nothing)
-        return {Inform(L"No Group Policy sets the logon picture.")};
+        return {Inform(Text(IDS_POLICY_NONE))};
     UserMessage restored = RestoreLogonBackground(watch);
     if (restored.outcome != Outcome::Done)
         return {restored, restored.outcome != Outcome::Cancelled};
-    restored.text = L"No Group Policy sets the logon picture any more: the stock picture is back.\n" + restored.text;
+    restored.text = Text(IDS_POLICY_TAKEN_BACK) + L"\n" + restored.text;
     const LSTATUS rotation = ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, PolicyRotationKey);
     LSTATUS written = rotation == ERROR_SUCCESS || rotation == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rotation;
     if (written == ERROR_SUCCESS)

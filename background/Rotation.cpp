@@ -4,9 +4,11 @@
 #include "common/EventLog.h"
 #include "common/Files.h"
 #include "common/Handles.h"
+#include "common/Language.h"
 #include "common/PictureSize.h"
 #include "common/Registry.h"
 #include "common/Text.h"
+#include "resources/Texts.h"
 
 #include <ntsecapi.h>
 
@@ -64,11 +66,7 @@ std::wstring LocalTimeText(uint64_t utc) {
     return std::wstring(date) + L" " + clock;
 }
 
-std::wstring OrderText(RotationOrder order) { return order == RotationOrder::Shuffled ? L"shuffled" : L"by name"; }
-
-std::wstring NotAPictureLine(const std::wstring& name) {
-    return name + L" is not a picture Brisvane can use: it was skipped.";
-}
+std::wstring NotAPictureLine(const std::wstring& name) { return Text(IDS_ROTATION_NOT_A_PICTURE, {name}); }
 
 } // namespace
 
@@ -98,7 +96,7 @@ LSTATUS WriteRotation(const RotationRecord& record) {
 namespace {
 
 std::wstring RecordNotWrittenLine(const std::wstring& key = RotationKey) {
-    return L"The rotation's record could not be written to the registry key HKEY_LOCAL_MACHINE\\" + key + L".";
+    return Text(IDS_ROTATION_RECORD_NOT_WRITTEN, {key});
 }
 
 // The next picture to show, walking the candidates: files that are no picture are passed over, said
@@ -230,13 +228,10 @@ RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& pro
                             const std::wstring& recordKey) {
     RotationRecord record = ReadRotation(recordKey);
     if (record.folder.empty())
-        return {Warn(L"No folder is set for the logon picture to change: Brisvane /rotate <folder> sets one.",
-                     Outcome::NoPictureToShow)};
+        return {Warn(Text(IDS_ROTATION_NO_FOLDER), Outcome::NoPictureToShow)};
     std::vector<std::wstring> names, skipped;
     if (!RotationFolderFiles(record.folder, names))
-        return Ended(record,
-                     Warn(L"The folder " + record.folder + L" cannot be reached: the logon picture stays as it is.",
-                          Outcome::NoPictureToShow),
+        return Ended(record, Warn(Text(IDS_ROTATION_FOLDER_UNREACHABLE, {record.folder}), Outcome::NoPictureToShow),
                      false);
     std::mt19937 random = Seeded();
     // The one the last run picked, unless it has gone or changed since.
@@ -245,8 +240,7 @@ RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& pro
                              : PickNext(names, record, random, skipped);
     if (shown.empty())
         return Ended(record,
-                     Warn(L"The folder " + record.folder + L" holds no picture Brisvane can use: the logon picture "
-                          L"stays as it is." + SkippedLines(skipped),
+                     Warn(Text(IDS_ROTATION_FOLDER_WITHOUT_PICTURES, {record.folder}) + SkippedLines(skipped),
                           Outcome::NoPictureToShow),
                      !skipped.empty());
     UserMessage installed = InstallLogonBackground(InFolder(record.folder, shown), programFolder, watch, choice);
@@ -255,14 +249,14 @@ RotationRun ShowNextPicture(const PictureChoice& choice, const std::wstring& pro
         record.shown.push_back(shown);
     record.last = shown;
     if (installed.outcome == Outcome::Done)
-        installed.text = L"The logon picture is now " + shown + L", from the folder " + record.folder + L".";
+        installed.text = Text(IDS_ROTATION_NOW_SHOWN, {shown, record.folder});
     else
-        installed.text = shown + L": " + installed.text;
+        installed.text = Text(IDS_ROTATION_PICTURE_FAILED, {shown, installed.text});
     if (installed.outcome == Outcome::Cancelled) // nothing changed: the same one next time
         return {installed, !skipped.empty()};
     record.next = PickNext(names, record, random, skipped);
     if (!record.next.empty())
-        installed.text += L" Next: " + record.next + L".";
+        installed.text = Text(IDS_ROTATION_WITH_NEXT, {installed.text, record.next});
     installed.text += SkippedLines(skipped);
     return Ended(record, installed, !skipped.empty());
 }
@@ -290,13 +284,11 @@ UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const
     record.order = order;
     std::vector<std::wstring> names, skipped;
     if (!RotationFolderFiles(record.folder, names) || !DirectoryExists(InFolder(record.folder, L"")))
-        return Warn(L"The folder " + record.folder + L" cannot be found.", Outcome::NoPictureToShow);
+        return Warn(Text(IDS_ROTATION_FOLDER_NOT_FOUND, {record.folder}), Outcome::NoPictureToShow);
     std::mt19937 random = Seeded();
     record.next = PickNext(names, record, random, skipped);
     if (record.next.empty())
-        return Warn(L"The folder " + record.folder + L" holds no picture Brisvane can use: it takes " +
-                        ReadableFormats + L" files.",
-                    Outcome::NoPictureToShow);
+        return Warn(Text(IDS_ROTATION_FOLDER_TAKES, {record.folder, ReadableFormats}), Outcome::NoPictureToShow);
     record.shown.clear(); // what was skipped is said by the first run
     record.program = program;
     // A task without its record would find no folder at each run.
@@ -308,22 +300,19 @@ UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const
         RegistryKey::Delete(HKEY_LOCAL_MACHINE, RotationKey);
         return renewed;
     }
-    return Inform(L"The logon picture will change at each sign-in, to the next picture of the folder " +
-                  record.folder + L" (" + OrderText(order) + L"). Next: " + record.next + L".");
+    return Inform(Text(order == RotationOrder::Shuffled ? IDS_ROTATION_STARTED_SHUFFLED : IDS_ROTATION_STARTED_BY_NAME,
+                       {record.folder, record.next}));
 }
 
 UserMessage RenewRotationTask(const std::wstring& program) {
     if (!FileExists(program))
-        return Warn(program.substr(program.find_last_of(L'\\') + 1) + L" is missing from " +
-                        program.substr(0, program.find_last_of(L'\\') + 1) +
-                        L": the task that changes the picture runs it.",
+        return Warn(Text(IDS_ROTATION_PROGRAM_MISSING, {program.substr(program.find_last_of(L'\\') + 1),
+                                                        program.substr(0, program.find_last_of(L'\\') + 1)}),
                     Outcome::Failed);
     // Administrators find each run's line in the Application log, with its text.
     RegisterEventLogSource(program);
     if (const HRESULT registered = RegisterRotationTask(program); FAILED(registered))
-        return Fail(L"The task that changes the logon picture at each sign-in could not be made: " +
-                        TaskErrorText(registered),
-                    Outcome::Failed);
+        return Fail(Text(IDS_ROTATION_TASK_NOT_MADE, {TaskErrorText(registered)}), Outcome::Failed);
     // The record, when there is one, names the program the task now runs.
     RegistryKey key;
     const LSTATUS opened = key.Open(HKEY_LOCAL_MACHINE, RotationKey, KEY_SET_VALUE);
@@ -337,18 +326,15 @@ UserMessage StopRotation() {
     const RotationRecord record = ReadRotation();
     const bool wasOn = !record.folder.empty() || ReadRotationTask().exists;
     if (const HRESULT removed = RemoveRotationTask(); FAILED(removed))
-        return Fail(L"The task that changes the logon picture at each sign-in could not be removed: " +
-                        TaskErrorText(removed),
-                    Outcome::Failed);
+        return Fail(Text(IDS_ROTATION_TASK_NOT_REMOVED, {TaskErrorText(removed)}), Outcome::Failed);
     // A record left behind would still show a rotation that no task runs.
     if (const LSTATUS deleted = RegistryKey::Delete(HKEY_LOCAL_MACHINE, RotationKey);
         deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
-        return Warn((wasOn ? L"The logon picture no longer changes at each sign-in.\n" : L"") +
-                        KeyNotRemovedLine(RotationKey),
+        return Warn((wasOn ? Text(IDS_ROTATION_STOPPED) + L"\n" : L"") + KeyNotRemovedLine(RotationKey),
                     Outcome::RegistryError);
     if (!wasOn)
         return Inform(L"");
-    return Inform(L"The logon picture no longer changes at each sign-in.");
+    return Inform(Text(IDS_ROTATION_STOPPED));
 }
 
 UserMessage RestoreAndStopRotation(const InstallWatch& watch) {
@@ -369,10 +355,11 @@ UserMessage RestoreAndStopRotation(const InstallWatch& watch) {
 std::wstring RotationStatusLine(const RotationRecord& record) {
     if (record.folder.empty())
         return L"";
-    std::wstring text = L"Changes at each sign-in, from " + record.folder + L" (" + OrderText(record.order) + L")";
-    if (!record.next.empty())
-        text += L"; next: " + record.next;
-    return text;
+    const bool shuffled = record.order == RotationOrder::Shuffled;
+    if (record.next.empty())
+        return Text(shuffled ? IDS_ROTATION_STATUS_SHUFFLED : IDS_ROTATION_STATUS_BY_NAME, {record.folder});
+    return Text(shuffled ? IDS_ROTATION_STATUS_SHUFFLED_NEXT : IDS_ROTATION_STATUS_BY_NAME_NEXT,
+                {record.folder, record.next});
 }
 
 std::vector<std::wstring> RotationNotes(const RotationRecord& record, const RotationTaskState& task) {
@@ -380,24 +367,23 @@ std::vector<std::wstring> RotationNotes(const RotationRecord& record, const Rota
     if (record.folder.empty())
         return notes;
     if (record.ran)
-        notes.push_back(L"Last change, " + LocalTimeText(record.lastRun) + L": " +
-                        record.lastLine.substr(0, record.lastLine.find(L'\n')));
+        notes.push_back(Text(IDS_ROTATION_LAST_CHANGE,
+                             {LocalTimeText(record.lastRun), record.lastLine.substr(0, record.lastLine.find(L'\n'))}));
     else
-        notes.push_back(L"It has not changed yet: the first change comes with the next sign-in.");
+        notes.push_back(Text(IDS_ROTATION_NOT_CHANGED_YET));
     // Exit codes are the program's own; anything else is the Task Scheduler's, when the program did not run.
     if (task.resultKnown && task.ran && task.lastResult != SCHED_S_TASK_HAS_NOT_RUN &&
         task.lastResult != SCHED_S_TASK_RUNNING && task.lastResult != static_cast<HRESULT>(record.lastOutcome) &&
         task.lastResult != 0)
-        notes.push_back(L"The task's last run ended with the code 0x" + Hex(static_cast<DWORD>(task.lastResult)) + L".");
+        notes.push_back(Text(IDS_ROTATION_TASK_CODE, {Hex(static_cast<DWORD>(task.lastResult))}));
     const std::wstring program = task.program.empty() ? record.program : task.program;
     if (!task.error.empty())
-        notes.push_back(L"The Task Scheduler cannot be asked about the task: " + task.error);
+        notes.push_back(Text(IDS_ROTATION_SCHEDULER_UNREACHABLE, {task.error}));
     else if (!task.exists)
-        notes.push_back(L"The task that changes the picture is missing: press OK in Settings to make it again.");
+        notes.push_back(Text(IDS_ROTATION_TASK_MISSING));
     else if (!program.empty() && !FileExists(program))
-        notes.push_back(L"The task runs " + program +
-                        L", which is no longer there: press OK in Settings to copy this program there again.");
+        notes.push_back(Text(IDS_ROTATION_TASK_PROGRAM_GONE, {program}));
     else if (!program.empty())
-        notes.push_back(L"The task runs " + program + L".");
+        notes.push_back(Text(IDS_ROTATION_TASK_RUNS, {program}));
     return notes;
 }

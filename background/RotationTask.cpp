@@ -1,7 +1,9 @@
 #include "background/RotationTask.h"
 
+#include "common/Language.h"
 #include "common/LateBound.h"
 #include "common/Text.h"
+#include "resources/Texts.h"
 
 #include <taskschd.h>
 
@@ -116,12 +118,8 @@ std::wstring ProgramOf(IRegisteredTask* task) {
 } // namespace
 
 // What the Task Scheduler's window shows of each task.
-const TaskKind RotationTask = {RotationTaskName, L"/next",
-                               L"Shows the next picture of the rotation folder on the logon screen, at start-up, "
-                               L"after each sign-in and at each unlock. Brisvane /rotate off stops it."};
-const TaskKind PolicyTask = {PolicyTaskName, L"/policy",
-                             L"Applies the Group Policy of Brisvane (the organisation's logon picture) at start-up, "
-                             L"after each sign-in and at each unlock. Removing Brisvane removes it."};
+const TaskKind RotationTask = {RotationTaskName, L"/next", IDS_TASK_ROTATION_DESCRIPTION};
+const TaskKind PolicyTask = {PolicyTaskName, L"/policy", IDS_TASK_POLICY_DESCRIPTION};
 
 std::wstring TaskXml(const TaskKind& kind, const std::wstring& program) {
     return LR"(<?xml version="1.0" encoding="UTF-16"?>
@@ -129,7 +127,7 @@ std::wstring TaskXml(const TaskKind& kind, const std::wstring& program) {
   <RegistrationInfo>
     <Author>Brisvane</Author>
     <Description>)" +
-           XmlEscaped(kind.description) + LR"(</Description>
+           XmlEscaped(Text(kind.description)) + LR"(</Description>
   </RegistrationInfo>
   <Triggers>
     <BootTrigger>

@@ -12,11 +12,12 @@ inline constexpr wchar_t RotationTaskFolder[] = L"\\Brisvane";
 inline constexpr wchar_t RotationTaskName[] = L"Next logon picture";
 inline constexpr wchar_t PolicyTaskName[] = L"Apply Group Policy";
 
-// One of the tasks: its name in the folder, the switch it runs the program with, and its description.
+// One of the tasks: its name in the folder, the switch it runs the program with, and its description (a
+// string table id: the Task Scheduler shows it in the language the task was made in).
 struct TaskKind {
     const wchar_t* name;
     const wchar_t* arguments;
-    const wchar_t* description;
+    UINT description;
 };
 extern const TaskKind RotationTask, PolicyTask;
 

@@ -2,6 +2,8 @@
 #include "background/InstallSteps.h"
 #include "background/LogonActions.h"
 #include "background/LogonState.h"
+#include "background/Policy.h"
+#include "background/RotationTask.h"
 #include "common/InstallLock.h"
 #include "common/Language.h"
 #include "common/LateBound.h"
@@ -1535,6 +1537,77 @@ TEST(LogonState, ReasonsFollowFromTheStateInOrder) {
             EXPECT_EQ(reasons[i].kind, c.reasons[i].kind) << i;
             EXPECT_EQ(Narrow(reasons[i].text), Narrow(c.reasons[i].text)) << i;
         }
+    }
+}
+
+// In another language each sentence keeps its parts, wherever that language puts them: the switch and the
+// picture's sizes in the state, the word a policy decides and the limit in the reasons, the organisation's
+// picture and the command refused; the task's description, escaped for its XML.
+TEST(LogonState, OtherLanguagesPutThePartsInTheirSentences) {
+    struct English {
+        ~English() { UseLanguage(*LanguageByTag(L"en")); }
+    } backToEnglish;
+    LogonBackgroundState installed;
+    installed.switchOn = installed.installed = true;
+    installed.bytes = 300000;
+    installed.width = 1920;
+    installed.height = 1080;
+    installed.policy = false;
+    LogonBackgroundState unreadable;
+    unreadable.switchUnreadable = true;
+    Policies policies;
+    policies.picture = L"\\\\server\\pictures\\logon.jpg";
+    const std::wstring file = AsTheUserKnowsIt(LogonBackgroundFile());
+    const struct {
+        const wchar_t* tag;
+        std::wstring description, line, organisation, refused, task;
+    } cases[] = {
+        {L"en",
+         L"Custom logon background: on\nInstalled picture: " + file +
+             L", 1920 x 1080 pixels, 300000 bytes\nA group policy (UseOEMBackground) turns the custom background off, "
+             L"whatever this program sets: change the policy to change that.\nThe installed picture is larger than "
+             L"256000 bytes, which the logon screen refuses: apply it again to make it smaller.\n",
+         L"Custom logon background: could not be read; installed picture: none, the stock picture shows",
+         L"Set by your organisation: \\\\server\\pictures\\logon.jpg",
+         L"Your organisation sets the logon picture by Group Policy: Brisvane /apply is not used here. Brisvane "
+         L"/status tells what the logon screen shows.",
+         L"Applies the Group Policy of Brisvane (the organisation&apos;s logon picture) at start-up, after each "
+         L"sign-in and at each unlock. Removing Brisvane removes it."},
+        {L"de",
+         L"Benutzerdefinierter Anmeldehintergrund: ein\nInstalliertes Bild: " + file +
+             L", 1920 x 1080 Pixel, 300000 Bytes\nEine Gruppenrichtlinie (UseOEMBackground) schaltet den "
+             L"benutzerdefinierten Hintergrund aus, unabhängig davon, was dieses Programm festlegt: Ändern Sie die "
+             L"Richtlinie, um das zu ändern.\nDas installierte Bild ist größer als 256000 Bytes, was der "
+             L"Anmeldebildschirm ablehnt: Übernehmen Sie es erneut, um es zu verkleinern.\n",
+         L"Benutzerdefinierter Anmeldehintergrund: konnte nicht gelesen werden; installiertes Bild: keines, das "
+         L"Standardbild wird angezeigt",
+         L"Von Ihrer Organisation festgelegt: \\\\server\\pictures\\logon.jpg",
+         L"Ihre Organisation legt das Anmeldebild per Gruppenrichtlinie fest: Brisvane /apply wird hier nicht "
+         L"verwendet. Brisvane /status zeigt, was der Anmeldebildschirm anzeigt.",
+         L"Wendet die Gruppenrichtlinie von Brisvane (das Anmeldebild der Organisation) beim Start, nach jeder "
+         L"Anmeldung und bei jeder Entsperrung an. Wird mit Brisvane entfernt."},
+        {L"ja",
+         L"カスタム ログオン背景: オン\nインストールされた画像: " + file +
+             L"、1920 x 1080 ピクセル、300000 バイト\nグループ ポリシー (UseOEMBackground) により、このプログラムの"
+             L"設定にかかわらずカスタム背景がオフになります。変更するには、ポリシーを変更してください。\n"
+             L"インストールされた画像が 256000 バイトを超えているため、ログオン画面では使用されません。もう一度適用"
+             L"して小さくしてください。\n",
+         L"カスタム ログオン背景: 読み取れませんでした、インストールされた画像: なし (既定の画像が表示されます)",
+         L"組織によって設定されています: \\\\server\\pictures\\logon.jpg",
+         L"組織がグループ ポリシーでログオン画面の画像を設定しているため、ここでは Brisvane /apply を使用できません。"
+         L"ログオン画面に表示される内容は Brisvane /status で確認できます。",
+         L"起動時、各サインイン後、各ロック解除時に、Brisvane のグループ ポリシー (組織のログオン画面の画像) を適用"
+         L"します。Brisvane を削除すると、このタスクも削除されます。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.tag));
+        UseLanguage(*LanguageByTag(c.tag));
+        EXPECT_EQ(Narrow(DescribeLogonBackgroundState(installed)), Narrow(c.description));
+        EXPECT_EQ(Narrow(LogonStatusLine(unreadable)), Narrow(c.line));
+        EXPECT_EQ(Narrow(SetByOrganisationLine(policies)), Narrow(c.organisation));
+        EXPECT_EQ(Narrow(RefusedByPolicy(L"/apply").text), Narrow(c.refused));
+        const std::wstring xml = TaskXml(PolicyTask, L"C:\\Program Files\\Brisvane\\Brisvane.com");
+        EXPECT_NE(xml.find(L"<Description>" + c.task + L"</Description>"), std::wstring::npos) << Narrow(xml);
     }
 }
 
