@@ -46,7 +46,7 @@ UserMessage WaitForOtherRuns(InstallLock& lock, const InstallWatch& watch, const
     case LockResult::HeldTooLong:
         break;
     }
-    return Warn(InstallLockHeldTooLongText, Outcome::Failed);
+    return Warn(InstallLockHeldTooLongText(), Outcome::Failed);
 }
 
 // What the image's header tells of it.
@@ -62,7 +62,7 @@ SourcePicture ReadSourcePicture(const std::wstring& image) {
 UserMessage CheckPicture(const std::wstring& image, const SourcePicture& picture) {
     if (picture.format == PictureFormat::Unknown)
         return Warn(std::wstring(NotConvertedText) + L"\n" + image.substr(image.find_last_of(L'\\') + 1) +
-                        L" is not a picture Brisvane can use: it takes " + ReadableFormats + L" files.",
+                        L" is not a picture Brisvane can use: it takes " + ReadableFormats() + L" files.",
                     Outcome::NotConverted);
     if (TooLargeToConvert(picture.width, picture.height))
         return Warn(L"The picture is " + std::to_wstring(picture.width) + L" x " + std::to_wstring(picture.height) +

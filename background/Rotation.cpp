@@ -295,7 +295,7 @@ UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const
     record.next = PickNext(names, record, random, skipped);
     if (record.next.empty())
         return Warn(L"The folder " + record.folder + L" holds no picture Brisvane can use: it takes " +
-                        ReadableFormats + L" files.",
+                        ReadableFormats() + L" files.",
                     Outcome::NoPictureToShow);
     record.shown.clear(); // what was skipped is said by the first run
     record.program = program;
