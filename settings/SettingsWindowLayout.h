@@ -12,7 +12,7 @@ inline TFormDescription SettingsWindowDescription(SettingsWindow& f) {
         .className = kSettingsWindowClass,
         .caption = Text(IDS_SETTINGS_CAPTION),
         .clientWidth = 476,
-        .clientHeight = 444,
+        .clientHeight = 448,
         .color = RGB(252, 252, 252),
         .position = TPosition::ScreenCenter,
         .controls = {

@@ -498,9 +498,10 @@ const wchar_t* TImage::WindowClass(const TControlDescription& row, DWORD& style,
 
 const wchar_t* TLinkLabel::WindowClass(const TControlDescription&, DWORD&, DWORD&) const { return WC_LINK; }
 
-// In the order given, not sorted: the items' order is the form's.
+// In the order given, not sorted: the items' order is the form's. A group of its own, also where it
+// follows radio buttons in the tab order: else Tab would pass over it as one of their group.
 const wchar_t* TComboBox::WindowClass(const TControlDescription&, DWORD& style, DWORD&) const {
-    style |= CBS_DROPDOWNLIST | WS_VSCROLL;
+    style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP;
     return WC_COMBOBOXW;
 }
 
