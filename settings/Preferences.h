@@ -38,7 +38,7 @@ public:
     // The tag of the language the user chose, as stored (one this version may not know); empty for
     // Windows' language. It takes effect at the next start.
     const std::wstring& LanguageTag() const { return languageTag_; }
-    // As SetNotifyOnNewVersion; an empty tag removes the stored one.
+    // As SetNotifyOnNewVersion; an empty tag removes the stored one (or tells RefusedDelete's text).
     UserMessage SetLanguageTag(const std::wstring& tag);
 
 private:

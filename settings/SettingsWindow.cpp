@@ -6,8 +6,8 @@
 #include "common/Language.h"
 #include "common/Text.h"
 #include "common/WindowsVersion.h"
-#include "settings/Preferences.h"
 #include "resources/Texts.h"
+#include "settings/Preferences.h"
 #include "settings/SettingsWindowLayout.h"
 #include "ui/Application.h"
 #include "ui/Dpi.h"
@@ -186,8 +186,8 @@ void SettingsWindow::OnBrowseFolderClick() {
         rotationFolderBox.SetText(dialog.FileName);
 }
 
-// The language is stored and the rotation changes with OK: the task is made, changed or removed, and what became of it told. A
-// failure keeps the dialog open.
+// The language is stored and the rotation changes with OK: the task is made, changed or removed, and what
+// became of it told. A failure keeps the dialog open.
 void SettingsWindow::OnOkClick() {
     StoreLanguage();
     // The organisation's rotation is none of the dialog's to start or stop.

@@ -27,9 +27,11 @@ inline TFormDescription UpdateNoticeDescription(UpdateNotice& f) {
             {.name = L"bottomBevel", .kind = K::Bevel, .control = &f.bottomBevel, .bounds = {0, 0, 0, 2},
              .align = TAlign::Bottom},
             {.name = L"yesButton", .kind = K::Button, .control = &f.yesButton, .parent = &f.bottomPanel,
-             .bounds = {24, 20, 105, 25}, .text = Text(IDS_UPDATE_YES), .tabOrder = 0, .onClick = Event(&UpdateNotice::OnYesClick)},
+             .bounds = {24, 20, 105, 25}, .text = Text(IDS_UPDATE_YES), .tabOrder = 0,
+             .onClick = Event(&UpdateNotice::OnYesClick)},
             {.name = L"noButton", .kind = K::Button, .control = &f.noButton, .parent = &f.bottomPanel,
-             .bounds = {135, 20, 105, 25}, .text = Text(IDS_UPDATE_NO), .tabOrder = 1, .onClick = Event(&UpdateNotice::OnNoClick)},
+             .bounds = {135, 20, 105, 25}, .text = Text(IDS_UPDATE_NO), .tabOrder = 1,
+             .onClick = Event(&UpdateNotice::OnNoClick)},
         },
     };
 }
