@@ -45,7 +45,7 @@ UserMessage WaitForOtherRuns(InstallLock& lock, const InstallWatch& watch, UINT 
     case LockResult::HeldTooLong:
         break;
     }
-    return Warn(InstallLockHeldTooLongText, Outcome::Failed);
+    return Warn(InstallLockHeldTooLongText(), Outcome::Failed);
 }
 
 // What the image's header tells of it.
@@ -60,7 +60,7 @@ SourcePicture ReadSourcePicture(const std::wstring& image) {
 // before the converter spends minutes and gigabytes on it.
 UserMessage CheckPicture(const std::wstring& image, const SourcePicture& picture) {
     if (picture.format == PictureFormat::Unknown)
-        return Warn(Text(IDS_INSTALL_NOT_A_PICTURE, {image.substr(image.find_last_of(L'\\') + 1), ReadableFormats}),
+        return Warn(Text(IDS_INSTALL_NOT_A_PICTURE, {image.substr(image.find_last_of(L'\\') + 1), ReadableFormats()}),
                     Outcome::NotConverted);
     if (TooLargeToConvert(picture.width, picture.height))
         return Warn(Text(IDS_INSTALL_PICTURE_TOO_LARGE,

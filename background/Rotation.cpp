@@ -288,7 +288,7 @@ UserMessage StartRotation(const std::wstring& folder, RotationOrder order, const
     std::mt19937 random = Seeded();
     record.next = PickNext(names, record, random, skipped);
     if (record.next.empty())
-        return Warn(Text(IDS_ROTATION_FOLDER_TAKES, {record.folder, ReadableFormats}), Outcome::NoPictureToShow);
+        return Warn(Text(IDS_ROTATION_FOLDER_TAKES, {record.folder, ReadableFormats()}), Outcome::NoPictureToShow);
     record.shown.clear(); // what was skipped is said by the first run
     record.program = program;
     // A task without its record would find no folder at each run.

@@ -1,6 +1,8 @@
 #include "common/InstallLock.h"
 
 #include "common/Job.h"
+#include "common/Language.h"
+#include "resources/Texts.h"
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -57,6 +59,8 @@ bool OwnedByAdministratorsOrSystem(HANDLE object) {
 }
 
 } // namespace
+
+std::wstring InstallLockHeldTooLongText() { return Text(IDS_COMMON_INSTALL_LOCK_HELD_TOO_LONG); }
 
 InstallLock::InstallLock() {
     SECURITY_ATTRIBUTES security = {sizeof(security), nullptr, FALSE};

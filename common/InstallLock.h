@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 // How long a run waits for another: an install takes seconds, so a lock held longer is held by a run
 // that is stuck.
@@ -16,9 +17,7 @@ inline constexpr DWORD InstallLockPatience = 60000;
 enum class LockResult { Taken, Cancelled, HeldTooLong };
 
 // What an install or restore says when it gave up waiting.
-inline constexpr wchar_t InstallLockHeldTooLongText[] =
-    L"Another install or restore has been running for more than a minute, so nothing was changed: try again once "
-    L"it has ended.";
+std::wstring InstallLockHeldTooLongText();
 
 struct PrivateNamespaceTraits {
     using Type = HANDLE;

@@ -2,6 +2,8 @@
 
 #include "common/Files.h"
 #include "common/Handles.h"
+#include "common/Language.h"
+#include "resources/Texts.h"
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -70,20 +72,18 @@ bool IsPlainFolder(HANDLE handle) {
 std::wstring TakeExisting(const std::wstring& path, FolderAccess access) {
     const UniqueKernelHandle folder = OpenEntry(path, READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (!folder)
-        return L"The folder " + path + L" cannot be opened.";
+        return Text(IDS_COMMON_FOLDER_NOT_OPENED, {path});
     if (!IsPlainFolder(folder.Get()))
-        return path + L" is not a plain folder (it may be a link to another place): Brisvane does not use it.";
+        return Text(IDS_COMMON_NOT_PLAIN_FOLDER, {path});
     if (!OwnerIs(folder.Get(), TrustedOwner))
-        return L"The folder " + path +
-               L" was made by someone other than the system or an administrator: Brisvane does not use it. An "
-               L"administrator may delete it.";
+        return Text(IDS_COMMON_FOLDER_OF_SOMEONE_ELSE, {path});
     const UniqueLocalMemory descriptor = Descriptor(access);
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
     if (!descriptor || !::GetSecurityDescriptorDacl(descriptor.Get(), &present, &dacl, &defaulted) ||
         ::SetSecurityInfo(folder.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                           nullptr, nullptr, dacl, nullptr) != ERROR_SUCCESS)
-        return L"Unable to protect the directory " + path;
+        return Text(IDS_COMMON_FOLDER_NOT_PROTECTED, {path});
     return {};
 }
 
@@ -110,12 +110,12 @@ std::wstring MakeOwnFolders(const std::wstring& base, const std::vector<FolderLe
         const UniqueLocalMemory descriptor = Descriptor(level.access);
         SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor.Get(), FALSE};
         if (!descriptor) {
-            fault = L"Unable to create the directory " + path;
+            fault = Text(IDS_COMMON_FOLDER_NOT_CREATED, {path});
             return {};
         }
         if (!::CreateDirectoryW(path.c_str(), &attributes)) {
             if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-                fault = L"Unable to create the directory " + path;
+                fault = Text(IDS_COMMON_FOLDER_NOT_CREATED, {path});
                 return {};
             }
             fault = TakeExisting(path, level.access);
@@ -136,7 +136,7 @@ std::wstring DataFolder() {
 std::wstring MakeDataFolder(std::wstring& fault) {
     const std::wstring common = GetSpecialFolderPath(CSIDL_COMMON_APPDATA);
     if (common.empty()) {
-        fault = L"The system names no folder for programs' data.";
+        fault = Text(IDS_COMMON_NO_DATA_FOLDER);
         return {};
     }
     return MakeOwnFolders(common, {{L"Quillmoth", FolderAccess::EveryoneReads}, {L"Brisvane", FolderAccess::EveryoneReads}},

@@ -1,6 +1,8 @@
 #include "common/PictureSize.h"
 
 #include "common/Handles.h"
+#include "common/Language.h"
+#include "resources/Texts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -208,6 +210,8 @@ std::vector<unsigned char> PictureFileStart(const std::wstring& path) {
 }
 
 std::pair<int, int> PictureSize(const std::wstring& path) { return PictureSizeOf(PictureFileStart(path)); }
+
+std::wstring ReadableFormats() { return Text(IDS_COMMON_READABLE_FORMATS); }
 
 PictureFormat PictureFormatOf(Bytes b) {
     if (Holds(b, 0, "\xFF\xD8\xFF"))

@@ -16,7 +16,7 @@ std::vector<unsigned char> PictureFileStart(const std::wstring& path);
 enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, Tiff, WebP, Heic };
 PictureFormat PictureFormatOf(std::span<const unsigned char> start);
 // The formats, as said to the user.
-inline constexpr wchar_t ReadableFormats[] = L"JPEG, PNG, GIF, BMP, TIFF, WebP and HEIC";
+std::wstring ReadableFormats();
 
 // Width and height of a picture file of a known format, as stored; {0, 0} when the header tells none
 // (another format, no picture at all, or a header past the file's first bytes).

@@ -1,12 +1,13 @@
 #include "common/Registry.h"
 
+#include "common/Language.h"
+#include "resources/Texts.h"
+
 #include <algorithm>
 
 namespace {
 
 std::wstring RelativeKey(const std::wstring& key) { return !key.empty() && key[0] == L'\\' ? key.substr(1) : key; }
-
-std::wstring Quoted(const wchar_t* text, const std::wstring& name) { return text + (L" '" + name + L"'"); }
 
 // A text value's data as stored (REG_SZ or REG_EXPAND_SZ, or with `multi` REG_MULTI_SZ), NULs and all.
 LSTATUS QueryText(HKEY key, const std::wstring& name, bool multi, std::wstring& data) {
@@ -158,21 +159,21 @@ std::vector<std::pair<std::wstring, uint64_t>> RegistryKey::QwordValues() const 
 }
 
 UserMessage RefusedWrite(const std::wstring& valueName) {
-    return Fail(Quoted(L"Failed to set data for", valueName), Outcome::RegistryError);
+    return Fail(Text(IDS_COMMON_VALUE_NOT_SET, {valueName}), Outcome::RegistryError);
 }
 
 UserMessage RefusedDelete(const std::wstring& valueName) {
-    return Fail(Quoted(L"Failed to delete", valueName), Outcome::RegistryError);
+    return Fail(Text(IDS_COMMON_VALUE_NOT_DELETED, {valueName}), Outcome::RegistryError);
 }
 
 UserMessage UnreadValue(LSTATUS status, const std::wstring& valueName) {
-    return Fail(Quoted(status == ERROR_UNSUPPORTED_TYPE ? L"Invalid data type for" : L"Failed to get data for",
-                       valueName),
+    return Fail(Text(status == ERROR_UNSUPPORTED_TYPE ? IDS_COMMON_VALUE_OF_ANOTHER_TYPE : IDS_COMMON_VALUE_NOT_READ,
+                     {valueName}),
                 Outcome::RegistryError);
 }
 
 std::wstring KeyNotRemovedLine(const std::wstring& path) {
-    return L"The registry key HKEY_LOCAL_MACHINE\\" + RelativeKey(path) + L" could not be removed.";
+    return Text(IDS_COMMON_KEY_NOT_REMOVED, {RelativeKey(path)});
 }
 
 UserMessage WriteDword(const RegistryKey& key, const std::wstring& name, DWORD value) {

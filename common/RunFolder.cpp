@@ -1,7 +1,9 @@
 #include "common/RunFolder.h"
 
 #include "common/Handles.h"
+#include "common/Language.h"
 #include "common/OwnFolders.h"
+#include "resources/Texts.h"
 
 #include <windows.h>
 #include <ntsecapi.h>
@@ -46,7 +48,7 @@ RunFolder::RunFolder(const std::wstring& runName) {
     // Made new, with the working folder's rules; one of that name already there is an error, never used.
     const std::wstring path = work + kPrefix + runName + L"\\";
     if (!::CreateDirectoryW(path.c_str(), nullptr)) {
-        fault_ = L"Unable to create the directory " + path;
+        fault_ = Text(IDS_COMMON_FOLDER_NOT_CREATED, {path});
         return;
     }
     path_ = path;

@@ -1,9 +1,10 @@
 // The program's stored preferences: whether it may look for a new version on its own some minutes after
-// start (absent means yes), and how it makes the logon picture (absent means stretched, for this screen
-// only). They are the machine's, under HKEY_LOCAL_MACHINE.
+// start (absent means yes), how it makes the logon picture (absent means stretched, for this screen
+// only), and the language it speaks (absent means Windows'). They are the machine's, under HKEY_LOCAL_MACHINE.
 #pragma once
 
 #include "background/Target.h"
+#include "common/Language.h"
 #include "common/Placement.h"
 #include "common/Registry.h"
 
@@ -34,14 +35,25 @@ public:
     // The three above, as an install takes them (before any policy's say).
     PictureChoice Choice() const { return {placement_, allShapes_, sharpSignIn_}; }
 
+    // The tag of the language the user chose, as stored (one this version may not know); empty for
+    // Windows' language. It takes effect at the next start.
+    const std::wstring& LanguageTag() const { return languageTag_; }
+    // As SetNotifyOnNewVersion; an empty tag removes the stored one (or tells RefusedDelete's text).
+    UserMessage SetLanguageTag(const std::wstring& tag);
+
 private:
     bool notifyOnNewVersion_ = true;
     Placement placement_ = Placement::Stretch;
     bool allShapes_ = false;
     bool sharpSignIn_ = false;
+    std::wstring languageTag_;
 };
 
 extern TPreferences Preferences;
 
 // What a choice that could not be stored says: a warning that goes on (Outcome::Done).
 UserMessage NotStored();
+
+// The language to speak, read from the registry at start-up: the stored one when this version has it,
+// else Windows' display language (as far as the program speaks it).
+const Language& ChosenLanguage();

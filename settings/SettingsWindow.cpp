@@ -3,18 +3,38 @@
 #include "background/Rotation.h"
 #include "background/TaskProgram.h"
 #include "common/Files.h"
+#include "common/Language.h"
 #include "common/Text.h"
 #include "common/WindowsVersion.h"
+#include "resources/Texts.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsWindowLayout.h"
 #include "ui/Application.h"
 #include "ui/Dpi.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include <shlobj.h>
 
 SettingsWindow* SettingsDialog = nullptr;
+
+namespace {
+
+// A control's place in its form's client area.
+RECT PlaceInForm(HWND form, const TControl& control) {
+    RECT r;
+    ::GetWindowRect(control.Handle(), &r);
+    ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void MoveTo(const TControl& control, int left, int top) {
+    ::SetWindowPos(control.Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
 
 TFormDescription SettingsWindow::Description() { return SettingsWindowDescription(*this); }
 
@@ -30,6 +50,10 @@ void SettingsWindow::FormCreate() {
         allShapesLabel.SetVisible(false);
         sharpSignInBox.SetVisible(sharpSignInOffered_);
     }
+    std::vector<std::wstring> languages{Text(IDS_LANGUAGE_OF_WINDOWS, {WindowsLanguage().name})};
+    for (const Language& language : Languages())
+        languages.emplace_back(language.name);
+    languageBox.SetItems(languages);
     Tell(loaded);
 }
 
@@ -41,6 +65,7 @@ void SettingsWindow::FormShow() {
     const Policies policies = ReadPolicies();
     ShowChoices(policies);
     ShowRotation(policies);
+    ShowLanguage();
 }
 
 // The boxes show what was loaded or clicked, or a policy's value: that is no click, and stores nothing.
@@ -78,14 +103,47 @@ void SettingsWindow::ShowRotation(const Policies& policies) {
          std::initializer_list<TControl*>{&rotationFolderBox, &browseFolderButton, &byNameChoice, &shuffledChoice})
         control->SetEnabled(!byPolicy);
     // The task runs as SYSTEM, so never the program where it was unpacked: a copy only administrators change.
-    taskProgramLabel.SetText(L"The task runs " +
-                             (rotation.program.empty() ? InstalledTaskProgram() : rotation.program) + L".");
-    RECT task;
-    ::GetWindowRect(taskProgramLabel.Handle(), &task);
-    ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&task), 2);
-    ::SetWindowPos(rotationReasonLabel.Handle(), nullptr, task.left, task.bottom + Scaled(5), 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    taskProgramLabel.SetText(
+        Text(IDS_SETTINGS_TASK_PROGRAM, {rotation.program.empty() ? InstalledTaskProgram() : rotation.program}));
+    const RECT task = PlaceInForm(Handle(), taskProgramLabel);
+    MoveTo(rotationReasonLabel, task.left, task.bottom + Scaled(5));
     rotationReasonLabel.SetVisible(byPolicy);
+    PlaceLanguage(byPolicy ? PlaceInForm(Handle(), rotationReasonLabel).bottom : task.bottom);
+}
+
+void SettingsWindow::PlaceLanguage(int above) {
+    const int top = above + Scaled(12);
+    const RECT label = PlaceInForm(Handle(), languageLabel);
+    MoveTo(languageLabel, label.left, top + Scaled(4)); // centred on the list's line
+    // A longer word for "Language:" moves the list to the right.
+    const int left = std::max(Scaled(104), static_cast<int>(label.right) + Scaled(8));
+    const bool moved = left != PlaceInForm(Handle(), languageNoteLabel).left;
+    MoveTo(languageBox, left, top);
+    MoveTo(languageNoteLabel, left, PlaceInForm(Handle(), languageBox).bottom + Scaled(6));
+    if (moved)
+        languageNoteLabel.SetText(languageNoteLabel.FullText()); // its lines fitted to the new room
+}
+
+void SettingsWindow::ShowLanguage() {
+    const Language* stored = LanguageByTag(Preferences.LanguageTag());
+    shownLanguage_ = stored ? static_cast<int>(stored - Languages().data()) + 1 : 0;
+    languageBox.SetSelectedIndex(shownLanguage_);
+    languageNoteLabel.SetVisible(false);
+}
+
+void SettingsWindow::OnLanguageChange() {
+    languageNoteLabel.SetVisible(languageBox.SelectedIndex() != shownLanguage_);
+    FitToContent();
+}
+
+// The first item follows Windows: no tag stored. A tag this version does not know stays until the user
+// chooses another.
+void SettingsWindow::StoreLanguage() {
+    const int chosen = languageBox.SelectedIndex();
+    if (chosen < 0 || chosen == shownLanguage_)
+        return;
+    shownLanguage_ = chosen;
+    Tell(Preferences.SetLanguageTag(chosen == 0 ? std::wstring() : Languages()[chosen - 1].tag));
 }
 
 void SettingsWindow::OnNotifyClick() { Tell(Preferences.SetNotifyOnNewVersion(notifyBox.Checked())); }
@@ -120,7 +178,7 @@ void SettingsWindow::Tell(const UserMessage& message) {
 void SettingsWindow::OnBrowseFolderClick() {
     TOpenDialog dialog;
     dialog.PickFolder = true;
-    dialog.Title = L"Select the folder of pictures...";
+    dialog.Title = Text(IDS_SETTINGS_PICK_FOLDER);
     dialog.InitialDir = Trim(rotationFolderBox.Text());
     if (dialog.InitialDir.empty())
         dialog.InitialDir = GetSpecialFolderPath(CSIDL_MYPICTURES);
@@ -128,9 +186,10 @@ void SettingsWindow::OnBrowseFolderClick() {
         rotationFolderBox.SetText(dialog.FileName);
 }
 
-// The rotation changes with OK: the task is made, changed or removed, and what became of it told. A
-// failure keeps the dialog open.
+// The language is stored and the rotation changes with OK: the task is made, changed or removed, and what
+// became of it told. A failure keeps the dialog open.
 void SettingsWindow::OnOkClick() {
+    StoreLanguage();
     // The organisation's rotation is none of the dialog's to start or stop.
     if (ReadPolicies().SetsPicture())
         return Close();

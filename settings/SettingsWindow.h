@@ -1,5 +1,6 @@
-// The settings dialog: whether the program may look for a new version on its own, and how it makes the
-// logon picture. What Group Policy sets shows the policy's value, off, with the reason below it.
+// The settings dialog: whether the program may look for a new version on its own, how it makes the
+// logon picture, and the language it speaks. What Group Policy sets shows the policy's value, off, with
+// the reason below it.
 #pragma once
 
 #include "background/Policy.h"
@@ -32,6 +33,11 @@ public:
     TRadioButton shuffledChoice;
     TLabel taskProgramLabel;
     TLabel rotationReasonLabel;
+    // Windows' language, then each the program speaks by its own name; stored with OK, it takes effect at
+    // the next start, which the note says once the user chose another.
+    TLabel languageLabel;
+    TComboBox languageBox;
+    TLabel languageNoteLabel;
     TBevel bottomBevel;
     TPanel bottomPanel;
     TButton okButton;
@@ -43,6 +49,7 @@ public:
     void OnAllShapesClick();
     void OnSharpSignInClick();
     void OnBrowseFolderClick();
+    void OnLanguageChange();
     void OnOkClick();
 
 protected:
@@ -54,9 +61,15 @@ private:
     // The choices as they now hold: the user's, and in their place, off, what the policies set.
     void ShowChoices(const Policies& policies);
     void ShowRotation(const Policies& policies);
+    // The stored language chosen in the list, without the note.
+    void ShowLanguage();
+    // Puts the language's row below `above`, the bottom of what the rotation shows, in the client area.
+    void PlaceLanguage(int above);
+    void StoreLanguage();
     bool toldNotStored_ = false;
     bool allShapesOffered_ = true; // Windows 7
     bool sharpSignInOffered_ = false; // Windows 10 1903 and later
+    int shownLanguage_ = 0; // the list's item for the stored language, as the dialog opened
 };
 
 extern SettingsWindow* SettingsDialog;

@@ -355,6 +355,26 @@ bool TLinkLabel::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     return TControl::Reflected(message, wParam, lParam, result);
 }
 
+void TComboBox::SetItems(const std::vector<std::wstring>& items) {
+    ::SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
+    for (const std::wstring& item : items)
+        ::SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+int TComboBox::SelectedIndex() const { return static_cast<int>(::SendMessageW(handle_, CB_GETCURSEL, 0, 0)); }
+
+void TComboBox::SetSelectedIndex(int index) { ::SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
+bool TComboBox::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
+        if (onChange_ && owner_)
+            (owner_->*onChange_)();
+        result = 0;
+        return true;
+    }
+    return TControl::Reflected(message, wParam, lParam, result);
+}
+
 void TProgressBar::Run(bool running) {
     ::SendMessageW(handle_, PBM_SETMARQUEE, running, 30);
     SetVisible(running);
@@ -479,6 +499,13 @@ const wchar_t* TImage::WindowClass(const TControlDescription& row, DWORD& style,
 }
 
 const wchar_t* TLinkLabel::WindowClass(const TControlDescription&, DWORD&, DWORD&) const { return WC_LINK; }
+
+// In the order given, not sorted: the items' order is the form's. A group of its own, also where it
+// follows radio buttons in the tab order: else Tab would pass over it as one of their group.
+const wchar_t* TComboBox::WindowClass(const TControlDescription&, DWORD& style, DWORD&) const {
+    style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP;
+    return WC_COMBOBOXW;
+}
 
 const wchar_t* TProgressBar::WindowClass(const TControlDescription&, DWORD& style, DWORD&) const {
     style |= PBS_MARQUEE;

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class TForm;
 class TControl;
@@ -41,7 +42,7 @@ constexpr TNotifyEvent Event(void (F::*handler)()) {
     return static_cast<TNotifyEvent>(handler);
 }
 
-enum class TControlKind { Label, Edit, Button, CheckBox, Radio, Panel, Bevel, Image, Link, Progress };
+enum class TControlKind { Label, Edit, Button, CheckBox, Radio, Panel, Bevel, Image, Link, Progress, ComboBox };
 enum class TAlign { None, Top, Bottom };
 enum class TPictureKind { None, Icon, Png };
 
@@ -84,7 +85,7 @@ struct TControlDescription {
     bool handCursor = false;
     TPictureDescription picture{};
     TNotifyEvent onClick = nullptr; // for a link: a click on one of its links
-    TNotifyEvent onChange = nullptr; // an edit box's text changed
+    TNotifyEvent onChange = nullptr; // an edit box's text changed, or the user chose another item of a list
 };
 
 // A child window. The wrapper does not own the window (its parent destroys it) but owns the
@@ -270,6 +271,22 @@ public:
 
 protected:
     const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
+};
+
+// A drop-down list to choose one of its items from. Its row's height is the room of the open list.
+class TComboBox : public TControl {
+public:
+    TComboBox() : TControl(TControlKind::ComboBox) {}
+    void SetItems(const std::vector<std::wstring>& items);
+    // The chosen item's index, or -1 for none.
+    int SelectedIndex() const;
+    // A choice made from code is no change.
+    void SetSelectedIndex(int index);
+
+protected:
+    const wchar_t* WindowClass(const TControlDescription& row, DWORD& style, DWORD& exStyle) const override;
+    // CBN_SELCHANGE: the change event.
+    bool Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
 
 // The system's open-file dialog.

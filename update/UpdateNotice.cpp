@@ -5,7 +5,8 @@
 #include "common/DesktopShell.h"
 #include "common/FileVersion.h"
 #include "common/Files.h"
-#include "common/Text.h"
+#include "common/Language.h"
+#include "resources/Texts.h"
 #include "ui/Application.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateNoticeLayout.h"
@@ -22,18 +23,14 @@ std::wstring DownloadPage() {
     return DownloadPageUrl + (InstalledByTheInstaller(GetProgramPath()) ? L"#installer" : L"#portable");
 }
 
-std::wstring OpenItYourselfText(const std::wstring& address) {
-    return L"Please open " + address + L" in your web browser to download the new version.";
-}
+std::wstring OpenItYourselfText(const std::wstring& address) { return Text(IDS_UPDATE_OPEN_IT_YOURSELF, {address}); }
 } // namespace
 
 UpdateNotice* updateNotice = nullptr;
 
 bool (*AutomaticCheckAllowed)() = nullptr;
 
-std::wstring NoticeText(const std::wstring& version) {
-    return ReplaceAllIgnoringCase(L"The new version %S is available for download.", L"%S", L"v" + version);
-}
+std::wstring NoticeText(const std::wstring& version) { return Text(IDS_UPDATE_NOTICE, {version}); }
 
 TFormDescription UpdateNotice::Description() { return UpdateNoticeDescription(*this); }
 
@@ -92,11 +89,11 @@ void UpdateNotice::Tell(const UpdateCheckResult& result) {
     case UpdateCheckOutcome::Unreachable:
     case UpdateCheckOutcome::BadAnswer:
         if (tellEveryOutcome_)
-            ShowUserMessage(Warn(L"Unable to connect to the remote website..."));
+            ShowUserMessage(Warn(Text(IDS_UPDATE_UNREACHABLE)));
         return;
     case UpdateCheckOutcome::UpToDate:
         if (tellEveryOutcome_)
-            ShowUserMessage(Inform(L"You already have the latest version."));
+            ShowUserMessage(Inform(Text(IDS_UPDATE_UP_TO_DATE)));
         return;
     }
 }

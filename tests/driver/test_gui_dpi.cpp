@@ -50,7 +50,7 @@ const DesignedForm kMain = {"main window", 694, 352, {
     {L"Button", L"Exit", 24, 16, 121, 25, 60},
     {L"SysLink", L"<a>Visit us at www.quillmoth.com</a>", 532, 22, 0, 0, 60, false, true},
 }};
-const DesignedForm kSettings = {"settings", 476, 407, {
+const DesignedForm kSettings = {"settings", 476, 448, {
     {L"Button", L"Notify me when a new version is available", 24, 32, 409, 17},
     {L"Static", L"When the picture and the screen differ in shape:", 24, 70},
     {L"Button", L"Stretch the picture to the screen", 40, 92, 409, 17},
@@ -63,6 +63,8 @@ const DesignedForm kSettings = {"settings", 476, 407, {
     {L"Button", L"...", 374, 247, 75, 25},
     {L"Button", L"In the order of their names", 40, 282, 409, 17},
     {L"Button", L"Shuffled, each shown once before any is shown again", 40, 304, 409, 17},
+    {L"Static", L"Language:", 24, 359},
+    {L"ComboBox", L"Windows display language (English)", 104, 355},
     {L"Button", L"OK", 24, 16, 97, 25, 57},
 }};
 const DesignedForm kNotice = {"update notice", 558, 225, {

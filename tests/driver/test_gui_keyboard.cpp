@@ -91,8 +91,8 @@ TEST_F(Keyboard, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterTheMessage
 }
 
 // Tab goes from OK to the notify box, the placement's chosen button (the arrows choose another), the
-// box for every screen shape and the rotation's folder and order; Space and the arrows store what they
-// change at once.
+// box for every screen shape, the rotation's folder and order and the language list; Space and the
+// arrows store what they change at once.
 TEST_F(Keyboard, SettingsStartAtOkTabReachesEveryChoiceAndKeysStoreThem) {
     ASSERT_TRUE(main);
     const HWND settings = OpenSettings();
@@ -123,11 +123,14 @@ TEST_F(Keyboard, SettingsStartAtOkTabReachesEveryChoiceAndKeysStoreThem) {
     // Then the rotation's folder box, its "..." and the chosen order.
     const HWND folder = FindControl(settings, L"Edit", L"");
     const HWND byName = FindControl(settings, L"Button", L"In the order of their names");
-    for (const HWND next : {folder, FindControl(settings, L"Button", L"..."), byName, ok}) {
+    const HWND language = FindControl(settings, L"ComboBox", L"", true);
+    for (const HWND next : {folder, FindControl(settings, L"Button", L"..."), byName, language, ok}) {
         PressKey(settings, VK_TAB);
         EXPECT_TRUE(FocusComesTo(settings, next));
     }
     // Back: to the chosen button, not the first of its group.
+    PressKey(settings, VK_TAB, {VK_SHIFT});
+    EXPECT_TRUE(FocusComesTo(settings, language));
     PressKey(settings, VK_TAB, {VK_SHIFT});
     EXPECT_TRUE(FocusComesTo(settings, byName));
     PressKey(settings, VK_TAB, {VK_SHIFT});

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <shlobj.h>
 
@@ -146,7 +148,7 @@ TEST_F(Settings, EveryClickIsStoredAtOnceAndClosingKeepsIt) {
     ::GetWindowRect(dialog, &d);
     EXPECT_NEAR(d.left + d.right, m.left + m.right, 2);
     EXPECT_NEAR(d.top + d.bottom, m.top + m.bottom, 2);
-    ExpectFixedFrame(dialog, 476, 407);
+    ExpectFixedFrame(dialog, 476, 448);
 
     Click(Box(dialog)); // creates the key on first use
     EXPECT_TRUE(WaitUntil([] { return Stored().data == Dword(0); }));
@@ -385,6 +387,98 @@ TEST_F(Settings, RotationLeftWithEscOrTheCloseBoxStaysAsItWas) {
     }
     EXPECT_TRUE(app.Closes());
     StopRotation();
+}
+
+// The items of a drop-down list, in its order.
+std::vector<std::wstring> Items(HWND list) {
+    std::vector<std::wstring> items;
+    const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        wchar_t item[128] = {};
+        if (::SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < LRESULT{std::size(item)})
+            ::SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+        items.emplace_back(item);
+    }
+    return items;
+}
+
+RawValue StoredLanguage() { return ReadRawValue(HKEY_LOCAL_MACHINE, kKey, L"Language"); }
+
+constexpr wchar_t kLanguageNote[] = L"Brisvane speaks the chosen language the next time it starts.";
+
+// The language takes effect at the next start: OK stores the chosen one's tag, which the list shows when
+// the dialog opens again; Esc stores nothing; the first item, Windows' language, is no tag at all. The note
+// under the list says so once the user chose another. The keyboard chooses: the list is the last stop
+// before OK, where the focus starts.
+TEST_F(Settings, LanguageChosenIsStoredWithOkForTheNextStart) {
+    StartedProgram app;
+    ASSERT_TRUE(app.main);
+    const HWND dialog = app.OpenSettings();
+    ASSERT_TRUE(dialog);
+    const HWND list = FindControl(dialog, L"ComboBox", L"", true), note = FindControl(dialog, L"Static", kLanguageNote);
+    ASSERT_TRUE(list && note);
+    const std::vector<std::wstring> items = Items(list);
+    ASSERT_EQ(items.size(), 14u);
+    EXPECT_EQ(items[0], L"Windows display language (English)");
+    EXPECT_EQ(items[1], L"English");
+    EXPECT_EQ(items[2], L"Deutsch");
+    EXPECT_EQ(items[3], L"Français");
+    EXPECT_EQ(items[13], L"한국어");
+    const auto choose = [&](WORD key, int presses, const std::wstring& shown) {
+        PressKey(dialog, VK_TAB, {VK_SHIFT});
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(dialog) == list; }));
+        for (int i = 0; i < presses; ++i)
+            PressKey(dialog, key);
+        EXPECT_TRUE(WaitUntil([&] { return Text(list) == shown; })) << Narrow(Text(list));
+    };
+    const auto reopen = [&] {
+        EXPECT_TRUE(Hidden(dialog));
+        EXPECT_EQ(app.OpenSettings(), dialog);
+        EXPECT_FALSE(::IsWindowVisible(note));
+    };
+    const auto ok = [&] { Click(FindControl(dialog, L"Button", L"OK")); };
+
+    EXPECT_EQ(Text(list), items[0]);
+    EXPECT_FALSE(::IsWindowVisible(note));
+    choose(VK_DOWN, 2, L"Deutsch");
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(note) != FALSE; }));
+    ExpectEveryTextFits(dialog, 96); // the form grew for the note
+    Screenshot(L"settings-language");
+    EXPECT_FALSE(StoredLanguage().exists); // only OK stores it
+    ok();
+    reopen();
+    EXPECT_EQ(StoredLanguage().type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(StoredLanguage().data, TextData(L"de"));
+    ExpectFixedFrame(dialog, 476, 448); // back to its design without the note
+    EXPECT_EQ(Text(list), L"Deutsch");
+
+    choose(VK_DOWN, 1, L"Français");
+    PressKey(dialog, VK_ESCAPE);
+    reopen();
+    EXPECT_EQ(StoredLanguage().data, TextData(L"de"));
+    EXPECT_EQ(Text(list), L"Deutsch");
+
+    choose(VK_HOME, 1, items[0]);
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(note) != FALSE; }));
+    ok();
+    EXPECT_TRUE(Hidden(dialog));
+    EXPECT_FALSE(StoredLanguage().exists);
+    EXPECT_TRUE(app.Closes());
+}
+
+// A tag this version does not know (a later one's, say) shows as Windows' language, which the program then
+// speaks, and OK leaves it stored while the user chooses no other.
+TEST_F(Settings, UnknownLanguageShowsAsWindowsAndStaysStored) {
+    SetRawValue(HKEY_LOCAL_MACHINE, kKey, L"Language", REG_SZ, TextData(L"xx"));
+    StartedProgram app;
+    ASSERT_TRUE(app.main);
+    const HWND dialog = app.OpenSettings();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Text(FindControl(dialog, L"ComboBox", L"", true)), L"Windows display language (English)");
+    Click(FindControl(dialog, L"Button", L"OK"));
+    EXPECT_TRUE(Hidden(dialog));
+    EXPECT_EQ(StoredLanguage().data, TextData(L"xx"));
+    EXPECT_TRUE(app.Closes());
 }
 
 } // namespace
