@@ -11,8 +11,10 @@
 #include "common/EventLog.h"
 #include "common/Handles.h"
 #include "common/Job.h"
+#include "common/Language.h"
 #include "common/Text.h"
 #include "common/WindowsVersion.h"
+#include "resources/Texts.h"
 #include "settings/Preferences.h"
 
 #include <windows.h>
@@ -36,7 +38,7 @@ UserMessage RunCancellable(const std::function<UserMessage(const InstallWatch&)>
     const bool started = job.Start([&](const CancelToken& cancel) {
         return work({cancel.Event(), [&](InstallStage stage) {
                          if (stage == InstallStage::WaitingForAnother)
-                             PrintLine(true, L"Waiting for another install or restore to finish...");
+                             PrintLine(true, Text(IDS_CLI_WAITING_FOR_ANOTHER));
                          else
                              ::SetEvent(converting.Get());
                      }});
@@ -46,7 +48,7 @@ UserMessage RunCancellable(const std::function<UserMessage(const InstallWatch&)>
     consoleBreak = job.Token();
     const bool handled = ::SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
     if (WaitForAny({job.Thread(), converting.Get()}) == 1 && !job.Wait(3000))
-        PrintLine(true, L"Still converting the picture: a large one takes a while.");
+        PrintLine(true, Text(IDS_CLI_STILL_CONVERTING));
     job.Wait();
     if (handled)
         ::SetConsoleCtrlHandler(OnConsoleBreak, FALSE);
@@ -138,9 +140,7 @@ int Apply(const std::vector<std::wstring>& arguments) {
     }
     const PictureChoice choice = PolicyChoice(policies, *asked);
     if (choice.allShapes != asked->allShapes || choice.sharpSignIn != asked->sharpSignIn)
-        return Report(Warn(L"Your organisation's Group Policy sets what " + Join(switches, L" ") +
-                               L" would change: run Brisvane /apply without them.",
-                           Outcome::SetByPolicy));
+        return Report(Warn(Text(IDS_CLI_SWITCHES_SET_BY_POLICY, {Join(switches, L" ")}), Outcome::SetByPolicy));
     return Report(RunCancellable([&](const InstallWatch& watch) {
         return InstallLogonBackground(arguments[1], GetProgramFolder(), watch, choice);
     }));
@@ -166,7 +166,7 @@ void PrintState(const std::wstring& state) {
     const std::wstring organisation = SetByOrganisationLine(ReadPolicies());
     std::wstring text = organisation.empty() ? state : organisation + L"\n" + state;
     if (!rotation.folder.empty()) {
-        text += L"Rotation: " + RotationStatusLine(rotation) + L"\n";
+        text += Text(IDS_CLI_ROTATION_LINE, {RotationStatusLine(rotation)}) + L"\n";
         for (const std::wstring& note : RotationNotes(rotation, ReadRotationTask()))
             text += note + L"\n";
     }
@@ -207,43 +207,15 @@ BOOL WINAPI OnConsoleBreak(DWORD) {
 }
 
 std::wstring UsageText() {
-    return L"Changes the picture behind the Windows 7 logon screen, or the Windows 10 and 11 lock screen\n"
-           L"and sign-in picture of every user.\n"
-           L"\n"
-           L"Brisvane /apply <image file> [/stretch|/fill|/fit] [/allshapes] [/sharp|/blur]\n"
-           L"                               converts the image and installs it as the logon background\n"
-           L"                               (Windows 10 and 11: the lock screen picture): stretched to\n"
-           L"                               the screen, filling it (the middle kept) or fitted whole on\n"
-           L"                               bars; with /allshapes (Windows 7), also a picture for every\n"
-           L"                               other screen shape; /sharp or /blur (Windows 10 1903 and\n"
-           L"                               later): the sign-in screen shows it without or with its blur.\n"
-           L"                               Without them, as Settings says.\n"
-           L"Brisvane /restore              brings back the stock logon background (Windows 10 and 11:\n"
-           L"                               each user's own lock screen)\n"
-           L"Brisvane /rotate <folder> [/shuffle]\n"
-           L"                               changes the picture at each sign-in to the next picture of\n"
-           L"                               the folder, by name or shuffled, as Settings places it\n"
-           L"Brisvane /rotate off           stops changing it (Restore stops it too)\n"
-           L"Brisvane /next                 installs the next picture of that folder now (what the task\n"
-           L"                               runs at each sign-in)\n"
-           L"Brisvane /policy               applies the Group Policy now: the organisation's picture, made\n"
-           L"                               again only when something changed (the installer's task runs\n"
-           L"                               it at each start-up, sign-in and unlock; without it, the\n"
-           L"                               first run makes that task)\n"
-           L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
-           L"Brisvane /uninstall            takes back all Brisvane wrote on this computer: the stock\n"
-           L"                               picture back, the rotation and its task, its folders and\n"
-           L"                               its registry key gone (before its files are deleted)\n"
-           L"Brisvane /?                    shows this text\n"
-           L"Switches may begin with - or -- instead of /.\n"
-           L"\n"
-           L"Exit codes: 0 done, 1 wrong arguments, 2 no such image file, 3 the folder cannot be made,\n"
-           L"4 the conversion failed, 5 the converted image is too big, 6 the file cannot be saved or\n"
-           L"deleted, 7 a registry error (with /status: the switch could not be read), 8 any other failure,\n"
-           L"9 the picture is too large to convert,\n"
-           L"10 cancelled (Ctrl+C or Ctrl+Break), 11 Windows 8 or 8.1, which Brisvane does not serve,\n"
-           L"12 the rotation's folder is not set, holds no picture or cannot be reached,\n"
-           L"13 a Group Policy decides it (/apply, /restore, /rotate).";
+    // One entry per block of commands, each without its last line break, so that translators see whole
+    // descriptions; the blank lines stay between the blocks here.
+    const UINT blocks[] = {IDS_CLI_USAGE_APPLY,  IDS_CLI_USAGE_RESTORE,   IDS_CLI_USAGE_ROTATE, IDS_CLI_USAGE_NEXT,
+                           IDS_CLI_USAGE_POLICY, IDS_CLI_USAGE_STATUS,    IDS_CLI_USAGE_UNINSTALL,
+                           IDS_CLI_USAGE_HELP};
+    std::wstring text = Text(IDS_CLI_USAGE_INTRO) + L"\n";
+    for (const UINT block : blocks)
+        text += L"\n" + Text(block);
+    return text + L"\n\n" + Text(IDS_CLI_USAGE_EXIT_CODES);
 }
 
 void PrintLine(bool toStandardError, const std::wstring& text) {
