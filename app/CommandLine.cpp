@@ -174,7 +174,49 @@ void PrintState(const std::wstring& state) {
     PrintLine(false, text);
 }
 
+// Whether the code page holds every character of the text, none replaced or approximated.
+bool Holds(UINT codePage, const std::wstring& text) {
+    if (codePage == CP_UTF8)
+        return true;
+    BOOL replaced = FALSE;
+    const int n = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                                        nullptr, 0, nullptr, &replaced);
+    return n > 0 && !replaced;
+}
+
+// Redirected output's code page: the console's, as cmd and the tools that read it expect, where it holds
+// the letters of the language spoken (its usage text has them all); else UTF-8, for a language the
+// console's code page cannot hold would come out as question marks. Chosen for the language, not for
+// each line, so that all the lines of a run come in one code page.
+UINT RedirectedCodePage() {
+    const UINT console = ::GetConsoleOutputCP() ? ::GetConsoleOutputCP() : ::GetOEMCP();
+    return Holds(console, UsageText()) ? console : CP_UTF8;
+}
+
+// A /lang whose tag is missing or unknown: wrong arguments, with the tags it takes.
+int RefuseLanguage(const LanguageSwitch& asked) {
+    std::wstring tags;
+    for (const Language& language : Languages())
+        tags += (tags.empty() ? L"" : L", ") + std::wstring(language.tag);
+    PrintLine(true, asked.tag.empty() ? Text(IDS_CLI_LANGUAGE_MISSING, {tags})
+                                      : Text(IDS_CLI_LANGUAGE_UNKNOWN, {asked.tag, tags}));
+    return static_cast<int>(Outcome::BadArguments);
+}
+
 } // namespace
+
+LanguageSwitch TakeLanguageSwitch(std::vector<std::wstring>& arguments) {
+    LanguageSwitch taken;
+    if (arguments.empty() || !IsSwitch(arguments[0], L"/lang"))
+        return taken;
+    taken.given = true;
+    if (arguments.size() >= 2) {
+        taken.tag = Trim(arguments[1]);
+        taken.language = LanguageByTag(taken.tag);
+    }
+    arguments.erase(arguments.begin(), arguments.begin() + std::min<size_t>(arguments.size(), 2));
+    return taken;
+}
 
 std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switches, PictureChoice choice) {
     bool placed = false, allShapes = false, signIn = false;
@@ -209,9 +251,9 @@ BOOL WINAPI OnConsoleBreak(DWORD) {
 std::wstring UsageText() {
     // One entry per block of commands, each without its last line break, so that translators see whole
     // descriptions; the blank lines stay between the blocks here.
-    const UINT blocks[] = {IDS_CLI_USAGE_APPLY,  IDS_CLI_USAGE_RESTORE,   IDS_CLI_USAGE_ROTATE, IDS_CLI_USAGE_NEXT,
-                           IDS_CLI_USAGE_POLICY, IDS_CLI_USAGE_STATUS,    IDS_CLI_USAGE_UNINSTALL,
-                           IDS_CLI_USAGE_HELP};
+    const UINT blocks[] = {IDS_CLI_USAGE_APPLY,     IDS_CLI_USAGE_RESTORE, IDS_CLI_USAGE_ROTATE, IDS_CLI_USAGE_NEXT,
+                           IDS_CLI_USAGE_POLICY,    IDS_CLI_USAGE_STATUS,  IDS_CLI_USAGE_UNINSTALL,
+                           IDS_CLI_USAGE_LANG,      IDS_CLI_USAGE_HELP};
     std::wstring text = Text(IDS_CLI_USAGE_INTRO) + L"\n";
     for (const UINT block : blocks)
         text += L"\n" + Text(block);
@@ -233,8 +275,7 @@ void PrintLine(bool toStandardError, const std::wstring& text) {
         ::WriteConsoleW(out, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
         return;
     }
-    // Redirected: in the console's code page, as cmd and the tools that read it expect.
-    const UINT codePage = ::GetConsoleOutputCP() ? ::GetConsoleOutputCP() : ::GetOEMCP();
+    const UINT codePage = RedirectedCodePage();
     const int n = ::WideCharToMultiByte(codePage, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr,
                                         nullptr);
     std::string bytes(static_cast<size_t>(n), '\0');
@@ -242,7 +283,13 @@ void PrintLine(bool toStandardError, const std::wstring& text) {
     ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-int RunCommandLine(const std::vector<std::wstring>& arguments) {
+int RunCommandLine(std::vector<std::wstring> arguments) {
+    // Said before anything else runs, so that every line the command prints is in that language.
+    if (const LanguageSwitch asked = TakeLanguageSwitch(arguments); asked.given) {
+        if (!asked.language)
+            return RefuseLanguage(asked);
+        UseLanguage(*asked.language);
+    }
     if (arguments.size() == 1 && IsHelp(arguments[0])) {
         PrintLine(false, UsageText());
         return static_cast<int>(Outcome::Done);
