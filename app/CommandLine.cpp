@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/StatusJson.h"
 
 #include "background/InstallSteps.h"
 #include "background/LockScreen.h"
@@ -174,6 +175,25 @@ void PrintState(const std::wstring& state) {
     PrintLine(false, text);
 }
 
+// /status, or with /json the same as JSON; its exit code tells whether the switch could be read.
+int Status(bool json) {
+    const LogonTarget target = ThisWindowsTarget();
+    if (target == LogonTarget::LockScreen) {
+        const LockScreenState state = ReadLockScreenState();
+        if (json)
+            PrintLine(false, LockScreenStatusJson(state, ReadPolicies(), ReadRotation()));
+        else
+            PrintState(DescribeLockScreenState(state));
+        return static_cast<int>(Outcome::Done);
+    }
+    const LogonBackgroundState read = ReadLogonBackgroundState();
+    if (json)
+        PrintLine(false, LogonBackgroundStatusJson(target, read, ReadPolicies(), ReadRotation()));
+    else
+        PrintState(DescribeLogonBackgroundState(read));
+    return static_cast<int>(read.switchUnreadable ? Outcome::RegistryError : Outcome::Done);
+}
+
 // Whether the code page holds every character of the text, none replaced or approximated.
 bool Holds(UINT codePage, const std::wstring& text) {
     if (codePage == CP_UTF8)
@@ -252,7 +272,7 @@ std::wstring UsageText() {
     // One entry per block of commands, each without its last line break, so that translators see whole
     // descriptions; the blank lines stay between the blocks here.
     const UINT blocks[] = {IDS_CLI_USAGE_APPLY,     IDS_CLI_USAGE_RESTORE, IDS_CLI_USAGE_ROTATE, IDS_CLI_USAGE_NEXT,
-                           IDS_CLI_USAGE_POLICY,    IDS_CLI_USAGE_STATUS,  IDS_CLI_USAGE_UNINSTALL,
+                           IDS_CLI_USAGE_POLICY,    IDS_CLI_USAGE_STATUS,  IDS_CLI_USAGE_STATUS_JSON, IDS_CLI_USAGE_UNINSTALL,
                            IDS_CLI_USAGE_LANG,      IDS_CLI_USAGE_HELP};
     std::wstring text = Text(IDS_CLI_USAGE_INTRO) + L"\n";
     for (const UINT block : blocks)
@@ -311,16 +331,9 @@ int RunCommandLine(std::vector<std::wstring> arguments) {
     if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/rotate"))
         if (const std::optional<int> code = Rotate(arguments))
             return *code;
-    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status") &&
-        ThisWindowsTarget() == LogonTarget::LockScreen) {
-        PrintState(DescribeLockScreenState(ReadLockScreenState()));
-        return static_cast<int>(Outcome::Done);
-    }
-    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {
-        const LogonBackgroundState read = ReadLogonBackgroundState();
-        PrintState(DescribeLogonBackgroundState(read));
-        return static_cast<int>(read.switchUnreadable ? Outcome::RegistryError : Outcome::Done);
-    }
+    const bool json = arguments.size() == 2 && IsSwitch(arguments[1], L"/json");
+    if ((arguments.size() == 1 || json) && IsSwitch(arguments[0], L"/status"))
+        return Status(json);
     PrintLine(true, UsageText());
     return static_cast<int>(Outcome::BadArguments);
 }
