@@ -874,6 +874,46 @@ TEST_F(CommandLine, LanguageSwitchSpeaksItsLanguageWithTheSameExitCodes) {
     }
 }
 
+// The main window (TForm1) of that process, once EnumWindows has come to it.
+struct MainWindowSearch {
+    DWORD processId;
+    HWND found = nullptr;
+};
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<MainWindowSearch*>(param);
+    wchar_t className[16] = {};
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && ::GetClassNameW(window, className, 16) && std::wstring(className) == L"TForm1")
+        search->found = window;
+    return search->found ? FALSE : TRUE;
+}
+
+// Brisvane.exe with nothing but /lang <tag> opens its window (in that language), where any other
+// switches would have made it the command line: the window is there, and closing it ends the program.
+TEST_F(CommandLine, WindowProgramWithOnlyALanguageOpensTheWindow) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(StartProcess(nullptr, Quoted(GetProgramFolder() + L"Brisvane.exe") + L" /lang de", FALSE, 0,
+                             GetProgramFolder().c_str(), startup, info));
+    const UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+    MainWindowSearch search{info.dwProcessId};
+    // An end before any window is the command line's answer.
+    WaitUntil([&] {
+        ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found || ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+    });
+    EXPECT_TRUE(search.found) << "no main window";
+    if (search.found)
+        ::PostMessageW(search.found, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process.Get(), TimeLimit(20000)) != WAIT_OBJECT_0)
+        ::TerminateProcess(process.Get(), 1);
+    DWORD code = 0xFFFFFFFF;
+    ::GetExitCodeProcess(process.Get(), &code);
+    EXPECT_EQ(code, 0u);
+}
+
 // Whether the code page holds every character of the text.
 bool CodePageHolds(UINT codePage, const std::wstring& text) {
     BOOL replaced = FALSE;
