@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/StatusJson.h"
 
 #include "background/InstallSteps.h"
 #include "background/LockScreen.h"
@@ -11,8 +12,10 @@
 #include "common/EventLog.h"
 #include "common/Handles.h"
 #include "common/Job.h"
+#include "common/Language.h"
 #include "common/Text.h"
 #include "common/WindowsVersion.h"
+#include "resources/Texts.h"
 #include "settings/Preferences.h"
 
 #include <windows.h>
@@ -36,7 +39,7 @@ UserMessage RunCancellable(const std::function<UserMessage(const InstallWatch&)>
     const bool started = job.Start([&](const CancelToken& cancel) {
         return work({cancel.Event(), [&](InstallStage stage) {
                          if (stage == InstallStage::WaitingForAnother)
-                             PrintLine(true, L"Waiting for another install or restore to finish...");
+                             PrintLine(true, Text(IDS_CLI_WAITING_FOR_ANOTHER));
                          else
                              ::SetEvent(converting.Get());
                      }});
@@ -46,7 +49,7 @@ UserMessage RunCancellable(const std::function<UserMessage(const InstallWatch&)>
     consoleBreak = job.Token();
     const bool handled = ::SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
     if (WaitForAny({job.Thread(), converting.Get()}) == 1 && !job.Wait(3000))
-        PrintLine(true, L"Still converting the picture: a large one takes a while.");
+        PrintLine(true, Text(IDS_CLI_STILL_CONVERTING));
     job.Wait();
     if (handled)
         ::SetConsoleCtrlHandler(OnConsoleBreak, FALSE);
@@ -138,9 +141,7 @@ int Apply(const std::vector<std::wstring>& arguments) {
     }
     const PictureChoice choice = PolicyChoice(policies, *asked);
     if (choice.allShapes != asked->allShapes || choice.sharpSignIn != asked->sharpSignIn)
-        return Report(Warn(L"Your organisation's Group Policy sets what " + Join(switches, L" ") +
-                               L" would change: run Brisvane /apply without them.",
-                           Outcome::SetByPolicy));
+        return Report(Warn(Text(IDS_CLI_SWITCHES_SET_BY_POLICY, {Join(switches, L" ")}), Outcome::SetByPolicy));
     return Report(RunCancellable([&](const InstallWatch& watch) {
         return InstallLogonBackground(arguments[1], GetProgramFolder(), watch, choice);
     }));
@@ -166,7 +167,7 @@ void PrintState(const std::wstring& state) {
     const std::wstring organisation = SetByOrganisationLine(ReadPolicies());
     std::wstring text = organisation.empty() ? state : organisation + L"\n" + state;
     if (!rotation.folder.empty()) {
-        text += L"Rotation: " + RotationStatusLine(rotation) + L"\n";
+        text += Text(IDS_CLI_ROTATION_LINE, {RotationStatusLine(rotation)}) + L"\n";
         for (const std::wstring& note : RotationNotes(rotation, ReadRotationTask()))
             text += note + L"\n";
     }
@@ -174,7 +175,68 @@ void PrintState(const std::wstring& state) {
     PrintLine(false, text);
 }
 
+// /status, or with /json the same as JSON; its exit code tells whether the switch could be read.
+int Status(bool json) {
+    const LogonTarget target = ThisWindowsTarget();
+    if (target == LogonTarget::LockScreen) {
+        const LockScreenState state = ReadLockScreenState();
+        if (json)
+            PrintLine(false, LockScreenStatusJson(state, ReadPolicies(), ReadRotation()));
+        else
+            PrintState(DescribeLockScreenState(state));
+        return static_cast<int>(Outcome::Done);
+    }
+    const LogonBackgroundState read = ReadLogonBackgroundState();
+    if (json)
+        PrintLine(false, LogonBackgroundStatusJson(target, read, ReadPolicies(), ReadRotation()));
+    else
+        PrintState(DescribeLogonBackgroundState(read));
+    return static_cast<int>(read.switchUnreadable ? Outcome::RegistryError : Outcome::Done);
+}
+
+// Whether the code page holds every character of the text, none replaced or approximated.
+bool Holds(UINT codePage, const std::wstring& text) {
+    if (codePage == CP_UTF8)
+        return true;
+    BOOL replaced = FALSE;
+    const int n = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                                        nullptr, 0, nullptr, &replaced);
+    return n > 0 && !replaced;
+}
+
+// Redirected output's code page: the console's, as cmd and the tools that read it expect, where it holds
+// the letters of the language spoken (its usage text has them all); else UTF-8, for a language the
+// console's code page cannot hold would come out as question marks. Chosen for the language, not for
+// each line, so that all the lines of a run come in one code page.
+UINT RedirectedCodePage() {
+    const UINT console = ::GetConsoleOutputCP() ? ::GetConsoleOutputCP() : ::GetOEMCP();
+    return Holds(console, UsageText()) ? console : CP_UTF8;
+}
+
+// A /lang whose tag is missing or unknown: wrong arguments, with the tags it takes.
+int RefuseLanguage(const LanguageSwitch& asked) {
+    std::wstring tags;
+    for (const Language& language : Languages())
+        tags += (tags.empty() ? L"" : L", ") + std::wstring(language.tag);
+    PrintLine(true, asked.tag.empty() ? Text(IDS_CLI_LANGUAGE_MISSING, {tags})
+                                      : Text(IDS_CLI_LANGUAGE_UNKNOWN, {asked.tag, tags}));
+    return static_cast<int>(Outcome::BadArguments);
+}
+
 } // namespace
+
+LanguageSwitch TakeLanguageSwitch(std::vector<std::wstring>& arguments) {
+    LanguageSwitch taken;
+    if (arguments.empty() || !IsSwitch(arguments[0], L"/lang"))
+        return taken;
+    taken.given = true;
+    if (arguments.size() >= 2) {
+        taken.tag = Trim(arguments[1]);
+        taken.language = LanguageByTag(taken.tag);
+    }
+    arguments.erase(arguments.begin(), arguments.begin() + std::min<size_t>(arguments.size(), 2));
+    return taken;
+}
 
 std::optional<PictureChoice> ChoiceFrom(const std::vector<std::wstring>& switches, PictureChoice choice) {
     bool placed = false, allShapes = false, signIn = false;
@@ -207,43 +269,15 @@ BOOL WINAPI OnConsoleBreak(DWORD) {
 }
 
 std::wstring UsageText() {
-    return L"Changes the picture behind the Windows 7 logon screen, or the Windows 10 and 11 lock screen\n"
-           L"and sign-in picture of every user.\n"
-           L"\n"
-           L"Brisvane /apply <image file> [/stretch|/fill|/fit] [/allshapes] [/sharp|/blur]\n"
-           L"                               converts the image and installs it as the logon background\n"
-           L"                               (Windows 10 and 11: the lock screen picture): stretched to\n"
-           L"                               the screen, filling it (the middle kept) or fitted whole on\n"
-           L"                               bars; with /allshapes (Windows 7), also a picture for every\n"
-           L"                               other screen shape; /sharp or /blur (Windows 10 1903 and\n"
-           L"                               later): the sign-in screen shows it without or with its blur.\n"
-           L"                               Without them, as Settings says.\n"
-           L"Brisvane /restore              brings back the stock logon background (Windows 10 and 11:\n"
-           L"                               each user's own lock screen)\n"
-           L"Brisvane /rotate <folder> [/shuffle]\n"
-           L"                               changes the picture at each sign-in to the next picture of\n"
-           L"                               the folder, by name or shuffled, as Settings places it\n"
-           L"Brisvane /rotate off           stops changing it (Restore stops it too)\n"
-           L"Brisvane /next                 installs the next picture of that folder now (what the task\n"
-           L"                               runs at each sign-in)\n"
-           L"Brisvane /policy               applies the Group Policy now: the organisation's picture, made\n"
-           L"                               again only when something changed (the installer's task runs\n"
-           L"                               it at each start-up, sign-in and unlock; without it, the\n"
-           L"                               first run makes that task)\n"
-           L"Brisvane /status               tells what the logon screen will show, and why it might not\n"
-           L"Brisvane /uninstall            takes back all Brisvane wrote on this computer: the stock\n"
-           L"                               picture back, the rotation and its task, its folders and\n"
-           L"                               its registry key gone (before its files are deleted)\n"
-           L"Brisvane /?                    shows this text\n"
-           L"Switches may begin with - or -- instead of /.\n"
-           L"\n"
-           L"Exit codes: 0 done, 1 wrong arguments, 2 no such image file, 3 the folder cannot be made,\n"
-           L"4 the conversion failed, 5 the converted image is too big, 6 the file cannot be saved or\n"
-           L"deleted, 7 a registry error (with /status: the switch could not be read), 8 any other failure,\n"
-           L"9 the picture is too large to convert,\n"
-           L"10 cancelled (Ctrl+C or Ctrl+Break), 11 Windows 8 or 8.1, which Brisvane does not serve,\n"
-           L"12 the rotation's folder is not set, holds no picture or cannot be reached,\n"
-           L"13 a Group Policy decides it (/apply, /restore, /rotate).";
+    // One entry per block of commands, each without its last line break, so that translators see whole
+    // descriptions; the blank lines stay between the blocks here.
+    const UINT blocks[] = {IDS_CLI_USAGE_APPLY,     IDS_CLI_USAGE_RESTORE, IDS_CLI_USAGE_ROTATE, IDS_CLI_USAGE_NEXT,
+                           IDS_CLI_USAGE_POLICY,    IDS_CLI_USAGE_STATUS,  IDS_CLI_USAGE_STATUS_JSON, IDS_CLI_USAGE_UNINSTALL,
+                           IDS_CLI_USAGE_LANG,      IDS_CLI_USAGE_HELP};
+    std::wstring text = Text(IDS_CLI_USAGE_INTRO) + L"\n";
+    for (const UINT block : blocks)
+        text += L"\n" + Text(block);
+    return text + L"\n\n" + Text(IDS_CLI_USAGE_EXIT_CODES);
 }
 
 void PrintLine(bool toStandardError, const std::wstring& text) {
@@ -261,8 +295,7 @@ void PrintLine(bool toStandardError, const std::wstring& text) {
         ::WriteConsoleW(out, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
         return;
     }
-    // Redirected: in the console's code page, as cmd and the tools that read it expect.
-    const UINT codePage = ::GetConsoleOutputCP() ? ::GetConsoleOutputCP() : ::GetOEMCP();
+    const UINT codePage = RedirectedCodePage();
     const int n = ::WideCharToMultiByte(codePage, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr,
                                         nullptr);
     std::string bytes(static_cast<size_t>(n), '\0');
@@ -270,7 +303,13 @@ void PrintLine(bool toStandardError, const std::wstring& text) {
     ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-int RunCommandLine(const std::vector<std::wstring>& arguments) {
+int RunCommandLine(std::vector<std::wstring> arguments) {
+    // Said before anything else runs, so that every line the command prints is in that language.
+    if (const LanguageSwitch asked = TakeLanguageSwitch(arguments); asked.given) {
+        if (!asked.language)
+            return RefuseLanguage(asked);
+        UseLanguage(*asked.language);
+    }
     if (arguments.size() == 1 && IsHelp(arguments[0])) {
         PrintLine(false, UsageText());
         return static_cast<int>(Outcome::Done);
@@ -292,16 +331,9 @@ int RunCommandLine(const std::vector<std::wstring>& arguments) {
     if (arguments.size() >= 2 && IsSwitch(arguments[0], L"/rotate"))
         if (const std::optional<int> code = Rotate(arguments))
             return *code;
-    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status") &&
-        ThisWindowsTarget() == LogonTarget::LockScreen) {
-        PrintState(DescribeLockScreenState(ReadLockScreenState()));
-        return static_cast<int>(Outcome::Done);
-    }
-    if (arguments.size() == 1 && IsSwitch(arguments[0], L"/status")) {
-        const LogonBackgroundState read = ReadLogonBackgroundState();
-        PrintState(DescribeLogonBackgroundState(read));
-        return static_cast<int>(read.switchUnreadable ? Outcome::RegistryError : Outcome::Done);
-    }
+    const bool json = arguments.size() == 2 && IsSwitch(arguments[1], L"/json");
+    if ((arguments.size() == 1 || json) && IsSwitch(arguments[0], L"/status"))
+        return Status(json);
     PrintLine(true, UsageText());
     return static_cast<int>(Outcome::BadArguments);
 }

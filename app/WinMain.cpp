@@ -20,9 +20,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The preview's decoder, which the window starts as nobody.
     if (__argc > 1 && std::wstring(__wargv[1]) == DecodePreviewSwitch)
         return DecodePreviewChild(std::vector<std::wstring>(__wargv + 2, __wargv + __argc));
-    // With switches, the command line's work, and no window.
-    if (__argc > 1)
+    // With switches, the command line's work, and no window; "/lang <tag>" alone opens the window in that
+    // language.
+    std::vector<std::wstring> arguments(__wargv + 1, __wargv + __argc);
+    const LanguageSwitch asked = TakeLanguageSwitch(arguments);
+    if (!arguments.empty() || (asked.given && !asked.language))
         return RunCommandLine(std::vector<std::wstring>(__wargv + 1, __wargv + __argc));
+    if (asked.language)
+        UseLanguage(*asked.language);
     Application.Initialize();
     Application.MainFormOnTaskBar = true;
     Application.Title = L"Brisvane";

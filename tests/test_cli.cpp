@@ -1,14 +1,18 @@
 // The command line, used as an administrator's script uses it: Brisvane.com (and Brisvane.exe) started
 // with switches, their exit codes and what they print, and what the machine holds afterwards.
 #include "app/CommandLine.h"
+#include "app/StatusJson.h"
 #include "background/LockScreen.h"
 #include "background/PolicyRun.h"
 #include "background/Rotation.h"
 #include "background/TaskProgram.h"
 #include "common/EventLog.h"
+#include "common/Language.h"
 #include "common/LateBound.h"
 #include "common/OwnFolders.h"
 #include "common/Screen.h"
+#include "resources/Texts.h"
+#include "tests/JsonCheck.h"
 #include "tests/LogonBackgroundTest.h"
 #include "tests/Pixels.h"
 #include "tests/RunProgram.h"
@@ -109,6 +113,187 @@ TEST(RotationOrder, CandidatesComeInTheirTurn) {
         const std::vector<std::wstring> candidates = RotationCandidates(names, record, random);
         EXPECT_TRUE(std::is_permutation(candidates.begin(), candidates.end(), names.begin()));
         EXPECT_NE(candidates.front(), L"b.gif");
+    }
+}
+
+// A language this test program speaks for as long as the object lives.
+class SpokenLanguage {
+public:
+    explicit SpokenLanguage(const wchar_t* tag) : before_(CurrentLanguage()) { UseLanguage(*LanguageByTag(tag)); }
+    ~SpokenLanguage() { UseLanguage(before_); }
+    SpokenLanguage(const SpokenLanguage&) = delete;
+    SpokenLanguage& operator=(const SpokenLanguage&) = delete;
+
+private:
+    const Language& before_;
+};
+
+std::vector<std::wstring> Keys(const JsonValue& object) {
+    std::vector<std::wstring> keys;
+    for (const auto& [key, value] : object.members)
+        keys.push_back(key);
+    return keys;
+}
+std::vector<std::wstring> Strings(const JsonValue* array) {
+    std::vector<std::wstring> texts;
+    for (const JsonValue& item : array ? array->items : std::vector<JsonValue>{})
+        texts.push_back(item.kind == JsonValue::Kind::String ? item.text : L"(not a string)");
+    return texts;
+}
+// A string member's text, "null" for null, and "(...)" for anything else, so that one comparison says all.
+std::wstring TextOf(const JsonValue* value) {
+    if (!value)
+        return L"(missing)";
+    switch (value->kind) {
+    case JsonValue::Kind::Null: return L"null";
+    case JsonValue::Kind::String: return value->text;
+    case JsonValue::Kind::Bool: return value->boolean ? L"(true)" : L"(false)";
+    default: return L"(other)";
+    }
+}
+const std::vector<std::wstring> kStatusKeys = {L"target", L"picture", L"size", L"setBy", L"switch", L"reasons",
+                                               L"rotation"};
+
+// Each character a JSON string must escape is escaped, and all else above ASCII too, so that it passes
+// any console code page; a parser gives back the text as it was.
+TEST(StatusJson, StringsArePureAsciiAndReadBackAsTheyWere) {
+    const struct {
+        std::wstring text;
+        std::string json;
+    } cases[] = {
+        {L"", R"("")"},
+        {L"plain text", R"("plain text")"},
+        {L"C:\\Pictures\\\"quoted\".jpg", R"("C:\\Pictures\\\"quoted\".jpg")"},
+        {L"line\nnext\r\ttab/", R"("line\nnext\r\ttab/")"},
+        {std::wstring(L"\x01\x1F\x7F", 3) + std::wstring(1, L'\0'), R"("\u0001\u001F\u007F\u0000")"},
+        {L"B\x00E4ume \x0416 \x65E5\x672C", R"("B\u00E4ume \u0416 \u65E5\u672C")"},
+        {L"\xD83D\xDE00", R"("\uD83D\uDE00")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::string json = Narrow(JsonString(c.text));
+        EXPECT_EQ(json, c.json);
+        const std::optional<JsonValue> read = JsonReader::Parse(json);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->text == c.text);
+    }
+}
+
+// The Windows 7 logon background's state: each reason has its code, the switch is null only where it
+// could not be read, and a policy's picture or rotation is told as the organisation's.
+TEST(StatusJson, LogonBackgroundStateHasItsCodes) {
+    LogonBackgroundState fine;
+    fine.installed = fine.switchOn = true;
+    fine.bytes = 1000;
+    fine.width = 800;
+    fine.height = 600;
+    Policies organisation;
+    organisation.rotationFolder = L"\\\\server\\Pictures";
+    organisation.rotationOrder = RotationOrder::Shuffled;
+    RotationRecord mine;
+    mine.folder = L"C:\\Bilder f\x00FCr den Anmeldebildschirm";
+    const struct {
+        const char* what;
+        std::function<void(LogonBackgroundState&)> change;
+        Policies policies;
+        std::vector<std::wstring> reasons;
+        std::wstring setBy, switchOn, rotationFolder;
+    } cases[] = {
+        {"fine", [](auto&) {}, {}, {}, L"brisvane", L"(true)", mine.folder},
+        {"nothing installed", [](auto& s) { s.installed = s.switchOn = false; }, {}, {}, L"null", L"(false)",
+         mine.folder},
+        {"switched off", [](auto& s) { s.switchOn = false; }, {}, {L"switched-off"}, L"brisvane", L"(false)",
+         mine.folder},
+        {"unreadable switch", [](auto& s) { s.switchOn = false, s.switchUnreadable = true; }, {}, {}, L"brisvane",
+         L"null", mine.folder},
+        {"policy", [](auto& s) { s.policy = false; }, {}, {L"policy"}, L"brisvane", L"(true)", mine.folder},
+        {"resolution pictures", [](auto& s) { s.resolutionPictures = {L"background1024x768.jpg"}; }, {},
+         {L"resolution-pictures"}, L"brisvane", L"(true)", mine.folder},
+        {"too big", [](auto& s) { s.bytes = MaxLogonPictureBytes + 1; }, {}, {L"too-big"}, L"brisvane", L"(true)",
+         mine.folder},
+        {"not a picture", [](auto& s) { s.width = s.height = 0; }, {}, {L"not-a-picture"}, L"brisvane", L"(true)",
+         mine.folder},
+        {"Windows 8", [](auto& s) { s.windows8OrLater = true; }, {}, {L"windows8"}, L"brisvane", L"(true)",
+         mine.folder},
+        {"the organisation's rotation", [](auto&) {}, organisation, {}, L"policy", L"(true)",
+         organisation.rotationFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogonBackgroundState state = fine;
+        c.change(state);
+        const std::wstring json = LogonBackgroundStatusJson(LogonTarget::LogonBackground, state, c.policies, mine);
+        const std::optional<JsonValue> read = JsonReader::Parse(Narrow(json));
+        ASSERT_TRUE(read) << Narrow(json);
+        EXPECT_EQ(Keys(*read), kStatusKeys);
+        EXPECT_EQ(TextOf(read->Member(L"target")), L"windows7-logon-background");
+        EXPECT_EQ(Strings(read->Member(L"reasons")), c.reasons);
+        EXPECT_EQ(TextOf(read->Member(L"setBy")), c.setBy);
+        EXPECT_EQ(TextOf(read->Member(L"switch")), c.switchOn);
+        const JsonValue* rotation = read->Member(L"rotation");
+        ASSERT_TRUE(rotation);
+        EXPECT_EQ(TextOf(rotation->Member(L"folder")), c.rotationFolder);
+        EXPECT_EQ(TextOf(rotation->Member(L"order")), c.policies.SetsRotation() ? L"shuffled" : L"name");
+        EXPECT_EQ(TextOf(read->Member(L"picture")) == L"null", !state.installed);
+        const JsonValue* size = read->Member(L"size");
+        ASSERT_TRUE(size);
+        if (state.installed) {
+            EXPECT_EQ(size->Member(L"bytes")->number, static_cast<double>(state.bytes));
+            EXPECT_EQ(TextOf(size->Member(L"width")) == L"null", state.width == 0);
+        } else {
+            EXPECT_EQ(size->kind, JsonValue::Kind::Null);
+        }
+    }
+    EXPECT_NE(LogonBackgroundStatusJson(LogonTarget::NotServed, fine, {}, {}).find(L"\"windows8-not-served\""),
+              std::wstring::npos);
+}
+
+// The lock screen's state: its reasons' codes, who set the picture, and its status value as the switch.
+TEST(StatusJson, LockScreenStateHasItsCodes) {
+    LockScreenState fine;
+    fine.picture = L"C:\\ProgramData\\Quillmoth\\Brisvane\\LockScreen-1.jpg";
+    fine.status = 1;
+    fine.ours = fine.pictureThere = true;
+    fine.width = 1920;
+    fine.height = 1080;
+    fine.bytes = 4321;
+    Policies organisation;
+    organisation.picture = L"C:\\Corporate\\lock.jpg";
+    const struct {
+        const char* what;
+        std::function<void(LockScreenState&)> change;
+        Policies policies;
+        std::vector<std::wstring> reasons;
+        std::wstring setBy, switchOn;
+    } cases[] = {
+        {"fine", [](auto&) {}, {}, {}, L"brisvane", L"(true)"},
+        {"none set", [](auto& s) { s = LockScreenState{}; }, {}, {}, L"null", L"(false)"},
+        {"someone else's", [](auto& s) { s.ours = false; }, {}, {}, L"someone-else", L"(true)"},
+        {"the organisation's", [](auto&) {}, organisation, {}, L"policy", L"(true)"},
+        {"policy picture", [](auto& s) { s.policyPicture = L"C:\\Corporate\\lock.jpg"; }, {}, {L"policy-picture"},
+         L"brisvane", L"(true)"},
+        {"no lock screen", [](auto& s) { s.noLockScreen = true; }, {}, {L"no-lock-screen"}, L"brisvane", L"(true)"},
+        {"plain sign-in", [](auto& s) { s.plainSignIn = true; }, {}, {L"plain-sign-in"}, L"brisvane", L"(true)"},
+        {"picture missing", [](auto& s) { s.pictureThere = false; }, {}, {L"picture-missing"}, L"brisvane",
+         L"(true)"},
+        {"status not set", [](auto& s) { s.status = 0; }, {}, {L"status-not-set"}, L"brisvane", L"(false)"},
+        {"home edition", [](auto& s) { s.homeEdition = true; }, {}, {L"home-edition"}, L"brisvane", L"(true)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockScreenState state = fine;
+        c.change(state);
+        const std::wstring json = LockScreenStatusJson(state, c.policies, {});
+        const std::optional<JsonValue> read = JsonReader::Parse(Narrow(json));
+        ASSERT_TRUE(read) << Narrow(json);
+        EXPECT_EQ(Keys(*read), kStatusKeys);
+        EXPECT_EQ(TextOf(read->Member(L"target")), L"windows10-lock-screen");
+        EXPECT_EQ(TextOf(read->Member(L"picture")), state.picture.empty() ? L"null" : state.picture);
+        EXPECT_EQ(Strings(read->Member(L"reasons")), c.reasons);
+        EXPECT_EQ(TextOf(read->Member(L"setBy")), c.setBy);
+        EXPECT_EQ(TextOf(read->Member(L"switch")), c.switchOn);
+        EXPECT_EQ(TextOf(read->Member(L"rotation")), L"null");
+        EXPECT_EQ(TextOf(read->Member(L"size")) == L"null", !state.pictureThere);
     }
 }
 
@@ -560,6 +745,216 @@ TEST_F(CommandLine, WindowProgramTakesTheSameSwitches) {
     const Ran wrong = RunProgram(exe + L" /apply");
     EXPECT_EQ(wrong.code, 1u);
     EXPECT_TRUE(Contains(wrong.err, "Brisvane /status")) << wrong.err;
+}
+
+// A rotation record as /rotate leaves it, for as long as the object lives (no task: /status only reads it).
+class RecordedRotation {
+public:
+    explicit RecordedRotation(const std::wstring& folder) {
+        RotationRecord record;
+        record.folder = folder;
+        record.order = RotationOrder::Shuffled;
+        EXPECT_EQ(WriteRotation(record), ERROR_SUCCESS);
+    }
+    ~RecordedRotation() { StopRotation(); }
+    RecordedRotation(const RecordedRotation&) = delete;
+    RecordedRotation& operator=(const RecordedRotation&) = delete;
+};
+
+bool PureAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// /status /json prints one line of JSON whose keys and values are the same whatever the language: the
+// German run prints the English one byte for byte. Pure ASCII, though the rotation's folder is not.
+TEST_F(CommandLine, StatusJsonIsTheSameInEveryLanguage) {
+    const std::wstring folder = L"C:\\Bilder f\x00FCr \"Anmeldung\"";
+    const std::string picture = ReadBytes(Fixture(L"red.jpg"));
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "a picture installed" : "nothing installed");
+        Reset();
+        std::optional<RecordedRotation> rotation;
+        if (installed) {
+            PutOldBackground(picture);
+            SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(1),
+                        KEY_WOW64_64KEY);
+            rotation.emplace(folder);
+        }
+        const Ran english = RunProgram(Console() + L" /status /json");
+        const Ran german = RunProgram(Console() + L" /lang de /status /json");
+        for (const Ran* ran : {&english, &german}) {
+            EXPECT_EQ(ran->code, 0u);
+            EXPECT_EQ(ran->err, "");
+            EXPECT_TRUE(PureAscii(ran->out)) << ran->out;
+            ASSERT_GE(ran->out.size(), 2u);
+            EXPECT_EQ(ran->out.find("\r\n"), ran->out.size() - 2) << ran->out; // one line
+        }
+        EXPECT_EQ(german.out, english.out);
+        const std::optional<JsonValue> read = JsonReader::Parse(english.out);
+        ASSERT_TRUE(read) << english.out;
+        EXPECT_EQ(Keys(*read), kStatusKeys);
+        EXPECT_EQ(TextOf(read->Member(L"target")), L"windows7-logon-background");
+        EXPECT_EQ(TextOf(read->Member(L"picture")), installed ? AsTheUserKnowsIt(LogonBackgroundFile()) : L"null");
+        EXPECT_EQ(TextOf(read->Member(L"setBy")), installed ? L"brisvane" : L"null");
+        EXPECT_EQ(TextOf(read->Member(L"switch")), installed ? L"(true)" : L"(false)");
+        EXPECT_EQ(Strings(read->Member(L"reasons")), std::vector<std::wstring>{});
+        const JsonValue* size = read->Member(L"size");
+        const JsonValue* rotated = read->Member(L"rotation");
+        ASSERT_TRUE(size && rotated);
+        if (installed) {
+            ASSERT_TRUE(size->Member(L"bytes") && size->Member(L"width"));
+            EXPECT_EQ(size->Member(L"bytes")->number, static_cast<double>(picture.size()));
+            EXPECT_GT(size->Member(L"width")->number, 0);
+            EXPECT_EQ(TextOf(rotated->Member(L"folder")), folder);
+            EXPECT_EQ(TextOf(rotated->Member(L"order")), L"shuffled");
+        } else {
+            EXPECT_EQ(size->kind, JsonValue::Kind::Null);
+            EXPECT_EQ(rotated->kind, JsonValue::Kind::Null);
+        }
+    }
+}
+
+// A switch that cannot be read is null, with /status's exit code.
+TEST_F(CommandLine, StatusJsonOfASwitchThatCannotBeReadIsNull) {
+    SetRawValue(HKEY_LOCAL_MACHINE, LogonBackgroundKey, LogonBackgroundValue, REG_DWORD, Dword(1), KEY_WOW64_64KEY);
+    const auto setAccess = [](const wchar_t* sddl) {
+        UniqueKey key;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, LogonBackgroundKey, 0, WRITE_DAC | KEY_WOW64_64KEY, key.Receive()),
+                  ERROR_SUCCESS);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr));
+        EXPECT_EQ(::RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
+        ::LocalFree(descriptor);
+    };
+    setAccess(L"D:(D;;KR;;;WD)(A;;KA;;;WD)");
+    const Ran ran = RunProgram(Console() + L" /lang ja /status /json");
+    setAccess(L"D:(A;;KA;;;WD)");
+    EXPECT_EQ(ran.code, 7u);
+    const std::optional<JsonValue> read = JsonReader::Parse(ran.out);
+    ASSERT_TRUE(read) << ran.out;
+    EXPECT_EQ(TextOf(read->Member(L"switch")), L"null");
+}
+
+// /lang before the command: what it prints is in that language, its exit code as in English. A tag it
+// does not know, or none, is wrong arguments, named with the tags it knows; after the command it is
+// nothing the command takes.
+TEST_F(CommandLine, LanguageSwitchSpeaksItsLanguageWithTheSameExitCodes) {
+    const RecordedRotation rotation(L"C:\\Pictures");
+    const std::wstring exe = Quoted(GetProgramFolder() + L"Brisvane.exe");
+    const std::string tags = "en, de, fr, es, it, pt-BR, nl, pl, ru, tr, ja, zh-CN, ko.";
+    const std::string germanUsage = "Brisvane /restore              stellt den Standardhintergrund";
+    const struct {
+        std::wstring commandLine;
+        DWORD code;
+        std::string out, err; // a part of each; empty: nothing printed there
+    } cases[] = {
+        {Console() + L" /status", 0, "\r\nRotation: ", ""},
+        {Console() + L" /lang en /status", 0, "\r\nRotation: ", ""},
+        {Console() + L" /lang de /status", 0, "\r\nBildwechsel: ", ""},
+        {Console() + L" -LANG DE /status", 0, "\r\nBildwechsel: ", ""},
+        {exe + L" --lang de /status", 0, "\r\nBildwechsel: ", ""},
+        {Console() + L" /lang xx /status", 1, "", "Brisvane does not know the language \"xx\": /lang takes " + tags},
+        {exe + L" /lang xx", 1, "", "Brisvane does not know the language \"xx\": /lang takes " + tags},
+        {Console() + L" /lang", 1, "", "/lang needs a language: " + tags},
+        {Console() + L" /lang \"\" /status", 1, "", "/lang needs a language: " + tags},
+        {Console() + L" /lang de", 1, "", germanUsage},
+        {Console() + L" /lang de /apply", 1, "", germanUsage},
+        {Console() + L" /lang de /lang fr /status", 1, "", germanUsage},
+        {Console() + L" /status /lang de", 1, "", "Brisvane /restore              brings back"},
+        {Console() + L" /lang ru /apply " + Quoted(Fixture(L"no-such-picture.png")), 2, "", "\r\n"},
+        {Console() + L" /lang de /?", 0, germanUsage, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.commandLine));
+        const Ran ran = RunProgram(c.commandLine);
+        EXPECT_EQ(ran.code, c.code);
+        EXPECT_TRUE(c.out.empty() ? ran.out.empty() : Contains(ran.out, c.out)) << ran.out;
+        EXPECT_TRUE(c.err.empty() ? ran.err.empty() : Contains(ran.err, c.err)) << ran.err;
+        EXPECT_FALSE(Contains(ran.out, "Rotation: ") && Contains(ran.out, "Bildwechsel: ")) << ran.out;
+    }
+}
+
+// The main window (TForm1) of that process, once EnumWindows has come to it.
+struct MainWindowSearch {
+    DWORD processId;
+    HWND found = nullptr;
+};
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<MainWindowSearch*>(param);
+    wchar_t className[16] = {};
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && ::GetClassNameW(window, className, 16) && std::wstring(className) == L"TForm1")
+        search->found = window;
+    return search->found ? FALSE : TRUE;
+}
+
+// Brisvane.exe with nothing but /lang <tag> opens its window (in that language), where any other
+// switches would have made it the command line: the window is there, and closing it ends the program.
+TEST_F(CommandLine, WindowProgramWithOnlyALanguageOpensTheWindow) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(StartProcess(nullptr, Quoted(GetProgramFolder() + L"Brisvane.exe") + L" /lang de", FALSE, 0,
+                             GetProgramFolder().c_str(), startup, info));
+    const UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+    MainWindowSearch search{info.dwProcessId};
+    // An end before any window is the command line's answer.
+    WaitUntil([&] {
+        ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found || ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+    });
+    EXPECT_TRUE(search.found) << "no main window";
+    if (search.found)
+        ::PostMessageW(search.found, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process.Get(), TimeLimit(20000)) != WAIT_OBJECT_0)
+        ::TerminateProcess(process.Get(), 1);
+    DWORD code = 0xFFFFFFFF;
+    ::GetExitCodeProcess(process.Get(), &code);
+    EXPECT_EQ(code, 0u);
+}
+
+// Whether the code page holds every character of the text.
+bool CodePageHolds(UINT codePage, const std::wstring& text) {
+    BOOL replaced = FALSE;
+    return ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                 0, nullptr, &replaced) > 0 &&
+           !replaced;
+}
+
+// Through a pipe, as scripts read it: in the console's code page (a new console's is the OEM code page)
+// where it holds the language's letters, German umlauts among them, else in UTF-8; never a "?" for a
+// letter. English is ASCII, as ever.
+TEST_F(CommandLine, PipedOutputKeepsTheLettersOfEveryLanguage) {
+    for (const wchar_t* tag : {L"en", L"de", L"fr", L"pl", L"ru", L"ja", L"zh-CN", L"ko"}) {
+        SCOPED_TRACE(Narrow(tag));
+        std::wstring usage;
+        {
+            const SpokenLanguage spoken(tag);
+            usage = UsageText();
+        }
+        std::wstring expected;
+        for (const wchar_t c : usage + L"\n")
+            expected += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+        const UINT codePage = CodePageHolds(::GetOEMCP(), usage) ? ::GetOEMCP() : CP_UTF8;
+        const Ran ran = RunProgram(Console() + L" /lang " + tag + L" /?");
+        EXPECT_EQ(ran.code, 0u);
+        const int n = ::MultiByteToWideChar(codePage, 0, ran.out.data(), static_cast<int>(ran.out.size()), nullptr, 0);
+        std::wstring printed(static_cast<size_t>(n), L'\0');
+        ::MultiByteToWideChar(codePage, 0, ran.out.data(), static_cast<int>(ran.out.size()), printed.data(), n);
+        EXPECT_TRUE(printed == expected) << ran.out;
+        if (std::wstring(tag) == L"en") {
+            EXPECT_EQ(ran.out, Narrow(expected));
+        }
+    }
+    // German's umlauts, which the OEM code pages of Western Europe hold, come in it: one byte each.
+    {
+        const SpokenLanguage spoken(L"de");
+        ASSERT_NE(Text(IDS_CLI_USAGE_INTRO).find(L"\x00C4ndert"), std::wstring::npos);
+    }
+    if (CodePageHolds(::GetOEMCP(), L"\x00C4\x00E4\x00D6\x00F6\x00DC\x00FC\x00DF")) {
+        EXPECT_EQ(RunProgram(Console() + L" /lang de /?").out.find("ndert das Bild"), 1u);
+    }
 }
 
 // A folder whose pictures take turns, run as the task runs it: Brisvane.com /next, beside a stand-in
@@ -1136,6 +1531,27 @@ TEST_F(LockScreen, ApplySetsThePictureForEveryUserAndRestoreTakesItBack) {
         EXPECT_TRUE(PicturesInFolder().empty());
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LockScreenRecordKey));
     }
+}
+
+// /status /json on Windows 10: the lock screen picture Brisvane set, the same in Korean as in English.
+TEST_F(LockScreen, StatusJsonTellsThePictureBrisvaneSet) {
+    RunsOn(L"win10");
+    ASSERT_EQ(RunProgram(Console() + L" /apply " + Quoted(Fixture(L"small.png"))).code, 0u);
+    const Ran english = RunProgram(Console() + L" /status /json");
+    const Ran korean = RunProgram(Console() + L" /lang ko /status /json");
+    EXPECT_EQ(english.code, 0u);
+    EXPECT_EQ(korean.code, 0u);
+    EXPECT_EQ(korean.out, english.out);
+    const std::optional<JsonValue> read = JsonReader::Parse(english.out);
+    ASSERT_TRUE(read) << english.out;
+    EXPECT_EQ(Keys(*read), kStatusKeys);
+    EXPECT_EQ(TextOf(read->Member(L"target")), L"windows10-lock-screen");
+    EXPECT_EQ(TextOf(read->Member(L"picture")), Picture());
+    EXPECT_EQ(TextOf(read->Member(L"setBy")), L"brisvane");
+    EXPECT_EQ(TextOf(read->Member(L"switch")), L"(true)");
+    const JsonValue* size = read->Member(L"size");
+    ASSERT_TRUE(size && size->Member(L"width"));
+    EXPECT_EQ(size->Member(L"width")->number, static_cast<double>(PrimaryScreenPixels().cx));
 }
 
 // On Windows 10 and 11 each run of the task sets the lock screen picture, as Apply does there; Restore
