@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "common/LateBound.h"
 #include "common/UserMessage.h"
+#include "settings/Preferences.h"
 
 #include <vector>
 
@@ -10,6 +11,8 @@ int wmain(int argc, wchar_t** argv) {
     // Elevated, or SYSTEM in the task, a DLL dropped beside the program or in the current folder must
     // never be loaded.
     LoadDllsFromTheSystemFolderOnly();
+    // The language chosen in Settings, else Windows' own; /lang may choose another for this command.
+    UseLanguage(ChosenLanguage());
     if (argc < 2) {
         PrintLine(true, UsageText());
         return static_cast<int>(Outcome::BadArguments);

@@ -2,7 +2,6 @@
 // given switches, the command line without a window.
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
-#include "common/Language.h"
 #include "common/LateBound.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsWindow.h"
@@ -16,10 +15,11 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Elevated, a DLL dropped beside the program or in the current folder must never be loaded.
     LoadDllsFromTheSystemFolderOnly();
-    UseLanguage(WindowsLanguage());
     // The preview's decoder, which the window starts as nobody.
     if (__argc > 1 && std::wstring(__wargv[1]) == DecodePreviewSwitch)
         return DecodePreviewChild(std::vector<std::wstring>(__wargv + 2, __wargv + __argc));
+    // The language chosen in Settings, else Windows' own.
+    UseLanguage(ChosenLanguage());
     // With switches, the command line's work, and no window; "/lang <tag>" alone opens the window in that
     // language.
     std::vector<std::wstring> arguments(__wargv + 1, __wargv + __argc);

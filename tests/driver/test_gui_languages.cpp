@@ -8,6 +8,7 @@
 #include "tests/TestSupport.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/GuiTest.h"
+#include "ui/FormFont.h"
 #include "ui/TextFit.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ struct TextInBox {
     std::wstring text;
     SIZE needed;
     SIZE room;
+    int toEdge; // from its left to its parent's right edge, for the record
 };
 
 // The room a button's edges, or a check box's box, take beside its text.
@@ -34,6 +36,34 @@ int Beside(HWND control, int dpi) {
     const bool box = kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON || kind == BS_CHECKBOX ||
                      kind == BS_RADIOBUTTON;
     return ::MulDiv(box ? 18 : 8, dpi, 96);
+}
+
+// The texts written in another size or weight than the forms' own, as their descriptions make them.
+struct OwnFont {
+    std::wstring text;
+    int height = -11;
+    bool bold = false;
+};
+std::vector<OwnFont> OwnFonts() {
+    return {{L"Brisvane", -19},
+            {Text(IDS_MAIN_BANNER_LOGON), -12},
+            {Text(IDS_MAIN_BANNER_LOCK_SCREEN), -12},
+            {Text(IDS_MAIN_FILE_LABEL), -11, true},
+            {Text(IDS_MAIN_APPLY), -11, true},
+            {Text(IDS_UPDATE_NOTICE, {L"1.0.0.1"}), -11, true}};
+}
+
+// The control's font made again in this process, which cannot select another's: the face and character
+// set of the language spoken, the size and weight its form gives the text.
+UniqueFont FontOf(const std::wstring& text, int dpi) {
+    OwnFont own;
+    for (const OwnFont& f : OwnFonts())
+        if (f.text == text)
+            own = f;
+    const FormFace face = FormFontFace();
+    return UniqueFont(::CreateFontW(::MulDiv(own.height, dpi, 96), 0, 0, 0, own.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                                    FALSE, FALSE, face.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.name.c_str()));
 }
 
 // Every visible label, link, button and box of the form with what its text needs and the room it has:
@@ -58,7 +88,8 @@ std::vector<TextInBox> TextsInBoxes(HWND form, int dpi) {
         if (text.empty())
             continue;
         const WindowDc dc(nullptr);
-        const SelectedObject font(dc.Get(), reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+        const UniqueFont made = FontOf(Unwrapped(text), dpi);
+        const SelectedObject font(dc.Get(), made.Get());
         RECT measured = {};
         ::DrawTextW(dc.Get(), text.c_str(), -1, &measured, DT_CALCRECT | DT_NOPREFIX);
         if (button)
@@ -76,7 +107,8 @@ std::vector<TextInBox> TextsInBoxes(HWND form, int dpi) {
         RECT shown, inForm;
         ::IntersectRect(&inForm, &box, &client);
         ::IntersectRect(&shown, &inForm, &parent);
-        texts.push_back({text, {measured.right, measured.bottom}, {shown.right - shown.left, shown.bottom - shown.top}});
+        texts.push_back({text, {measured.right, measured.bottom}, {shown.right - shown.left, shown.bottom - shown.top},
+                         static_cast<int>(std::min(parent.right, client.right) - box.left)});
     }
     return texts;
 }
@@ -93,8 +125,9 @@ void ExpectTextsFit(HWND form, const char* formName, int dpi) {
             widest = &t;
     }
     if (widest)
-        std::printf("%s %s at %d dpi: widest text %ld of %ld pixels: %s\n", Narrow(CurrentLanguage().tag).c_str(),
-                    formName, dpi, widest->needed.cx, widest->room.cx, Narrow(widest->text).c_str());
+        std::printf("%s %s at %d dpi: widest text %ld pixels, box %ld, room to the edge %d: %s\n",
+                    Narrow(CurrentLanguage().tag).c_str(), formName, dpi, widest->needed.cx, widest->room.cx,
+                    widest->toEdge, Narrow(widest->text).c_str());
 }
 
 // The control of the class that shows the text, broken into lines or not.
