@@ -851,6 +851,7 @@ TEST_F(CommandLine, LanguageSwitchSpeaksItsLanguageWithTheSameExitCodes) {
         {Console() + L" /status", 0, "\r\nRotation: ", ""},
         {Console() + L" /lang en /status", 0, "\r\nRotation: ", ""},
         {Console() + L" /lang de /status", 0, "\r\nBildwechsel: ", ""},
+        {Console() + L" /lang de /status", 0, "Benutzerdefinierter Anmeldehintergrund: aus", ""},
         {Console() + L" -LANG DE /status", 0, "\r\nBildwechsel: ", ""},
         {exe + L" --lang de /status", 0, "\r\nBildwechsel: ", ""},
         {Console() + L" /lang xx /status", 1, "", "Brisvane does not know the language \"xx\": /lang takes " + tags},
