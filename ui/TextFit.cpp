@@ -156,7 +156,9 @@ FittedText FitToWidth(HDC dc, const std::wstring& text, int width) {
         size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos)
             end = text.size();
-        for (const std::wstring& word : Words(text.substr(start, end - start))) {
+        const std::wstring whole = text.substr(start, end - start);
+        // Most lines fit as they are: one measurement instead of one per word (per letter, in Japanese).
+        for (const std::wstring& word : measure(whole) <= width ? std::vector<std::wstring>{whole} : Words(whole)) {
             if (measure(word) <= width) {
                 place(word);
                 continue;
