@@ -16,6 +16,7 @@
 #include "tests/LogonBackgroundTest.h"
 #include "tests/Pixels.h"
 #include "tests/RunProgram.h"
+#include "tests/SpokenLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -115,18 +116,6 @@ TEST(RotationOrder, CandidatesComeInTheirTurn) {
         EXPECT_NE(candidates.front(), L"b.gif");
     }
 }
-
-// A language this test program speaks for as long as the object lives.
-class SpokenLanguage {
-public:
-    explicit SpokenLanguage(const wchar_t* tag) : before_(CurrentLanguage()) { UseLanguage(*LanguageByTag(tag)); }
-    ~SpokenLanguage() { UseLanguage(before_); }
-    SpokenLanguage(const SpokenLanguage&) = delete;
-    SpokenLanguage& operator=(const SpokenLanguage&) = delete;
-
-private:
-    const Language& before_;
-};
 
 std::vector<std::wstring> Keys(const JsonValue& object) {
     std::vector<std::wstring> keys;

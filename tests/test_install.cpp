@@ -15,6 +15,7 @@
 #include "tests/LogonBackgroundTest.h"
 #include "tests/LoopbackServer.h"
 #include "tests/Pixels.h"
+#include "tests/SpokenLanguage.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -1115,18 +1116,6 @@ TEST_F(Install, RestoreTellsWhatCouldNotBeUndone) {
         EXPECT_EQ(FileExists(LogonBackgroundFile()), c.fileHeld);
     }
 }
-
-// The language the texts come from while the object lives; English again after it.
-class SpokenLanguage {
-public:
-    explicit SpokenLanguage(const wchar_t* tag) : before_(CurrentLanguage()) { UseLanguage(*LanguageByTag(tag)); }
-    ~SpokenLanguage() { UseLanguage(before_); }
-    SpokenLanguage(const SpokenLanguage&) = delete;
-    SpokenLanguage& operator=(const SpokenLanguage&) = delete;
-
-private:
-    const Language& before_;
-};
 
 // In German an install and a restore say what they did in German, with the sizes, limits and file names
 // they name in their places.

@@ -2,21 +2,11 @@
 // in the language's own order.
 #include "common/Language.h"
 #include "resources/Texts.h"
+#include "tests/SpokenLanguage.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class SpokenLanguage {
-public:
-    explicit SpokenLanguage(const wchar_t* tag) : before_(CurrentLanguage()) { UseLanguage(*LanguageByTag(tag)); }
-    ~SpokenLanguage() { UseLanguage(before_); }
-    SpokenLanguage(const SpokenLanguage&) = delete;
-    SpokenLanguage& operator=(const SpokenLanguage&) = delete;
-
-private:
-    const Language& before_;
-};
 
 TEST(Language, TextsComeFromTheTableOfTheLanguageSpoken) {
     const struct {

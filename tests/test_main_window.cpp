@@ -4,23 +4,13 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowLayout.h"
 #include "common/Language.h"
+#include "tests/SpokenLanguage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-class SpokenLanguage {
-public:
-    explicit SpokenLanguage(const wchar_t* tag) : before_(CurrentLanguage()) { UseLanguage(*LanguageByTag(tag)); }
-    ~SpokenLanguage() { UseLanguage(before_); }
-    SpokenLanguage(const SpokenLanguage&) = delete;
-    SpokenLanguage& operator=(const SpokenLanguage&) = delete;
-
-private:
-    const Language& before_;
-};
 
 std::wstring ControlText(const TFormDescription& description, std::wstring_view name) {
     for (const TControlDescription& control : description.controls)

@@ -4,6 +4,7 @@
 #include "common/Registry.h"
 #include "resources/Texts.h"
 #include "settings/Preferences.h"
+#include "tests/SpokenLanguage.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +26,6 @@ bool KeyExists(HKEY root, const wchar_t* path) {
     UniqueKey key;
     return ::RegOpenKeyExW(root, path, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
 }
-
-// Speaks the language while it lives, then the one spoken before.
-class SpokenLanguage {
-public:
-    explicit SpokenLanguage(const wchar_t* tag) : before_(CurrentLanguage()) { UseLanguage(*LanguageByTag(tag)); }
-    ~SpokenLanguage() { UseLanguage(before_); }
-    SpokenLanguage(const SpokenLanguage&) = delete;
-    SpokenLanguage& operator=(const SpokenLanguage&) = delete;
-
-private:
-    const Language& before_;
-};
 
 // A stored tag this version knows is the language, in any letter case; anything else, or nothing, is
 // Windows' display language.
