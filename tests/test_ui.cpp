@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -78,6 +79,44 @@ protected:
 };
 
 TTestForm* TestForm = nullptr;
+
+// A form whose texts are longer than its design, as a translation makes them: on the top row a check box
+// and the button to its right; below, a button alone; on the bottom panel, a long button between two.
+class TGrowingForm : public TForm {
+public:
+    TCheckBox longBox;
+    TButton besideBox, below;
+    TPanel bottomPanel;
+    TButton first, longButton, last;
+
+protected:
+    TFormDescription Description() override {
+        using K = TControlKind;
+        return {
+            .className = L"TGrowingForm",
+            .caption = L"Growing form",
+            .clientWidth = 300,
+            .clientHeight = 120,
+            .controls = {
+                {.name = L"longBox", .kind = K::CheckBox, .control = &longBox, .bounds = {8, 8, 150, 17},
+                 .text = L"A check box whose text is much longer than its box", .tabOrder = 0},
+                {.name = L"besideBox", .kind = K::Button, .control = &besideBox, .bounds = {170, 4, 60, 25},
+                 .text = L"Next", .tabOrder = 1},
+                {.name = L"below", .kind = K::Button, .control = &below, .bounds = {170, 40, 60, 25},
+                 .text = L"Below", .tabOrder = 2},
+                {.name = L"bottomPanel", .kind = K::Panel, .control = &bottomPanel, .bounds = {0, 0, 0, 40},
+                 .align = TAlign::Bottom, .tabOrder = 3},
+                {.name = L"first", .kind = K::Button, .control = &first, .parent = &bottomPanel,
+                 .bounds = {8, 8, 60, 25}, .text = L"OK", .tabOrder = 0},
+                {.name = L"longButton", .kind = K::Button, .control = &longButton, .parent = &bottomPanel,
+                 .bounds = {76, 8, 60, 25}, .text = L"A button of many words", .tabOrder = 1},
+                {.name = L"last", .kind = K::Button, .control = &last, .parent = &bottomPanel,
+                 .bounds = {144, 8, 60, 25}, .text = L"Close", .tabOrder = 2},
+            },
+        };
+    }
+};
+
 
 class Ui : public ::testing::Test {
 protected:
@@ -655,3 +694,50 @@ TEST(DecodePictureAsNobody, ShowsWhatThisProcessWouldDecode) {
 }
 
 } // namespace
+
+namespace {
+
+RECT InParent(const TControl& control) {
+    RECT r;
+    ::GetWindowRect(control.Handle(), &r);
+    ::MapWindowPoints(nullptr, ::GetParent(control.Handle()), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int TextWidthIn(const TControl& control) {
+    const WindowDc dc(control.Handle());
+    const SelectedObject font(dc.Get(), reinterpret_cast<HFONT>(::SendMessageW(control.Handle(), WM_GETFONT, 0, 0)));
+    const std::wstring text = control.Text();
+    SIZE size = {};
+    ::GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+} // namespace
+
+// A button or box whose text outgrew its design widens; what stands to its right on its row moves by as
+// much, what stands elsewhere stays, and the form and its bottom panel widen by what passed the design.
+TEST_F(Ui, ControlsGrowToLongerTextsAndTheFormWithThem) {
+    TGrowingForm* form = nullptr;
+    Application.CreateForm(form);
+    ASSERT_TRUE(form);
+    const RECT box = InParent(form->longBox), beside = InParent(form->besideBox), below = InParent(form->below);
+    EXPECT_GE(box.right - box.left, TextWidthIn(form->longBox) + 16);
+    EXPECT_EQ(beside.left - box.right, 170 - 158); // the designed gap
+    EXPECT_EQ(below.left, 170);
+    EXPECT_EQ(below.right - below.left, 60);
+
+    const RECT first = InParent(form->first), longButton = InParent(form->longButton), last = InParent(form->last);
+    EXPECT_EQ(first.left, 8);
+    EXPECT_EQ(first.right - first.left, 60);
+    EXPECT_GE(longButton.right - longButton.left, TextWidthIn(form->longButton) + 8);
+    EXPECT_EQ(last.left - longButton.right, 144 - 136);
+
+    // The form widens by what now passes the rightmost designed edge (230), and keeps its height.
+    RECT client;
+    ::GetClientRect(form->Handle(), &client);
+    const int rightmost = std::max({beside.right, last.right, below.right});
+    EXPECT_EQ(client.right, 300 + rightmost - 230);
+    EXPECT_EQ(client.bottom, 120);
+    EXPECT_EQ(InParent(form->bottomPanel).right, client.right);
+}

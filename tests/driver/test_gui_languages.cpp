@@ -1,6 +1,6 @@
 // The windows in the Windows display language this driver is started in (under Wine, the locale of
 // LC_ALL): each shows that language's texts, and every text fits its box in the control's own font, at
-// 96 and 144 dpi.
+// 96 and 144 dpi; so does a message box's.
 #include "common/Language.h"
 #include "resources/Texts.h"
 #include "resources/resource.h"
@@ -177,6 +177,14 @@ TEST(Languages, WindowsShowTheDisplayLanguageAndFitItsWords) {
         ExpectTextsFit(app.main, "main window", dpi);
         if (dpi == 96 && (tag == L"de" || tag == L"ja"))
             Screenshot(L"language-" + tag + L"-main-window");
+
+        // A message box: its text in the language, whole.
+        SetText(app.FileBox(), L"C:\\no such folder\\sea.png");
+        Click(FindShowing(app.main, L"Button", Text(IDS_MAIN_APPLY)));
+        const MessageBoxSeen box = WaitForMessageBox(app.program);
+        EXPECT_EQ(Narrow(box.text), Narrow(Text(IDS_INSTALL_NO_SUCH_FILE)));
+        ExpectMessageTextFits(box);
+        Dismiss(box);
 
         ChooseMenuItem(app.main, IDM_CONFIGURE);
         const HWND settings = app.program.WaitForWindow(L"TFrmSettings", Text(IDS_SETTINGS_CAPTION).c_str());
