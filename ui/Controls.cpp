@@ -45,6 +45,11 @@ void TControl::Fire() {
         (owner_->*onClick_)();
 }
 
+void TControl::FireChange() {
+    if (onChange_ && owner_)
+        (owner_->*onChange_)();
+}
+
 bool TControl::Reflected(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     switch (message) {
     case WM_COMMAND:
@@ -68,8 +73,8 @@ bool TControl::Reflected(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
 }
 
 bool TEdit::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && onChange_ && owner_) {
-        (owner_->*onChange_)();
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+        FireChange();
         result = 0;
         return true;
     }
@@ -367,8 +372,7 @@ void TComboBox::SetSelectedIndex(int index) { ::SendMessageW(handle_, CB_SETCURS
 
 bool TComboBox::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
-        if (onChange_ && owner_)
-            (owner_->*onChange_)();
+        FireChange();
         result = 0;
         return true;
     }

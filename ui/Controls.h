@@ -116,6 +116,8 @@ protected:
     // A click (BN_CLICKED, STN_CLICKED).
     virtual void Clicked() { Fire(); }
     void Fire();
+    // The change event: an edit box's text, a list's choice.
+    void FireChange();
     // A message the window sent its parent about itself (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM or
     // WM_CTLCOLOR...), handed back to it by the form: true, with the result, when handled. The control's
     // colours and its clicks here; each kind adds its own notifications.
